@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace webtally {
+
+// The console's current colours: PC text-mode foreground 0..15, background
+// 0..7 and the blink bit.
+struct TextAttribute {
+  std::uint8_t foreground = 7;
+  std::uint8_t background = 0;
+  bool blink = false;
+
+  friend bool operator==(const TextAttribute&, const TextAttribute&) = default;
+};
+
+// Line output of code page 437 characters with PC colours. Carriage return,
+// line feed, backspace and bell keep their console meaning when written as
+// characters.
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Writes one code page 437 character in the current attribute.
+  virtual void putChar(std::uint8_t c) = 0;
+  // Ends the line (the cursor goes to column 1 of the next line).
+  virtual void lineEnd() = 0;
+  // Values 0..15 set the foreground and clear blink; 16 and above set the
+  // foreground to v mod 16 and set blink. The background is kept.
+  virtual void setForeground(std::uint8_t v) = 0;
+  // The background becomes v mod 8; foreground and blink are kept.
+  virtual void setBackground(std::uint8_t v) = 0;
+  virtual TextAttribute attribute() const = 0;
+  // Hands what has been written so far to the device.
+  virtual void flush() {}
+};
+
+// The attribute rules shared by every console.
+inline void applyForeground(TextAttribute& a, std::uint8_t v) {
+  a.foreground = static_cast<std::uint8_t>(v % 16);
+  a.blink = v >= 16;
+}
+inline void applyBackground(TextAttribute& a, std::uint8_t v) { a.background = static_cast<std::uint8_t>(v % 8); }
+
+}  // namespace webtally

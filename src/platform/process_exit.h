@@ -1,0 +1,53 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace webtally {
+
+// The one way the program ends: thrown wherever the run cannot (or need not)
+// go on, caught only in main, which writes `text` and returns `status`.
+//
+// A coloured exit carries a text with colour codes for the colour-code
+// writer and a number of line ends; a plain exit (the I/O failure report)
+// carries a finished line that is written as it stands.
+class ProcessExit : public std::exception {
+ public:
+  enum class Style { coloured, plain };
+
+  ProcessExit(int status, std::string text, int lineEnds, Style style)
+      : status_(status), text_(std::move(text)), lineEnds_(lineEnds), style_(style) {}
+
+  int status() const noexcept { return status_; }
+  const std::string& text() const noexcept { return text_; }
+  int lineEnds() const noexcept { return lineEnds_; }
+  Style style() const noexcept { return style_; }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  int status_;
+  std::string text_;
+  int lineEnds_;
+  Style style_;
+};
+
+// DOS-style numbers of the I/O failure report; they double as exit statuses.
+namespace dos_error {
+inline constexpr int fileNotFound = 2;
+inline constexpr int pathNotFound = 3;
+inline constexpr int tooManyOpenFiles = 4;
+inline constexpr int accessDenied = 5;
+inline constexpr int readError = 100;  // also a read past the end of a file
+inline constexpr int writeError = 101;  // also a full disk
+}  // namespace dos_error
+
+// The I/O failure report: "Runtime error N at LOCATION." with status N.
+// `location` names the operation and the file, for example
+// "read of webtally.cfg (file too short)".
+inline ProcessExit ioFailure(int dosNumber, const std::string& location) {
+  return ProcessExit(dosNumber, "Runtime error " + std::to_string(dosNumber) + " at " + location + ".", 1,
+                     ProcessExit::Style::plain);
+}
+
+}  // namespace webtally
