@@ -1,0 +1,46 @@
+#include "bbsdata/byte_fields.h"
+
+#include <algorithm>
+
+namespace webtally {
+
+std::uint8_t readU8(RecordBytes record, std::size_t offset) { return offset < record.size() ? record[offset] : 0; }
+
+std::uint16_t readU16(RecordBytes record, std::size_t offset) {
+  return static_cast<std::uint16_t>(readU8(record, offset) | (readU8(record, offset + 1) << 8));
+}
+
+std::int16_t readS16(RecordBytes record, std::size_t offset) { return static_cast<std::int16_t>(readU16(record, offset)); }
+
+std::int32_t readS32(RecordBytes record, std::size_t offset) {
+  const std::uint32_t value = static_cast<std::uint32_t>(readU8(record, offset)) |
+                              (static_cast<std::uint32_t>(readU8(record, offset + 1)) << 8) |
+                              (static_cast<std::uint32_t>(readU8(record, offset + 2)) << 16) |
+                              (static_cast<std::uint32_t>(readU8(record, offset + 3)) << 24);
+  return static_cast<std::int32_t>(value);
+}
+
+std::string readCountedString(RecordBytes record, std::size_t offset) {
+  if (offset >= record.size()) return {};
+  const std::size_t first = offset + 1;
+  const std::size_t length = std::min<std::size_t>(record[offset], record.size() - first);
+  return std::string(record.begin() + static_cast<std::ptrdiff_t>(first),
+                     record.begin() + static_cast<std::ptrdiff_t>(first + length));
+}
+
+void writeS16(std::span<std::uint8_t> record, std::size_t offset, std::int16_t value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  if (offset < record.size()) record[offset] = static_cast<std::uint8_t>(bits & 0xFF);
+  if (offset + 1 < record.size()) record[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+void writeCountedString(std::span<std::uint8_t> record, std::size_t offset, std::size_t capacity,
+                        const std::string& text) {
+  if (offset >= record.size()) return;
+  const std::size_t room = std::min(capacity, record.size() - offset - 1);
+  const std::size_t length = std::min(text.size(), room);
+  record[offset] = static_cast<std::uint8_t>(length);
+  std::copy_n(text.begin(), length, record.begin() + static_cast<std::ptrdiff_t>(offset + 1));
+}
+
+}  // namespace webtally

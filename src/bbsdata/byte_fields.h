@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace webtally {
+
+// Little-endian fields read at fixed offsets from a record's bytes. Reads
+// that would reach past the end of the record give the bytes that exist
+// (missing bytes count as zero), never memory outside it.
+using RecordBytes = std::span<const std::uint8_t>;
+
+std::uint8_t readU8(RecordBytes record, std::size_t offset);
+std::uint16_t readU16(RecordBytes record, std::size_t offset);
+std::int16_t readS16(RecordBytes record, std::size_t offset);
+std::int32_t readS32(RecordBytes record, std::size_t offset);
+
+// A counted text: the length byte at `offset`, then that many characters.
+// A length that reaches past the end of the record is cut at the record's
+// end; inside the record the length byte is used as it stands.
+std::string readCountedString(RecordBytes record, std::size_t offset);
+
+// The writing counterparts, for records the program saves itself.
+void writeS16(std::span<std::uint8_t> record, std::size_t offset, std::int16_t value);
+// Stores the length byte and the characters, keeping the bytes after them;
+// a text longer than `capacity` is cut to it.
+void writeCountedString(std::span<std::uint8_t> record, std::size_t offset, std::size_t capacity,
+                        const std::string& text);
+
+}  // namespace webtally

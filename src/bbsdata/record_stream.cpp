@@ -1,0 +1,51 @@
+#include "bbsdata/record_stream.h"
+
+#include <algorithm>
+
+#include "platform/process_exit.h"
+
+namespace webtally {
+namespace {
+constexpr std::size_t kBlockBytes = 1 << 16;
+}
+
+RecordStream::RecordStream(InputFile& file, std::size_t recordSize, std::string name)
+    : file_(file),
+      recordSize_(recordSize),
+      name_(std::move(name)),
+      // The count is taken once: a file the BBS appends to while the page is
+      // built lists the records it had when the listing began.
+      count_(static_cast<std::int64_t>(file.size() / recordSize)),
+      block_(std::max<std::size_t>(1, kBlockBytes / recordSize) * recordSize) {}
+
+RecordBytes RecordStream::record(std::int64_t index) {
+  if (index < blockFirst_ || index >= blockFirst_ + blockRecords_) {
+    const auto perBlock = static_cast<std::int64_t>(block_.size() / recordSize_);
+    const std::int64_t wanted = std::min(perBlock, count_ - index);
+    const std::size_t bytes = static_cast<std::size_t>(wanted) * recordSize_;
+    const std::size_t got =
+        file_.readAt(static_cast<std::uint64_t>(index) * recordSize_, std::span(block_.data(), bytes));
+    // The file shrank under us: the record that was counted is gone.
+    if (got < recordSize_) {
+      throw ioFailure(dos_error::readError,
+                      "read of " + name_ + " record " + std::to_string(index) + " (read past end of file)");
+    }
+    blockFirst_ = index;
+    blockRecords_ = static_cast<std::int64_t>(got / recordSize_);
+  }
+  const std::size_t start = static_cast<std::size_t>(index - blockFirst_) * recordSize_;
+  return RecordBytes(block_.data() + start, recordSize_);
+}
+
+}  // namespace webtally
+
+namespace webtally {
+
+void readFirstRecord(FileSystem& fs, const std::string& name, std::span<std::uint8_t> out) {
+  auto file = fs.openRead(name);
+  if (file->readAt(0, out) < out.size()) {
+    throw ioFailure(dos_error::readError, "read of " + name + " record 0 (read past end of file)");
+  }
+}
+
+}  // namespace webtally

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bbsdata/byte_fields.h"
+#include "platform/file_system.h"
+
+namespace webtally {
+
+// Reads the fixed-size records of an open data file in order, many at a
+// time, holding only one block in memory.
+class RecordStream {
+ public:
+  // `name` names the file in failure reports.
+  RecordStream(InputFile& file, std::size_t recordSize, std::string name);
+
+  // Whole records in the file when it was opened; a trailing partial record
+  // does not count.
+  std::int64_t recordCount() const { return count_; }
+  // The bytes of record `index` (0 <= index < recordCount()). Records are
+  // fastest read in increasing order.
+  RecordBytes record(std::int64_t index);
+
+ private:
+  InputFile& file_;
+  std::size_t recordSize_;
+  std::string name_;
+  std::int64_t count_;
+  std::vector<std::uint8_t> block_;
+  std::int64_t blockFirst_ = 0;
+  std::int64_t blockRecords_ = 0;
+};
+
+}  // namespace webtally
+
+namespace webtally {
+
+// Opens `name` and reads its first out.size() bytes (its first record) into
+// `out`; a shorter file is a read past its end.
+void readFirstRecord(FileSystem& fs, const std::string& name, std::span<std::uint8_t> out);
+
+}  // namespace webtally

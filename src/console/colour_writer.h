@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace webtally {
+
+// Inline colour codes of console texts:
+//  - a pipe code, "|" and two characters: "|00".."|15" set the foreground
+//    (and clear blink), "|B0".."|B7" set the background, "|30" is blinking
+//    white, "|U1".."|U5" are the fixed accent colours (light red, white,
+//    red, dark grey, white on red);
+//  - a tick code, "`" and one character: "`1".."`9" colours 1..9, "`0"
+//    light green, "`!" "`@" "`#" "`$" "`%" colours 11..15, "`^" blinking
+//    light red, "`&" blinking white.
+// Letters after a marker may be of either case ("|b4", "|u1").
+
+// Writes `text` to `console`: every recognised colour code is applied to the
+// console's attribute and shows nothing; every other character, including
+// the marker of an unrecognised or cut-off code, is written with putChar.
+// Then writes `lineEnds` line ends (none when 0 or negative) and flushes.
+// The attribute set by the last code stays in force afterwards.
+void writeColoured(Console& console, const std::string& text, int lineEnds);
+
+// Applies `candidate` when it is exactly one colour code ("|" and two
+// characters, or "`" and one) and returns true; otherwise returns false and
+// leaves the console untouched.
+bool applyColourCode(Console& console, std::string_view candidate);
+
+// Writes `count` line ends; none when `count` is 0 or negative.
+void writeLineEnds(Console& console, int count);
+
+// `text` as measured on screen: every "`" is removed with the one character
+// after it, then every "|" with the two characters after it (as many as
+// exist). Whether the code is recognised is not checked.
+std::string stripColourCodes(const std::string& text);
+
+// The 1-based column at which `text` starts so that its visible characters
+// are centred on an 80-column line: (80 - visible length) halved, computed
+// as an unsigned 16-bit value and kept to its low 8 bits. A text of 79 or
+// more visible characters gives 0 or a value above 80, which no screen
+// column has.
+std::uint8_t centreColumn(const std::string& text);
+
+}  // namespace webtally

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace webtally {
+
+// The Unicode code point of the glyph that code page 437 shows for `byte`.
+// Byte 0 gives U+0000; bytes 1..31 and 127 give their graphic glyphs
+// (U+263A smiling face ... U+25BC down triangle, U+2302 house); 32..126 are
+// ASCII; 128..255 are the accented letters, box drawing and symbols.
+char32_t cp437ToUnicode(std::uint8_t byte);
+
+// Appends the UTF-8 encoding of `cp` to `out`. A surrogate or a value above
+// U+10FFFF is encoded as U+FFFD (replacement character).
+void appendUtf8(std::string& out, char32_t cp);
+
+// The code page 437 byte whose glyph is `cp`: the exact inverse of
+// cp437ToUnicode. Code points that no byte shows, including the C0 control
+// characters U+0001..U+001F and U+007F, give nothing.
+std::optional<std::uint8_t> unicodeToCp437(char32_t cp);
+
+}  // namespace webtally

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace webtally {
+
+// Decimal text of `n` with a leading "0" when it has one digit: 7 -> "07",
+// 12 -> "12", 2004 -> "2004".
+std::string twoDigits(unsigned n);
+
+// "MM-DD-YYYY" of the stored moment `t`, with no time-zone shift.
+std::string dateText(std::int32_t t);
+
+// "MM-DD-YYYY" of `today` (each part through twoDigits; fields are expected
+// to be non-negative).
+std::string todayText(const LocalDate& today);
+
+enum class StampStyle : std::uint8_t { date = 1, time = 2, stamp = 3 };
+
+// A page text for the stored moment `t`:
+//   date  "07-04-1999" (dateText, never shifted),
+//   time  "3:07pm" (12-hour clock of t shifted by `offsetHours`; hour 1..12
+//         without a leading zero, minute in two digits, "am" for hours
+//         0..11 and "pm" for 12..23),
+//   stamp "07-04-1999 @ 3:07pm".
+// Because only the time is shifted, a stamp can pair a date with a time of
+// the day before or after it. Any other style value gives an empty text.
+std::string formatStamp(std::int32_t t, StampStyle style, int offsetHours);
+
+// Age in whole years on the day `todayText` of someone born on
+// `birthDateText`, both "MM-DD-YYYY". Month, day and year are read as the
+// leading numbers of characters 1-2, 4-5 and 7-10 (0 where there is none).
+// The birthday counts as reached on the day itself. The result is
+// (todayYear - birthYear - 1 + reached) modulo 256, so a birth date later
+// than today gives 255 for the same year, not a negative age.
+std::uint8_t ageFromDateText(const std::string& birthDateText, const std::string& todayText);
+
+}  // namespace webtally

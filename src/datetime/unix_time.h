@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace webtally {
+
+// A calendar moment: year (1901..2038 for the 32-bit range), month 1..12,
+// day 1..31, hour 0..23, minute 0..59, second 0..59.
+struct CalendarDate {
+  int year;
+  int month;
+  int day;
+  int hour;
+  int minute;
+  int second;
+
+  friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
+};
+
+// The calendar date of `t` seconds since 1970-01-01 00:00:00, with no
+// time-zone shift. Years divisible by 4 are leap years, which is exact over
+// the whole signed 32-bit range (1901-12-13 20:45:52 to 2038-01-19 03:14:07).
+CalendarDate unpackDate(std::int32_t t);
+
+struct TimeOfDay {
+  int hour;    // 0..23
+  int minute;  // 0..59
+
+  friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
+};
+
+// The time of day of `t` shifted by `offsetHours` hours (t + offsetHours *
+// 3600, computed without overflow). A shifted value before 1970 counts back
+// from midnight into the previous day: -60 gives 23:59.
+TimeOfDay timeOfDay(std::int32_t t, int offsetHours);
+
+}  // namespace webtally

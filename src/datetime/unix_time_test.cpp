@@ -1,0 +1,102 @@
+#include "datetime/unix_time.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace webtally {
+namespace {
+
+TEST(UnixTimeTest, UnpackDate) {
+  struct Case {
+    std::int32_t t;
+    CalendarDate date;
+  };
+  const std::vector<Case> cases = {
+      {0, {1970, 1, 1, 0, 0, 0}},
+      {-1, {1969, 12, 31, 23, 59, 59}},
+      {86399, {1970, 1, 1, 23, 59, 59}},
+      {31535999, {1970, 12, 31, 23, 59, 59}},
+      {31536000, {1971, 1, 1, 0, 0, 0}},
+      {68169600, {1972, 2, 29, 0, 0, 0}},    // first leap day after 1970
+      {-31536000, {1969, 1, 1, 0, 0, 0}},
+      {-63158400, {1968, 1, 1, 0, 0, 0}},    // back across a leap year
+      {-60, {1969, 12, 31, 23, 59, 0}},
+      {951782400, {2000, 2, 29, 0, 0, 0}},   // 2000 is a leap year
+      {951868800, {2000, 3, 1, 0, 0, 0}},
+      {1000000000, {2001, 9, 9, 1, 46, 40}},
+      {std::numeric_limits<std::int32_t>::max(), {2038, 1, 19, 3, 14, 7}},
+      {std::numeric_limits<std::int32_t>::min(), {1901, 12, 13, 20, 45, 52}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    const CalendarDate d = unpackDate(c.t);
+    EXPECT_EQ(d.year, c.date.year);
+    EXPECT_EQ(d.month, c.date.month);
+    EXPECT_EQ(d.day, c.date.day);
+    EXPECT_EQ(d.hour, c.date.hour);
+    EXPECT_EQ(d.minute, c.date.minute);
+    EXPECT_EQ(d.second, c.date.second);
+  }
+}
+
+TEST(UnixTimeTest, TimeOfDayWithZoneShift) {
+  struct Case {
+    std::int32_t t;
+    int offsetHours;
+    TimeOfDay time;
+  };
+  const std::vector<Case> cases = {
+      {1000000000, 0, {1, 46}},
+      {1000000000, -5, {20, 46}},  // previous day
+      {1000000000, 10, {11, 46}},
+      {1000000000, -11, {14, 46}},
+      {0, 0, {0, 0}},
+      {86399, 0, {23, 59}},
+      // Shifted values before 1970 count back from midnight.
+      {0, -5, {19, 0}},
+      {-60, 0, {23, 59}},
+      {-1, 0, {23, 59}},
+      {-86400, 0, {0, 0}},
+      {-86401, 0, {23, 59}},
+      {std::numeric_limits<std::int32_t>::min(), 0, {20, 45}},
+      {std::numeric_limits<std::int32_t>::min(), -11, {9, 45}},
+      // The shift must not overflow 32 bits at the top of the range.
+      {std::numeric_limits<std::int32_t>::max(), 10, {13, 14}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.t << " offset " << c.offsetHours);
+    const TimeOfDay got = timeOfDay(c.t, c.offsetHours);
+    EXPECT_EQ(got.hour, c.time.hour);
+    EXPECT_EQ(got.minute, c.time.minute);
+  }
+}
+
+TEST(UnixTimeTest, DatesAdvanceOneDayAtATime) {
+  // Walking the whole range day by day catches a month or leap-year slip
+  // that single spot checks would miss.
+  CalendarDate previous = unpackDate(std::numeric_limits<std::int32_t>::min());
+  for (std::int64_t t = std::numeric_limits<std::int32_t>::min() + std::int64_t{86400};
+       t <= std::numeric_limits<std::int32_t>::max(); t += 86400) {
+    const CalendarDate d = unpackDate(static_cast<std::int32_t>(t));
+    const bool nextDay = d.day == previous.day + 1 && d.month == previous.month && d.year == previous.year;
+    const bool nextMonth = d.day == 1 && d.month == previous.month + 1 && d.year == previous.year;
+    const bool nextYear = d.day == 1 && d.month == 1 && previous.month == 12 && previous.day == 31 &&
+                          d.year == previous.year + 1;
+    ASSERT_TRUE(nextDay || nextMonth || nextYear) << "at " << t;
+    ASSERT_EQ(d.hour, 20);
+    ASSERT_EQ(d.minute, 45);
+    ASSERT_EQ(d.second, 52);
+    if (nextMonth) {
+      const int feb = previous.year % 4 == 0 ? 29 : 28;
+      const int lengths[] = {31, feb, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+      ASSERT_EQ(previous.day, lengths[previous.month - 1]) << "at " << t;
+    }
+    previous = d;
+  }
+  EXPECT_EQ(previous.year, 2038);
+}
+
+}  // namespace
+}  // namespace webtally

@@ -1,0 +1,40 @@
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/posix_file_system.h"
+#include "platform/process_exit.h"
+#include "platform/system_services.h"
+#include "platform/terminal_console.h"
+#include "run/fatal.h"
+#include "run/run_sequence.h"
+
+int main(int argc, char** argv) {
+  using namespace webtally;
+  ProcessEnvironment env;
+  SystemClock clock;
+  PosixFileSystem fs(env);
+  auto console = makeStdoutConsole(env);
+  int status = 0;
+  try {
+    try {
+      runWebtally(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), Services{*console, fs, env, clock});
+    } catch (const ProcessExit& exit) {
+      status = reportExit(*console, exit);
+    } catch (const std::exception& e) {
+      // Anything unforeseen (memory exhausted, ...) still ends like a fatal
+      // error, with a message instead of an abort.
+      try {
+        fatalError(std::string("internal error: ") + e.what());
+      } catch (const ProcessExit& exit) {
+        status = reportExit(*console, exit);
+      }
+    }
+    console->finish();
+  } catch (const ProcessExit& exit) {
+    // The console itself failed (standard output closed or full): nothing
+    // more can be shown.
+    status = exit.status();
+  }
+  return status;
+}

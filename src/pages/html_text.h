@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace webtally {
+
+// A text from a BBS file made safe as HTML text: & < > " ' become entities,
+// every byte outside printable ASCII becomes the numeric entity of the
+// character code page 437 shows for it, and NUL bytes are left out. The
+// result contains no markup, so it is safe in element content and in
+// quoted attribute values alike; pipe colour codes pass unchanged.
+std::string encodeHtml(std::string_view text);
+
+}  // namespace webtally

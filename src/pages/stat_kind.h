@@ -1,0 +1,8 @@
+#pragma once
+
+namespace webtally {
+
+// The five pages.
+enum class StatKind { users, bbsList, lastCall, nodeList, history };
+
+}  // namespace webtally

@@ -1,0 +1,13 @@
+#include <cstdlib>
+
+#include "platform/system_services.h"
+
+namespace webtally {
+
+std::optional<std::string> ProcessEnvironment::get(const std::string& name) const {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace webtally

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace webtally {
+
+// The real file system, with DOS-style names resolved against the host's
+// directories (see FileSystem).
+class PosixFileSystem : public FileSystem {
+ public:
+  explicit PosixFileSystem(const Environment& env) : env_(env) {}
+
+  bool fileExists(const std::string& name) override;
+  bool directoryExists(const std::string& name) override;
+  std::unique_ptr<InputFile> openRead(const std::string& name) override;
+  std::unique_ptr<OutputFile> createReplacing(const std::string& name) override;
+
+ private:
+  const Environment& env_;
+  std::uint64_t tempCounter_ = 0;
+};
+
+}  // namespace webtally

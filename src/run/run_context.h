@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "bbsdata/system_record.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "run/settings.h"
+
+namespace webtally {
+
+// The services a run works through and the records it loads once: passed
+// to every part of the program that needs them instead of globals.
+struct RunContext {
+  Console& console;
+  FileSystem& fs;
+  const Environment& env;
+  const Clock& clock;
+
+  SettingsRecord settings;
+  SystemRecord system;
+  // The template directory all template names are built from.
+  std::string workingTemplatePath;
+};
+
+}  // namespace webtally

@@ -1,0 +1,84 @@
+#include "run/run_sequence.h"
+
+#include "bbsdata/record_stream.h"
+#include "console/colour_writer.h"
+#include "console/text_utils.h"
+#include "pages/stat_generators.h"
+#include "run/fatal.h"
+#include "run/run_context.h"
+
+namespace webtally {
+namespace {
+
+void writeBanner(Console& console) {
+  writeColoured(console, "`4w`@e`%btally v05-19.4 ", 1);
+  writeColoured(console, "`4v`@a`$ldrix productions '04", 1);
+  writeColoured(console, "`8" + std::string(47, '-'), 2);
+}
+
+void loadSystemRecord(RunContext& ctx) {
+  const std::string path = ctx.settings.renegadePath();
+  const std::string name = path + "renegade.dat";
+  if (!ctx.fs.fileExists(name)) fatalError("can't find " + path + "RENEGADE.DAT!");
+  readFirstRecord(ctx.fs, name, ctx.system.bytes());
+}
+
+[[noreturn]] void showUsage(Console& console) {
+  writeColoured(console, "`%usage: WEBTALLY `8<`7stat to generate`8>", 1);
+  writeColoured(console, "       `8(`7users`8,`7bbslist`8,`7lastcall`8,`7nodelist`8,`7history`8,`%all`8)", 1);
+  writeColoured(console, "`%or:", 1);
+  writeColoured(console, "       WEBTALLY `7config", 1);
+  quietExit();
+}
+
+}  // namespace
+
+void runWebtally(const std::vector<std::string>& args, Services services) {
+  writeBanner(services.console);
+  RunContext ctx{services.console, services.fs, services.env, services.clock, loadSettings(services.fs), {}, {}};
+  ctx.workingTemplatePath = ctx.settings.templatePath();
+  loadSystemRecord(ctx);
+
+  const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
+  if (commandWord == "CONFIG") fatalError("the settings editor is not part of this build yet!");
+  if (!ctx.fs.directoryExists(ctx.settings.outputPath())) fatalError("stats output directory doesn't exist!");
+  if (commandWord == "FUCK") {
+    writeColoured(ctx.console, "`@same to you, fuckvosk!", 1);
+    quietExit();
+  }
+
+  if (commandWord == "USERS") {
+    generatePage(ctx, StatKind::users);
+  } else if (commandWord == "BBSLIST") {
+    generatePage(ctx, StatKind::bbsList);
+  } else if (commandWord == "LASTCALL") {
+    generatePage(ctx, StatKind::lastCall);
+  } else if (commandWord == "NODELIST") {
+    generatePage(ctx, StatKind::nodeList);
+  } else if (commandWord == "HISTORY") {
+    generatePage(ctx, StatKind::history);
+  } else if (commandWord == "ALL") {
+    for (StatKind kind : {StatKind::users, StatKind::bbsList, StatKind::lastCall, StatKind::nodeList,
+                          StatKind::history}) {
+      generatePage(ctx, kind);
+    }
+  } else {
+    showUsage(ctx.console);
+  }
+  writeColoured(ctx.console, "`7 ", 0);
+}
+
+int reportExit(Console& console, const ProcessExit& exit) {
+  if (exit.style() == ProcessExit::Style::coloured) {
+    writeColoured(console, exit.text(), exit.lineEnds());
+  } else {
+    // The failure report is written as it stands: a file name in it may hold
+    // characters that look like colour codes.
+    for (char c : exit.text()) console.putChar(static_cast<std::uint8_t>(c));
+    for (int i = 0; i < exit.lineEnds(); ++i) console.lineEnd();
+    console.flush();
+  }
+  return exit.status();
+}
+
+}  // namespace webtally

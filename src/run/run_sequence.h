@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace webtally {
+
+// The services a run needs from its surroundings.
+struct Services {
+  Console& console;
+  FileSystem& fs;
+  const Environment& env;
+  const Clock& clock;
+};
+
+// Runs the program for the command-line arguments (without the program
+// name): writes the banner, loads the settings and the system record, and
+// carries out the command word. Returns normally after the pages were
+// built; every other end is a thrown ProcessExit.
+void runWebtally(const std::vector<std::string>& args, Services services);
+
+// Writes what a ProcessExit carries to the console and gives its status.
+int reportExit(Console& console, const class ProcessExit& exit);
+
+}  // namespace webtally

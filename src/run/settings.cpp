@@ -1,0 +1,20 @@
+#include "run/settings.h"
+
+#include "bbsdata/record_stream.h"
+#include "run/fatal.h"
+
+namespace webtally {
+
+void SettingsRecord::setText(Offset at, const std::string& value) {
+  const bool isPath = at == renegadePathAt || at == outputPathAt || at == templatePathAt;
+  writeCountedString(bytes_, at, isPath ? kPathCapacity : kPrefixCapacity, value);
+}
+
+SettingsRecord loadSettings(FileSystem& fs) {
+  if (!fs.fileExists(kSettingsFileName)) fatalError("can't find webtally.cfg!");
+  SettingsRecord settings;
+  readFirstRecord(fs, kSettingsFileName, settings.bytes());
+  return settings;
+}
+
+}  // namespace webtally
