@@ -1,0 +1,77 @@
+#include "bbsdata/record_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_file_system.h"
+#include "platform/process_exit.h"
+
+namespace webtally {
+namespace {
+
+class RecordStreamTest : public ::testing::Test {
+ protected:
+  FakeEnvironment env;
+  MemoryFileSystem fs{env};
+
+  // n records of `size` bytes, each filled with its index's low byte.
+  static std::string records(int n, std::size_t size, std::size_t extra = 0) {
+    std::string bytes;
+    for (int i = 0; i < n; ++i) bytes.append(size, static_cast<char>(i & 0xFF));
+    bytes.append(extra, '\x7F');
+    return bytes;
+  }
+};
+
+TEST_F(RecordStreamTest, CountsWholeRecordsOnly) {
+  fs.addFile("/F.DAT", records(3, 65, 64));
+  auto file = fs.openRead("F.DAT");
+  RecordStream stream(*file, 65, "F.DAT");
+  EXPECT_EQ(stream.recordCount(), 3);
+}
+
+TEST_F(RecordStreamTest, ReadsEveryRecordAcrossBlocks) {
+  // 603-byte records do not divide the block size: records straddle blocks.
+  const int n = 500;
+  fs.addFile("/B.DAT", records(n, 603));
+  auto file = fs.openRead("B.DAT");
+  RecordStream stream(*file, 603, "B.DAT");
+  for (int i = 0; i < n; ++i) {
+    const RecordBytes rec = stream.record(i);
+    ASSERT_EQ(rec.size(), 603u);
+    ASSERT_EQ(rec[0], static_cast<std::uint8_t>(i & 0xFF)) << i;
+    ASSERT_EQ(rec[602], static_cast<std::uint8_t>(i & 0xFF)) << i;
+  }
+  EXPECT_EQ(stream.record(7)[0], 7);  // going back works too
+}
+
+TEST_F(RecordStreamTest, AFileThatShrankIsAReadPastItsEnd) {
+  fs.addFile("/L.DAT", records(4, 128));
+  auto file = fs.openRead("L.DAT");
+  RecordStream stream(*file, 128, "L.DAT");
+  fs.addFile("/L.DAT", records(2, 128));
+  EXPECT_EQ(stream.record(1)[0], 1);
+  try {
+    stream.record(3);
+    FAIL() << "expected a failure";
+  } catch (const ProcessExit& e) {
+    EXPECT_EQ(e.status(), 100);
+    EXPECT_EQ(e.text(), "Runtime error 100 at read of L.DAT record 3 (read past end of file).");
+  }
+}
+
+TEST_F(RecordStreamTest, FirstRecordOfAShortFileIsAReadPastItsEnd) {
+  fs.addFile("/webtally.cfg", std::string(521, 'x'));
+  std::vector<std::uint8_t> buf(522);
+  try {
+    readFirstRecord(fs, "webtally.cfg", buf);
+    FAIL() << "expected a failure";
+  } catch (const ProcessExit& e) {
+    EXPECT_EQ(e.status(), 100);
+  }
+  fs.addFile("/webtally.cfg", std::string(600, 'y'));
+  readFirstRecord(fs, "webtally.cfg", buf);
+  EXPECT_EQ(buf.back(), 'y');
+}
+
+}  // namespace
+}  // namespace webtally

@@ -1,0 +1,137 @@
+#include "run/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_file_system.h"
+#include "platform/process_exit.h"
+
+namespace webtally {
+namespace {
+
+// Collects the characters written, with "\n" for line ends.
+class TextConsole : public Console {
+ public:
+  void putChar(std::uint8_t c) override { text += static_cast<char>(c); }
+  void lineEnd() override { text += '\n'; }
+  void setForeground(std::uint8_t v) override { applyForeground(attr_, v); }
+  void setBackground(std::uint8_t v) override { applyBackground(attr_, v); }
+  TextAttribute attribute() const override { return attr_; }
+  std::string text;
+
+ private:
+  TextAttribute attr_;
+};
+
+const std::string kBanner =
+    "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
+const std::string kUsage =
+    "usage: WEBTALLY <stat to generate>\n"
+    "       (users,bbslist,lastcall,nodelist,history,all)\n"
+    "or:\n"
+    "       WEBTALLY config\n";
+
+std::string counted(const std::string& text, std::size_t capacity) {
+  std::string field(capacity + 1, '\0');
+  field[0] = static_cast<char>(text.size());
+  field.replace(1, text.size(), text);
+  return field;
+}
+
+class RunSequenceTest : public ::testing::Test {
+ protected:
+  FakeEnvironment env;
+  MemoryFileSystem fs{env, "/bbs"};
+  FixedClock clock{{2004, 7, 4}};
+  TextConsole console;
+
+  void SetUp() override {
+    std::string cfg = counted("RG\\", 120) + counted("WWW\\", 120) + counted("TPL\\", 120) +
+                      std::string("\x0A\x00\x0A\x00", 4) + counted("U", 30) + counted("B", 30) +
+                      counted("L", 30) + counted("N", 30) + counted("H", 30);
+    ASSERT_EQ(cfg.size(), 522u);
+    fs.addFile("webtally.cfg", cfg);
+    std::string sys(9473, '\0');
+    sys.replace(0, 6, counted("DATA\\", 5));
+    fs.addFile("RG/RENEGADE.DAT", sys);
+    fs.addDirectory("WWW");
+    fs.addDirectory("DATA");
+    fs.addFile("TPL/U.hta", "<!--liststats-->");
+    fs.addFile("TPL/U.htt", "<!--username-->");
+  }
+
+  // Runs to the end; gives the exit status as main would.
+  int run(std::vector<std::string> args) {
+    try {
+      runWebtally(args, Services{console, fs, env, clock});
+      return 0;
+    } catch (const ProcessExit& e) {
+      return reportExit(console, e);
+    }
+  }
+};
+
+TEST_F(RunSequenceTest, CommandWords) {
+  fs.addFile("DATA/USERS.DAT", std::string(1024, '\0'));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::string users = "generating userlist... done.\n ";
+  const std::vector<Case> cases = {
+      {"no word shows the usage", {}, kUsage + " "},
+      {"unknown word shows the usage", {"user"}, kUsage + " "},
+      {"word must match whole", {"users2"}, kUsage + " "},
+      {"lower case", {"users"}, users},
+      {"mixed case", {"Users"}, users},
+      {"further arguments are ignored", {"USERS", "bbslist"}, users},
+      {"easter egg", {"fuck"}, "same to you, fuckvosk!\n "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console.text.clear();
+    EXPECT_EQ(run(c.args), 0);
+    EXPECT_EQ(console.text, kBanner + c.output);
+  }
+}
+
+TEST_F(RunSequenceTest, ChecksComeInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> remove;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"output directory checked after the records", {"/bbs/WWW"}, {"users"},
+       "stats output directory doesn't exist! \n\n"},
+      {"easter egg needs the output directory", {"/bbs/WWW"}, {"fuck"},
+       "stats output directory doesn't exist! \n\n"},
+      {"editor does not need the output directory", {"/bbs/WWW"}, {"config"},
+       "the settings editor is not part of this build yet! \n\n"},
+      {"system record before the output directory", {"/bbs/WWW", "/bbs/RG/RENEGADE.DAT"}, {"config"},
+       "can't find RG\\RENEGADE.DAT! \n\n"},
+      {"settings first of all", {"/bbs/webtally.cfg", "/bbs/RG/RENEGADE.DAT"}, {"config"},
+       "can't find webtally.cfg! \n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fresh{env, "/bbs"};
+    for (const auto& path : fs.filePaths()) {
+      if (std::find(c.remove.begin(), c.remove.end(), path) == c.remove.end()) fresh.addFile(path, *fs.contents(path));
+    }
+    if (std::find(c.remove.begin(), c.remove.end(), "/bbs/WWW") == c.remove.end()) fresh.addDirectory("WWW");
+    TextConsole out;
+    int status = 0;
+    try {
+      runWebtally(c.args, Services{out, fresh, env, clock});
+    } catch (const ProcessExit& e) {
+      status = reportExit(out, e);
+    }
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(out.text, kBanner + c.message);
+  }
+}
+
+}  // namespace
+}  // namespace webtally
