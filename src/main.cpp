@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "console/line_tracking_console.h"
 #include "platform/posix_file_system.h"
 #include "platform/process_exit.h"
 #include "platform/system_services.h"
@@ -14,23 +15,24 @@ int main(int argc, char** argv) {
   ProcessEnvironment env;
   SystemClock clock;
   PosixFileSystem fs(env);
-  auto console = makeStdoutConsole(env);
+  auto terminal = makeStdoutConsole(env);
+  LineTrackingConsole console(*terminal);
   int status = 0;
   try {
     try {
-      runWebtally(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), Services{*console, fs, env, clock});
+      runWebtally(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), Services{console, fs, env, clock});
     } catch (const ProcessExit& exit) {
-      status = reportExit(*console, exit);
+      status = reportExit(console, exit, console.atLineStart());
     } catch (const std::exception& e) {
       // Anything unforeseen (memory exhausted, ...) still ends like a fatal
       // error, with a message instead of an abort.
       try {
         fatalError(std::string("internal error: ") + e.what());
       } catch (const ProcessExit& exit) {
-        status = reportExit(*console, exit);
+        status = reportExit(console, exit, console.atLineStart());
       }
     }
-    console->finish();
+    terminal->finish();
   } catch (const ProcessExit& exit) {
     // The console itself failed (standard output closed or full): nothing
     // more can be shown.

@@ -59,31 +59,28 @@ PageTags pageTags(const RunContext& ctx, const std::string& today) {
   };
 }
 
-// The window of records a kind looks at, and whether a record in it is
-// listed.
-struct Window {
-  std::int64_t first;
-};
-
-Window windowOf(StatKind kind, const SettingsRecord& settings, std::int64_t count) {
+// The index of the first record a kind looks at: users skip the sysop's
+// record 0, last callers and history look at the last N records only.
+std::int64_t firstIndexOf(StatKind kind, const SettingsRecord& settings, std::int64_t count) {
   auto lastOnes = [count](std::int16_t length) {
     const std::int64_t first = count - length;
-    return first < 0 ? 0 : first;
+    return first < 0 ? std::int64_t{0} : first;
   };
   switch (kind) {
     case StatKind::users:
-      return {1};
+      return 1;
     case StatKind::lastCall:
-      return {lastOnes(settings.lastCallersLength())};
+      return lastOnes(settings.lastCallersLength());
     case StatKind::history:
-      return {lastOnes(settings.dailyStatsLength())};
+      return lastOnes(settings.dailyStatsLength());
     case StatKind::bbsList:
     case StatKind::nodeList:
       break;
   }
-  return {0};
+  return 0;
 }
 
+// Whether a record inside the window is listed.
 bool isListed(StatKind kind, RecordBytes record) {
   switch (kind) {
     case StatKind::users:
@@ -142,7 +139,7 @@ class Expansion {
  private:
   void listRecords(PageWriter& writer) {
     const std::int64_t count = records_.recordCount();
-    for (std::int64_t index = windowOf(kind_, ctx_.settings, count).first; index < count; ++index) {
+    for (std::int64_t index = firstIndexOf(kind_, ctx_.settings, count); index < count; ++index) {
       const RecordBytes record = records_.record(index);
       if (!isListed(kind_, record)) continue;
       rowFiller().fill(record, index, writer.buffer());

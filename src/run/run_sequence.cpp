@@ -68,12 +68,13 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
   writeColoured(ctx.console, "`7 ", 0);
 }
 
-int reportExit(Console& console, const ProcessExit& exit) {
+int reportExit(Console& console, const ProcessExit& exit, bool atLineStart) {
   if (exit.style() == ProcessExit::Style::coloured) {
     writeColoured(console, exit.text(), exit.lineEnds());
   } else {
     // The failure report is written as it stands: a file name in it may hold
     // characters that look like colour codes.
+    if (!atLineStart) console.lineEnd();
     for (char c : exit.text()) console.putChar(static_cast<std::uint8_t>(c));
     for (int i = 0; i < exit.lineEnds(); ++i) console.lineEnd();
     console.flush();

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/process_exit.h"
 
 namespace webtally {
 
@@ -25,6 +26,8 @@ struct Services {
 void runWebtally(const std::vector<std::string>& args, Services services);
 
 // Writes what a ProcessExit carries to the console and gives its status.
-int reportExit(Console& console, const class ProcessExit& exit);
+// The I/O failure report goes on a line of its own: when the cursor is not
+// at the start of a line (`atLineStart` false), a line end comes first.
+int reportExit(Console& console, const ProcessExit& exit, bool atLineStart = true);
 
 }  // namespace webtally

@@ -601,8 +601,7 @@ SettingsValues sampleSettings() {
   return s;
 }
 
-SystemValues sampleSystem(const SampleMoment& /*moment*/,
-                          const SampleSizes& sizes) {
+SystemValues sampleSystem(const SampleSizes& sizes) {
   SystemValues s;
   s.dataPath = "BBS\\DATA\\";
   s.nodeDataPath = "BBS\\NODES\\";
@@ -729,7 +728,7 @@ void writeSampleBbs(const std::filesystem::path& dir, const SampleMoment& m,
   writeRecords(dir / "webtally.cfg", 1,
                [](std::uint32_t) { return buildSettings(sampleSettings()); });
   writeRecords(bbs / "RENEGADE.DAT", 1, [&](std::uint32_t) {
-    return buildSystem(sampleSystem(m, sizes));
+    return buildSystem(sampleSystem(sizes));
   });
   writeRecords(data / "USERS.DAT", sizes.users,
                [&](std::uint32_t i) { return buildUser(sampleUser(m, i)); });

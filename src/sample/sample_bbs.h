@@ -187,7 +187,7 @@ DayValues sampleDay(const SampleMoment& moment, const SampleSizes& sizes,
                     std::uint32_t index);
 
 SettingsValues sampleSettings();
-SystemValues sampleSystem(const SampleMoment& moment, const SampleSizes& sizes);
+SystemValues sampleSystem(const SampleSizes& sizes);
 
 // A failed directory or file operation; the message names the path and the
 // reason and is ready to be shown as it is.

@@ -104,7 +104,7 @@ TEST(SampleRecordsTest, FieldsLandAtTheirOffsets) {
 
 TEST(SampleRecordsTest, SystemRecordPointsAtTheSampleDirectories) {
   const SampleSizes sizes = defaultSampleSizes();
-  const RecordBytes system = buildSystem(sampleSystem(kMoment, sizes));
+  const RecordBytes system = buildSystem(sampleSystem(sizes));
   ASSERT_EQ(system.size(), 9473u);
   EXPECT_EQ(text(system, 0), "BBS\\DATA\\");
   EXPECT_EQ(text(system, 5910), "BBS\\NODES\\");
