@@ -1,0 +1,1128 @@
+// End-to-end tests of the webtally program: each test lays out a small
+// Renegade BBS in a temporary directory, byte by byte at the offsets the BBS
+// uses, runs the built program there and checks its console text, its exit
+// status and the exact bytes of the pages it writes.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "binary_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- Record layouts --------------------------------------------------------
+
+namespace cfg {
+constexpr std::size_t size = 522;
+constexpr std::size_t renegadePath = 0;
+constexpr std::size_t outputPath = 121;
+constexpr std::size_t templatePath = 242;
+constexpr std::size_t lastCallersLength = 363;
+constexpr std::size_t dailyStatsLength = 365;
+constexpr std::size_t userPrefix = 367;
+constexpr std::size_t bbsListPrefix = 398;
+constexpr std::size_t lastCallersPrefix = 429;
+constexpr std::size_t nodeListPrefix = 460;
+constexpr std::size_t historyPrefix = 491;
+}  // namespace cfg
+
+namespace sys {
+constexpr std::size_t size = 9473;
+constexpr std::size_t dataPath = 0;
+constexpr std::size_t bbsName = 369;
+constexpr std::size_t bbsPhone = 410;
+constexpr std::size_t sysopName = 423;
+constexpr std::size_t totalCalls = 5904;
+constexpr std::size_t totalUsers = 5908;
+constexpr std::size_t nodeDataPath = 5910;
+constexpr std::size_t daysOnline = 6365;
+constexpr std::size_t totalTime = 6371;
+constexpr std::size_t totalPosts = 6375;
+constexpr std::size_t totalDownloads = 6379;
+constexpr std::size_t totalUploads = 6383;
+}  // namespace sys
+
+namespace usr {
+constexpr std::size_t size = 512;
+constexpr std::size_t userName = 0;
+constexpr std::size_t realName = 37;
+constexpr std::size_t location = 105;
+constexpr std::size_t birthDate = 293;
+constexpr std::size_t lastOnTime = 301;
+constexpr std::size_t userFlags = 362;
+constexpr std::size_t sex = 394;
+}  // namespace usr
+
+namespace bbs {
+constexpr std::size_t size = 603;
+constexpr std::size_t bbsName = 8;
+constexpr std::size_t sysopName = 39;
+constexpr std::size_t telnetUrl = 70;
+constexpr std::size_t websiteUrl = 131;
+constexpr std::size_t bbsPhone = 192;
+constexpr std::size_t bbsSoftware = 213;
+constexpr std::size_t description = 231;
+constexpr std::size_t description2 = 292;
+}  // namespace bbs
+
+namespace call {
+constexpr std::size_t size = 128;
+constexpr std::size_t nodeNumber = 0;
+constexpr std::size_t userName = 1;
+constexpr std::size_t location = 38;
+constexpr std::size_t callNumber = 69;
+constexpr std::size_t callSpeed = 77;
+constexpr std::size_t logonTime = 81;
+constexpr std::size_t logoffTime = 85;
+constexpr std::size_t newUser = 89;
+constexpr std::size_t hidden = 90;
+}  // namespace call
+
+namespace node {
+constexpr std::size_t size = 198;
+constexpr std::size_t nodeUser = 0;
+constexpr std::size_t userName = 2;
+constexpr std::size_t location = 39;
+constexpr std::size_t sex = 70;
+constexpr std::size_t age = 71;
+constexpr std::size_t logonTime = 72;
+constexpr std::size_t description = 77;
+constexpr std::size_t nodeFlags = 98;
+}  // namespace node
+
+namespace day {
+constexpr std::size_t size = 65;
+constexpr std::size_t historyDate = 0;
+constexpr std::size_t callers = 25;
+constexpr std::size_t newUsers = 29;
+constexpr std::size_t messagePosts = 33;
+constexpr std::size_t emailSent = 37;
+constexpr std::size_t feedbackSent = 41;
+constexpr std::size_t errors = 45;
+constexpr std::size_t uploads = 49;
+constexpr std::size_t downloads = 53;
+constexpr std::size_t uploadKbytes = 57;
+constexpr std::size_t downloadKbytes = 61;
+}  // namespace day
+
+// A zero-filled record into which little-endian values are put at offsets.
+class Record {
+ public:
+  explicit Record(std::size_t size) : bytes_(size, '\0') {}
+
+  Record& u8(std::size_t at, std::uint8_t v) {
+    need(at, 1);
+    bytes_[at] = static_cast<char>(v);
+    return *this;
+  }
+  Record& u16(std::size_t at, std::uint16_t v) { return u8(at, v & 0xFF).u8(at + 1, v >> 8); }
+  Record& s32(std::size_t at, std::int32_t v) {
+    const auto bits = static_cast<std::uint32_t>(v);
+    return u16(at, bits & 0xFFFF).u16(at + 2, bits >> 16);
+  }
+  // A counted string: its length byte, then its characters.
+  Record& text(std::size_t at, const std::string& value) {
+    need(at, value.size() + 1);
+    bytes_[at] = static_cast<char>(value.size());
+    return raw(at + 1, value);
+  }
+  Record& raw(std::size_t at, const std::string& value) {
+    need(at, value.size());
+    std::copy(value.begin(), value.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+    return *this;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void need(std::size_t at, std::size_t width) const {
+    if (at + width > bytes_.size()) throw std::logic_error("field past the end of its record");
+  }
+  std::string bytes_;
+};
+
+// --- The BBS's files -------------------------------------------------------
+
+struct Settings {
+  std::string renegadePath = "BBS\\";
+  std::string outputPath = "WWW\\";
+  std::string templatePath = "TPL\\";
+  std::int16_t lastCallersLength = 3;
+  std::int16_t dailyStatsLength = 2;
+  std::string userPrefix = "USR";
+  std::string bbsListPrefix = "BBSL";
+  std::string lastCallersPrefix = "LAST";
+  std::string nodeListPrefix = "NODE";
+  std::string historyPrefix = "HIST";
+};
+
+std::string bytesOf(const Settings& s) {
+  return Record(cfg::size)
+      .text(cfg::renegadePath, s.renegadePath)
+      .text(cfg::outputPath, s.outputPath)
+      .text(cfg::templatePath, s.templatePath)
+      .u16(cfg::lastCallersLength, static_cast<std::uint16_t>(s.lastCallersLength))
+      .u16(cfg::dailyStatsLength, static_cast<std::uint16_t>(s.dailyStatsLength))
+      .text(cfg::userPrefix, s.userPrefix)
+      .text(cfg::bbsListPrefix, s.bbsListPrefix)
+      .text(cfg::lastCallersPrefix, s.lastCallersPrefix)
+      .text(cfg::nodeListPrefix, s.nodeListPrefix)
+      .text(cfg::historyPrefix, s.historyPrefix)
+      .bytes();
+}
+
+struct System {
+  std::string dataPath = "BBS\\DATA\\";
+  std::string bbsName = "Dark Realm";
+  std::string bbsPhone = "555-0100";
+  std::string sysopName = "Vosk";
+  std::int32_t totalCalls = 123456;
+  std::uint16_t totalUsersBits = 0xFFFF;
+  std::string nodeDataPath = "BBS\\NODES\\";
+  std::uint16_t daysOnlineBits = 0xFFFF;
+  std::int32_t totalTime = -5;
+  std::int32_t totalPosts = 77;
+  std::int32_t totalDownloads = 88;
+  std::int32_t totalUploads = 99;
+};
+
+std::string bytesOf(const System& s) {
+  return Record(sys::size)
+      .text(sys::dataPath, s.dataPath)
+      .text(sys::bbsName, s.bbsName)
+      .text(sys::bbsPhone, s.bbsPhone)
+      .text(sys::sysopName, s.sysopName)
+      .s32(sys::totalCalls, s.totalCalls)
+      .u16(sys::totalUsers, s.totalUsersBits)
+      .text(sys::nodeDataPath, s.nodeDataPath)
+      .u16(sys::daysOnline, s.daysOnlineBits)
+      .s32(sys::totalTime, s.totalTime)
+      .s32(sys::totalPosts, s.totalPosts)
+      .s32(sys::totalDownloads, s.totalDownloads)
+      .s32(sys::totalUploads, s.totalUploads)
+      .bytes();
+}
+
+struct User {
+  std::string name{};
+  std::string realName{};
+  std::string location{};
+  std::int32_t birthDate = 0;
+  std::int32_t lastOnTime = 0;
+  std::uint8_t flags = 0;
+  char sex = 'M';
+};
+
+std::string bytesOf(const User& u) {
+  return Record(usr::size)
+      .text(usr::userName, u.name)
+      .text(usr::realName, u.realName)
+      .text(usr::location, u.location)
+      .s32(usr::birthDate, u.birthDate)
+      .s32(usr::lastOnTime, u.lastOnTime)
+      .u8(usr::userFlags, u.flags)
+      .u8(usr::sex, static_cast<std::uint8_t>(u.sex))
+      .bytes();
+}
+
+struct Bbs {
+  std::string name{};
+  std::string sysop{};
+  std::string telnet{};
+  std::string website{};
+  std::string phone{};
+  std::string software{};
+  std::string description{};
+  std::string description2{};
+};
+
+std::string bytesOf(const Bbs& b) {
+  return Record(bbs::size)
+      .text(bbs::bbsName, b.name)
+      .text(bbs::sysopName, b.sysop)
+      .text(bbs::telnetUrl, b.telnet)
+      .text(bbs::websiteUrl, b.website)
+      .text(bbs::bbsPhone, b.phone)
+      .text(bbs::bbsSoftware, b.software)
+      .text(bbs::description, b.description)
+      .text(bbs::description2, b.description2)
+      .bytes();
+}
+
+struct Call {
+  std::uint8_t node = 1;
+  std::string name{};
+  std::string location{};
+  std::int32_t number = 0;
+  std::int32_t speed = 0;
+  std::int32_t logon = 0;
+  std::int32_t logoff = 0;
+  std::uint8_t newUser = 0;
+  std::uint8_t hidden = 0;
+};
+
+std::string bytesOf(const Call& c) {
+  return Record(call::size)
+      .u8(call::nodeNumber, c.node)
+      .text(call::userName, c.name)
+      .text(call::location, c.location)
+      .s32(call::callNumber, c.number)
+      .s32(call::callSpeed, c.speed)
+      .s32(call::logonTime, c.logon)
+      .s32(call::logoffTime, c.logoff)
+      .u8(call::newUser, c.newUser)
+      .u8(call::hidden, c.hidden)
+      .bytes();
+}
+
+struct Node {
+  std::uint16_t user = 0;
+  std::string name{};
+  std::string location{};
+  char sex = 'X';
+  std::uint8_t age = 0;
+  std::int32_t logon = 0;
+  std::string description{};
+  std::uint8_t flags = 0;
+};
+
+std::string bytesOf(const Node& n) {
+  return Record(node::size)
+      .u16(node::nodeUser, n.user)
+      .text(node::userName, n.name)
+      .text(node::location, n.location)
+      .u8(node::sex, static_cast<std::uint8_t>(n.sex))
+      .u8(node::age, n.age)
+      .s32(node::logonTime, n.logon)
+      .text(node::description, n.description)
+      .u8(node::nodeFlags, n.flags)
+      .bytes();
+}
+
+struct Day {
+  std::string date{};
+  std::int32_t counts[10] = {};
+};
+
+std::string bytesOf(const Day& d) {
+  const std::size_t at[10] = {day::callers,      day::newUsers, day::messagePosts, day::emailSent,
+                              day::feedbackSent, day::errors,   day::uploads,      day::downloads,
+                              day::uploadKbytes, day::downloadKbytes};
+  Record r(day::size);
+  r.text(day::historyDate, d.date);
+  for (int i = 0; i < 10; ++i) r.s32(at[i], d.counts[i]);
+  return r.bytes();
+}
+
+template <typename T>
+std::string fileOf(const std::vector<T>& records) {
+  std::string bytes;
+  for (const T& record : records) bytes += bytesOf(record);
+  return bytes;
+}
+
+// --- Expected texts --------------------------------------------------------
+
+const std::string kHeader = "<! generated by Webtally 05-19.4 - https://example.org/webtally>\r\n";
+const std::string kBanner = "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
+const std::string kUsage =
+    "usage: WEBTALLY <stat to generate>\n"
+    "       (users,bbslist,lastcall,nodelist,history,all)\n"
+    "or:\n"
+    "       WEBTALLY config\n";
+const std::string kUsersDone = "generating userlist... done.\n";
+const std::string kBbsListDone = "generating bbslist... done.\n";
+const std::string kLastCallDone = "generating last callers... done.\n";
+const std::string kNodeListDone = "generating node listing... done.\n";
+const std::string kHistoryDone = "generating bbs history... done.\n";
+const std::string kAllDone = kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + kHistoryDone;
+
+// How a fatal error shows: the message, a blank and an empty line.
+std::string fatal(const std::string& message) { return message + " \n\n"; }
+
+// 2001-09-09 00:05:00 UTC, five minutes past midnight of the stored date.
+constexpr std::int32_t kJustAfterMidnight = 999993900;
+// 2001-09-09 01:46:40 UTC.
+constexpr std::int32_t kBillennium = 1000000000;
+// 1970-07-04 00:00:00 UTC.
+constexpr std::int32_t kJuly4th1970 = 15897600;
+// 2000-02-29 00:00:00 UTC.
+constexpr std::int32_t kLeapDay2000 = 951782400;
+
+struct Date {
+  int year;
+  int month;
+  int day;
+};
+
+// The date the program sees as today: every run gets TZ=UTC0 unless a test
+// says otherwise.
+Date utcToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  ::gmtime_r(&now, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
+}
+
+std::string mmddyyyy(const Date& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", d.month, d.day, d.year);
+  return text;
+}
+
+// Whole years on `today` for a birthday; the birthday itself counts.
+std::string ageOn(int month, int dayOfMonth, int year, const Date& today) {
+  const bool reached = month < today.month || (month == today.month && dayOfMonth <= today.day);
+  return std::to_string((today.year - year - 1 + (reached ? 1 : 0)) & 0xFF);
+}
+
+// --- The BBS under test ----------------------------------------------------
+
+const char* const kPageNames[] = {"BBSL.htm", "HIST.htm", "LAST.htm", "NODE.htm", "USR.htm"};
+
+// Page templates of the default BBS: the page-wide tags, a record tag and a
+// colour code that must all stay as written, and the list tag sharing a
+// line with text on both sides. The last line has no line end.
+std::string pageTemplate(const std::string& title) {
+  return "<html><head><title>" + title + " |04of <!--bbsname--></title></head>\r\n"
+         "<p><!--bbsphone--> / <!--sysopname--> / updated <!--lastupdate--> <!--username--></p>\r\n"
+         "<p>calls <!--totalcalls--> users <!--totalusers--> time <!--totaltime--> posts <!--totalposts-->"
+         " dl <!--totaldl--> ul <!--totalul--> days <!--daysonline--></p>\r\n"
+         "<table><!--liststats--></table>\r\n"
+         "</html>";
+}
+
+std::string pageTop(const std::string& title, const Date& today) {
+  return kHeader + "<html><head><title>" + title + " |04of Dark Realm</title></head>\r\n" +
+         "<p>555-0100 / Vosk / updated " + mmddyyyy(today) + " <!--username--></p>\r\n" +
+         "<p>calls 123456 users -1 time -5 posts 77 dl 88 ul 99 days 65535</p>\r\n" + "<table>";
+}
+
+const std::string kPageBottom = "</table>\r\n</html>\r\n";
+
+// A small BBS in a temporary directory; its parts can be changed before
+// run() writes them. The program runs in the directory's root, where
+// webtally.cfg lies.
+class SmallBbs {
+ public:
+  SmallBbs() {
+    files["BBS/DATA/USERS.DAT"] =
+        fileOf<User>({
+            {.name = "SYSOP RECORD ZERO", .location = "never shown"},
+            {.name = "JOHN SMITH",
+             .realName = "john q. public",
+             .location = "Toronto, ON",
+             .birthDate = kJuly4th1970,
+             .lastOnTime = kJustAfterMidnight,
+             .flags = 0x01,
+             .sex = 'M'},
+            {.name = "DELETED GUY", .flags = 0x02},
+            {.name = "mary o'neil-jones",
+             .location = "|04Red Town",
+             .birthDate = -1,
+             .lastOnTime = kLeapDay2000,
+             .flags = 0xFD,
+             .sex = 'F'},
+            {.name = "ALSO DELETED", .flags = 0x03},
+            {.name = "ZED", .sex = 'm'},
+        }) +
+        std::string(100, 'J');  // a partial record at the end is never read
+    files["BBS/DATA/BBSLIST.DAT"] = fileOf<Bbs>({
+        {.name = "Rusty MODEM",
+         .sysop = "al",
+         .telnet = "telnet://rusty.example",
+         .website = "https://rusty.example/?a=1&b=2",
+         .phone = "555-0199",
+         .software = "Renegade 05-19",
+         .description = "Oldest board",
+         .description2 = "Since 1994"},
+        {.name = "Second BBS"},
+    });
+    files["BBS/DATA/LASTON.DAT"] = fileOf<Call>({
+        {.node = 1, .name = "OLD ONE", .number = 998},
+        {.node = 1, .name = "OLD TWO", .number = 999},
+        {.node = 200,
+         .name = "ACE RIMMER",
+         .location = "Red Dwarf",
+         .number = 1001,
+         .speed = 33600,
+         .logon = kBillennium,
+         .logoff = kBillennium + 3600,
+         .newUser = 1},
+        {.node = 3, .name = "HIDDEN CALLER", .number = 1002, .hidden = 1},
+        {.node = 2, .name = "bob", .number = -1, .logon = 0, .logoff = 43200 + 5 * 60},
+    });
+    files["BBS/NODES/MULTNODE.DAT"] = fileOf<Node>({
+        {.user = 5,
+         .name = "JANE DOE",
+         .location = "Here",
+         .sex = 'F',
+         .age = 30,
+         .logon = kBillennium,
+         .description = "Reading mail"},
+        // An empty node still holds its last user's values.
+        {.user = 0, .name = "OLD USER", .location = "Old", .sex = 'M', .age = 40, .logon = 12345,
+         .description = "stale"},
+        {.user = 7, .name = "GHOST", .location = "Nowhere", .sex = 'M', .age = 50, .flags = 0x20},
+        {.user = 9, .name = "X MAN", .location = "There", .sex = 'X', .age = 0, .logon = 0, .flags = 0xDF},
+        {.user = 0x0100, .name = "SAM", .sex = 'M', .age = 255, .logon = -5, .description = "Chat"},
+    });
+    files["BBS/DATA/HISTORY.DAT"] = fileOf<Day>({
+        {.date = "06-12-2026", .counts = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
+        {.date = "06-13-2026", .counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {.date = "06-14-2026", .counts = {2147483647, 12, 13, 14, 15, 16, 17, 18, 19, -20}},
+    });
+
+    files["TPL/USR.hta"] = pageTemplate("Users");
+    files["TPL/USR.htt"] =
+        "<tr><td><!--username--></td><td><!--realname--></td><td><!--location--></td>\r\n"
+        "<td><!--birthdate--> (<!--age-->)</td><td><!--laston--></td><td><!--sex--> <!--sexlong--></td></tr>\r\n";
+    files["TPL/BBSL.hta"] = pageTemplate("Boards");
+    files["TPL/BBSL.htt"] =
+        "<li><!--bbsname--> / <!--sysopname--> / <!--telneturl--> / <!--websiteurl--> / <!--bbsphone--> / "
+        "<!--bbssoftware--> / <!--bbsdesc--> / <!--bbsdesc2--> <!--lastupdate--> <!--username--></li>";
+    files["TPL/LAST.hta"] = pageTemplate("Callers");
+    files["TPL/LAST.htt"] =
+        "<tr><td><!--bbsnode--></td><td><!--username--></td><td><!--location--></td><td><!--callnum--></td>"
+        "<td><!--callspeed--></td><td><!--logontime--></td><td><!--logofftime--></td><td><!--newuser--></td></tr>\r\n";
+    files["TPL/NODE.hta"] = pageTemplate("Nodes");
+    files["TPL/NODE.htt"] =
+        "<tr><td><!--nodenum--></td><td><!--username--></td><td><!--location--></td><td><!--userage--></td>"
+        "<td><!--sex--></td><td><!--sexlong--></td><td><!--logontime--></td><td><!--userdesc--></td></tr>";
+    files["TPL/HIST.hta"] = pageTemplate("History");
+    files["TPL/HIST.htt"] =
+        "<tr><td><!--bbsdate--></td><td><!--callers-->/<!--newusers-->/<!--msgposts-->/<!--email-->/"
+        "<!--feedback-->/<!--errors-->/<!--uploads-->/<!--downloads-->/<!--uploadsk-->/<!--downloadsk--></td></tr>";
+  }
+
+  Settings settings;
+  System system;
+  // Where the two records are written (relative to the root), and how long
+  // the files are made; an empty name writes no file.
+  std::string settingsFile = "webtally.cfg";
+  std::size_t settingsSize = cfg::size;
+  std::string systemFile = "BBS/RENEGADE.DAT";
+  std::size_t systemSize = sys::size;
+  // Every other file by its path relative to the root, and the directories
+  // made even when empty.
+  std::map<std::string, std::string> files;
+  std::vector<std::string> directories = {"WWW"};
+
+  const fs::path& root() const { return dir_.path(); }
+
+  void write() const {
+    for (const std::string& d : directories) fs::create_directories(root() / d);
+    if (!settingsFile.empty()) writeFile(root() / settingsFile, sized(bytesOf(settings), settingsSize));
+    if (!systemFile.empty()) writeFile(root() / systemFile, sized(bytesOf(system), systemSize));
+    for (const auto& [path, bytes] : files) writeFile(root() / path, bytes);
+  }
+
+  // Writes the BBS and runs the program on it. Runs see TZ=UTC0 and no
+  // colour or drive variables unless `env` or `unset` say otherwise.
+  RunResult run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
+                std::vector<std::string> unset = {}) const {
+    write();
+    if (std::find(unset.begin(), unset.end(), "TZ") == unset.end()) env.emplace("TZ", "UTC0");
+    for (const char* name : {"CLICOLOR_FORCE", "NO_COLOR", "WEBTALLY_DRIVE_C"}) {
+      if (env.count(name) == 0) unset.push_back(name);
+    }
+    return runBinary(WEBTALLY_BINARY, args, root().string(), env, unset);
+  }
+
+  std::string page(const std::string& name) const { return readFile(root() / "WWW" / name); }
+
+  // The names in the output directory, sorted; temporary files included.
+  std::vector<std::string> outputEntries() const {
+    std::vector<std::string> names;
+    if (!fs::is_directory(root() / "WWW")) return names;
+    for (const auto& entry : fs::directory_iterator(root() / "WWW")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  static std::string sized(std::string bytes, std::size_t size) {
+    bytes.resize(size, '\xEE');
+    return bytes;
+  }
+
+  TempDir dir_;
+};
+
+// The five pages of the default BBS on a given day.
+std::map<std::string, std::string> defaultPages(const Date& today) {
+  std::map<std::string, std::string> pages;
+  pages["USR.htm"] =
+      pageTop("Users", today) +
+      "<tr><td>John Smith</td><td>John Q. Public</td><td>Toronto, ON</td>\r\n"
+      "<td>07-04-1970 (" + ageOn(7, 4, 1970, today) + ")</td><td>09-09-2001</td><td>M Male</td></tr>\r\n" +
+      "<tr><td>Mary O&#39;neil-jones</td><td></td><td><font color=#990000>Red Town</td>\r\n"
+      "<td>12-31-1969 (" + ageOn(12, 31, 1969, today) + ")</td><td>02-29-2000</td><td>F Female</td></tr>\r\n" +
+      "<tr><td>Zed</td><td></td><td></td>\r\n"
+      "<td>01-01-1970 (" + ageOn(1, 1, 1970, today) + ")</td><td>01-01-1970</td><td>m Female</td></tr>\r\n" +
+      kPageBottom;
+  pages["BBSL.htm"] =
+      pageTop("Boards", today) +
+      "<li>Rusty MODEM / al / telnet://rusty.example / https://rusty.example/?a=1&amp;b=2 / 555-0199 / "
+      "Renegade 05-19 / Oldest board / Since 1994 <!--lastupdate--> <!--username--></li>\r\n"
+      "<li>Second BBS /  /  /  /  /  /  /  <!--lastupdate--> <!--username--></li>\r\n" +
+      kPageBottom;
+  pages["LAST.htm"] =
+      pageTop("Callers", today) +
+      "<tr><td>200</td><td>Ace Rimmer</td><td>Red Dwarf</td><td>1001</td><td>33600</td>"
+      "<td>09-09-2001 @ 1:46am</td><td>09-09-2001 @ 2:46am</td><td>*</td></tr>\r\n"
+      "<tr><td>2</td><td>Bob</td><td></td><td>-1</td><td>0</td>"
+      "<td>01-01-1970 @ 12:00am</td><td>01-01-1970 @ 12:05pm</td><td></td></tr>\r\n" +
+      kPageBottom;
+  pages["NODE.htm"] =
+      pageTop("Nodes", today) +
+      "<tr><td>1</td><td>Jane Doe</td><td>Here</td><td>30</td><td>F</td><td>Female</td><td>1:46am</td>"
+      "<td>Reading mail</td></tr>\r\n"
+      "<tr><td>2</td><td>- Empty -</td><td></td><td><!--userage--></td><td><!--sex--></td><td></td>"
+      "<td><!--logontime--></td><td></td></tr>\r\n"
+      "<tr><td>4</td><td>X Man</td><td>There</td><td><!--userage--></td><td><!--sex--></td><td></td>"
+      "<td><!--logontime--></td><td></td></tr>\r\n"
+      "<tr><td>5</td><td>Sam</td><td></td><td>255</td><td>M</td><td>Male</td><td><!--logontime--></td>"
+      "<td>Chat</td></tr>\r\n" +
+      kPageBottom;
+  pages["HIST.htm"] = pageTop("History", today) +
+                      "<tr><td>06-13-2026</td><td>1/2/3/4/5/6/7/8/9/10</td></tr>\r\n"
+                      "<tr><td>06-14-2026</td><td>2147483647/12/13/14/15/16/17/18/19/-20</td></tr>\r\n" +
+                      kPageBottom;
+  return pages;
+}
+
+std::vector<std::string> sortedNames(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// --- Building the pages ----------------------------------------------------
+
+TEST(WebtallyPages, AllBuildsTheFivePagesByteForByte) {
+  SmallBbs bbs;
+  const Date before = utcToday();
+  const RunResult r = bbs.run({"all"});
+  const Date after = utcToday();
+
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + kAllDone + " ");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
+
+  // A run that passes midnight may show either date.
+  const auto expectedBefore = defaultPages(before);
+  const auto expectedAfter = defaultPages(after);
+  for (const char* name : kPageNames) {
+    SCOPED_TRACE(name);
+    const std::string page = bbs.page(name);
+    if (page != expectedAfter.at(name)) {
+      EXPECT_EQ(page, expectedBefore.at(name));
+    }
+  }
+}
+
+TEST(WebtallyPages, EachWordBuildsOnlyItsOwnPage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string console;
+    std::vector<std::string> pages;
+  };
+  const std::vector<Case> cases = {
+      {{"users"}, kUsersDone, {"USR.htm"}},
+      {{"Users"}, kUsersDone, {"USR.htm"}},
+      {{"USERS", "bbslist"}, kUsersDone, {"USR.htm"}},
+      {{"bbsList"}, kBbsListDone, {"BBSL.htm"}},
+      {{"LASTCALL"}, kLastCallDone, {"LAST.htm"}},
+      {{"nodelist"}, kNodeListDone, {"NODE.htm"}},
+      {{"hIsToRy"}, kHistoryDone, {"HIST.htm"}},
+      {{"All"}, kAllDone, {"BBSL.htm", "HIST.htm", "LAST.htm", "NODE.htm", "USR.htm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SmallBbs bbs;
+    const RunResult r = bbs.run(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + c.console + " ");
+    EXPECT_EQ(bbs.outputEntries(), c.pages);
+  }
+}
+
+TEST(WebtallyPages, TemplateLinesAndListTagPlacement) {
+  const std::string z180(180, 'z');  // a location that stops short of the birth date
+  // Ann and Bob, one row line each with the default row template.
+  const std::string rows = "Ann:L1\r\nBob:" + z180 + "\r\n";
+  struct Case {
+    const char* name;
+    std::string pageTemplate;
+    std::string rowTemplate;
+    std::string body;  // the page after its header line
+  };
+  const std::string row = "<!--username-->:<!--location-->";
+  const std::vector<Case> cases = {
+      {"text around the list tag", "[<!--liststats-->]", row, "[" + rows + "]\r\n"},
+      {"a line feed alone is part of the line", "a\nb<!--bbsname-->\r\nc", row, "a\nbDark Realm\r\nc\r\n"},
+      {"a carriage return alone ends a line", "p\rq\r\n", row, "p\r\nq\r\n"},
+      {"Ctrl-Z ends the file", "x\r\ny\x1Az<!--liststats-->", row, "x\r\ny\r\n"},
+      {"an empty page template gives one empty line", "", row, "\r\n"},
+      {"a line that is just the list tag", "<!--liststats-->", row, rows + "\r\n"},
+      {"a second tag on the line is kept", "<!--liststats--><!--liststats-->", row, rows + "<!--liststats-->\r\n"},
+      {"the tag on two lines lists twice", "<!--liststats-->\r\n<!--liststats-->", row,
+       rows + "\r\n" + rows + "\r\n"},
+      {"long page lines are not cut", std::string(300, 'a') + "<!--bbsname--><!--liststats-->", row,
+       std::string(300, 'a') + "Dark Realm" + rows + "\r\n"},
+      {"long row lines are not cut", "<!--liststats-->", "<!--location--><!--location-->",
+       "L1L1\r\n" + z180 + z180 + "\r\n\r\n"},
+      {"an empty row template gives one empty line per record", "[<!--liststats-->]", "", "[\r\n\r\n]\r\n"},
+      {"row template line ends", "<!--liststats-->", "1\n2\r3\r\n", "1\n2\r\n3\r\n1\n2\r\n3\r\n\r\n"},
+      {"colour codes in row lines", "<!--liststats-->", "|01|00|B1|7 ||15|010",
+       "<font color=#000099>|00|B1|7 |<font color=#FFFFFF><font color=#000099>0\r\n"
+           "<font color=#000099>|00|B1|7 |<font color=#FFFFFF><font color=#000099>0\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    bbs.files["BBS/DATA/USERS.DAT"] = fileOf<User>({
+        {.name = "RECORD ZERO", .location = "zero"},
+        {.name = "ANN", .location = "L1"},
+        {.name = "BOB", .location = z180},
+    });
+    bbs.files["TPL/USR.hta"] = c.pageTemplate;
+    bbs.files["TPL/USR.htt"] = c.rowTemplate;
+    const RunResult r = bbs.run({"users"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+    EXPECT_EQ(bbs.page("USR.htm"), kHeader + c.body);
+  }
+}
+
+TEST(WebtallyPages, LastCallersWindowIsTakenBeforeHiddenCallsAreLeftOut) {
+  struct Case {
+    std::int16_t length;
+    int hidden;  // index of the hidden call, or -1
+    std::string listed;
+  };
+  const std::vector<Case> cases = {
+      {3, 3, "102\r\n104\r\n"},
+      {1, 4, ""},
+      {1, -1, "104\r\n"},
+      {5, -1, "100\r\n101\r\n102\r\n103\r\n104\r\n"},
+      {10, 0, "101\r\n102\r\n103\r\n104\r\n"},
+      {32767, -1, "100\r\n101\r\n102\r\n103\r\n104\r\n"},
+      {0, -1, ""},
+      {-1, -1, ""},
+      {-32768, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("lastCallersLength " + std::to_string(c.length) + ", hidden " + std::to_string(c.hidden));
+    SmallBbs bbs;
+    bbs.settings.lastCallersLength = c.length;
+    std::vector<Call> calls;
+    for (int i = 0; i < 5; ++i) {
+      calls.push_back({.name = "CALLER", .number = 100 + i, .hidden = static_cast<std::uint8_t>(i == c.hidden)});
+    }
+    // A trailing partial record is never listed.
+    bbs.files["BBS/DATA/LASTON.DAT"] = fileOf(calls) + std::string(60, 'J');
+    bbs.files["TPL/LAST.hta"] = "[<!--liststats-->]";
+    bbs.files["TPL/LAST.htt"] = "<!--callnum-->";
+    const RunResult r = bbs.run({"lastcall"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(bbs.page("LAST.htm"), kHeader + "[" + c.listed + "]\r\n");
+  }
+}
+
+TEST(WebtallyPages, StampsShiftTheirTimeByTheZoneButNeverTheirDate) {
+  struct Case {
+    const char* tz;  // nullptr: TZ unset
+    std::string stamps;
+    std::string nodeTime;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "09-09-2001 @ 12:05am - 09-09-2001 @ 1:46am", "12:05am"},
+      {"EST05", "09-09-2001 @ 7:05pm - 09-09-2001 @ 8:46pm", "7:05pm"},
+      {"est05edt", "09-09-2001 @ 6:05pm - 09-09-2001 @ 7:46pm", "6:05pm"},
+      {"BST11", "09-09-2001 @ 1:05pm - 09-09-2001 @ 2:46pm", "1:05pm"},
+      {"EST-10", "09-09-2001 @ 10:05am - 09-09-2001 @ 11:46am", "10:05am"},
+      {"CET-01", "09-09-2001 @ 1:05am - 09-09-2001 @ 2:46am", "1:05am"},
+      {"EST5", "09-09-2001 @ 12:05am - 09-09-2001 @ 1:46am", "12:05am"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz ? c.tz : "TZ unset");
+    SmallBbs bbs;
+    bbs.files["BBS/DATA/LASTON.DAT"] = fileOf<Call>({{.name = "ACE", .logon = kJustAfterMidnight,
+                                                      .logoff = kBillennium}});
+    bbs.files["BBS/NODES/MULTNODE.DAT"] = fileOf<Node>({{.user = 1, .name = "ACE", .logon = kJustAfterMidnight}});
+    bbs.files["BBS/DATA/USERS.DAT"] = fileOf<User>({{}, {.name = "ACE", .lastOnTime = kJustAfterMidnight}});
+    // No "<!--lastupdate-->" here: today's date follows the zone's own rules.
+    for (const char* prefix : {"LAST", "NODE", "USR"}) {
+      bbs.files[std::string("TPL/") + prefix + ".hta"] = "<!--liststats-->";
+    }
+    bbs.files["TPL/LAST.htt"] = "<!--logontime--> - <!--logofftime-->";
+    bbs.files["TPL/NODE.htt"] = "<!--logontime-->";
+    bbs.files["TPL/USR.htt"] = "<!--laston-->";
+    const RunResult r = c.tz ? bbs.run({"all"}, {{"TZ", c.tz}}) : bbs.run({"all"}, {}, {"TZ"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + kAllDone + " ");
+    EXPECT_EQ(bbs.page("LAST.htm"), kHeader + c.stamps + "\r\n\r\n");
+    EXPECT_EQ(bbs.page("NODE.htm"), kHeader + c.nodeTime + "\r\n\r\n");
+    EXPECT_EQ(bbs.page("USR.htm"), kHeader + "09-09-2001\r\n\r\n");
+  }
+}
+
+TEST(WebtallyPages, TextFromBbsFilesIsHtmlEncoded) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string inRow;       // in a row, where colour codes are converted
+    std::string inPageLine;  // in a page-template line, where they are not
+  };
+  const std::vector<Case> cases = {
+      {"script", "<script>alert('x')</script>", "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;",
+       "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
+      {"markup characters", "a&b \"q\" <i>", "a&amp;b &quot;q&quot; &lt;i&gt;", "a&amp;b &quot;q&quot; &lt;i&gt;"},
+      {"code page 437 glyphs", "\x01\x7F\x81\xDA\xFF", "&#9786;&#8962;&#252;&#9484;&#160;",
+       "&#9786;&#8962;&#252;&#9484;&#160;"},
+      {"escape character", "\x1B[31mred", "&#8592;[31mred", "&#8592;[31mred"},
+      {"NUL is left out", std::string("a\0b", 3), "ab", "ab"},
+      {"a later tag in the value is not filled", "<!--birthdate--><!--sysopname-->",
+       "&lt;!--birthdate--&gt;&lt;!--sysopname--&gt;", "&lt;!--birthdate--&gt;&lt;!--sysopname--&gt;"},
+      {"colour codes still work", "|12Hot & cold", "<font color=#FF0000>Hot &amp; cold", "|12Hot &amp; cold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    bbs.system.bbsName = c.stored;
+    bbs.files["BBS/DATA/USERS.DAT"] = fileOf<User>({{}, {.name = "ANN", .location = c.stored}});
+    // Template text itself is written as it stands.
+    bbs.files["TPL/USR.hta"] = "<h1 title=\"&amp;\"><!--bbsname--></h1><!--liststats-->";
+    bbs.files["TPL/USR.htt"] = "<td class='x'><!--location--></td>";
+    const RunResult r = bbs.run({"users"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(bbs.page("USR.htm"),
+              kHeader + "<h1 title=\"&amp;\">" + c.inPageLine + "</h1><td class='x'>" + c.inRow + "</td>\r\n\r\n");
+  }
+}
+
+TEST(WebtallyPages, TextFieldIsCutAtTheEndOfItsRecord) {
+  SmallBbs bbs;
+  // Node 1's description claims 255 characters where only 120 are left in
+  // its record; node 2 right after it is all "Z", so reading on into the
+  // next record would show.
+  const std::string first = Record(node::size)
+                                .u16(node::nodeUser, 1)
+                                .raw(node::description + 1, std::string(node::size - node::description - 1, 'B'))
+                                .u8(node::description, 255)
+                                .bytes();
+  bbs.files["BBS/NODES/MULTNODE.DAT"] = first + std::string(node::size, 'Z');
+  bbs.files["TPL/NODE.hta"] = "<!--liststats-->";
+  bbs.files["TPL/NODE.htt"] = "<!--nodenum-->:<!--userdesc-->";
+  const RunResult r = bbs.run({"nodelist"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(bbs.page("NODE.htm"),
+            kHeader + "1:" + std::string(120, 'B') + "\r\n2:" + std::string(90, 'Z') + "\r\n\r\n");
+}
+
+// --- Finding files ---------------------------------------------------------
+
+TEST(WebtallyFiles, NamesMatchExactlyFirstThenIgnoringCase) {
+  SmallBbs bbs;
+  bbs.files.clear();
+  bbs.directories = {"www"};
+  bbs.settings.renegadePath = "BBS\\";
+  bbs.system.dataPath = "BBS\\DATA\\";
+  // The program asks for "webtally.cfg", "renegade.dat" and "USR.hta". Each
+  // also exists in a spelling that sorts before it; the exact one must win.
+  bbs.files["WEBTALLY.CFG"] = "too short to be read";
+  bbs.systemFile = "bbs/renegade.dat";
+  System decoy;
+  decoy.bbsName = "Wrong Record";
+  bbs.files["bbs/RENEGADE.DAT"] = bytesOf(decoy);
+  bbs.files["tpl/USR.hta"] = "<!--bbsname-->:<!--liststats-->";
+  bbs.files["tpl/USR.HTA"] = "wrong template<!--liststats-->";
+  // Only other spellings exist: they are found ignoring case.
+  bbs.files["bbs/Data/users.dat"] = fileOf<User>({{}, {.name = "ANY CASE"}});
+  bbs.files["tpl/usr.HTT"] = "<!--username-->";
+  // An existing page in another spelling is replaced in place.
+  bbs.files["www/usr.HTM"] = "old page";
+
+  const RunResult r = bbs.run({"users"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(bbs.root() / "www")) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"usr.HTM"});
+  EXPECT_EQ(readFile(bbs.root() / "www" / "usr.HTM"), kHeader + "Dark Realm:Any Case\r\n\r\n");
+}
+
+TEST(WebtallyFiles, DriveLetterMapsToItsDirectory) {
+  SmallBbs bbs;
+  bbs.settings.renegadePath = "C:\\RG\\";
+  bbs.systemFile = "cdrive/RG/RENEGADE.DAT";
+  bbs.system.dataPath = "c:\\rg\\data\\";
+  bbs.files.erase("BBS/DATA/USERS.DAT");
+  bbs.files["cdrive/RG/DATA/USERS.DAT"] = fileOf<User>({{}, {.name = "ON DRIVE C"}});
+  bbs.files["TPL/USR.hta"] = "<!--liststats-->";
+  bbs.files["TPL/USR.htt"] = "<!--username-->";
+
+  const RunResult mapped = bbs.run({"users"}, {{"WEBTALLY_DRIVE_C", (bbs.root() / "cdrive").string()}});
+  EXPECT_EQ(mapped.status, 0);
+  EXPECT_EQ(mapped.out, kBanner + kUsersDone + " ");
+  EXPECT_EQ(bbs.page("USR.htm"), kHeader + "On Drive C\r\n\r\n");
+
+  const RunResult unmapped = bbs.run({"users"});
+  EXPECT_EQ(unmapped.status, 255);
+  EXPECT_EQ(unmapped.out, kBanner + fatal("can't find C:\\RG\\RENEGADE.DAT!"));
+}
+
+// --- Errors ----------------------------------------------------------------
+
+TEST(WebtallyErrors, UsageForNoWordOrAnUnknownOne) {
+  const std::vector<std::vector<std::string>> cases = {{}, {""}, {"user"}, {"users2"}, {"fuckvosk"}, {"all!"}};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    SmallBbs bbs;
+    const RunResult r = bbs.run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + kUsage + " ");
+    EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
+  }
+}
+
+TEST(WebtallyErrors, EasterEggGetsItsReply) {
+  for (const char* word : {"fuck", "FUCK"}) {
+    SCOPED_TRACE(word);
+    SmallBbs bbs;
+    const RunResult r = bbs.run({word});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + "same to you, fuckvosk!\n ");
+    EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
+  }
+}
+
+TEST(WebtallyErrors, StartUpProblemsAreFatalInTheirOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(SmallBbs&)> change;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string noSettings = "can't find webtally.cfg!";
+  const std::string noSystem = "can't find BBS\\RENEGADE.DAT!";
+  const std::string noOutput = "stats output directory doesn't exist!";
+  const std::vector<Case> cases = {
+      {"no settings file", [](SmallBbs& b) { b.settingsFile.clear(); }, {"all"}, noSettings},
+      {"no settings file and no system record",
+       [](SmallBbs& b) {
+         b.settingsFile.clear();
+         b.systemFile.clear();
+       },
+       {"all"}, noSettings},
+      {"no system record", [](SmallBbs& b) { b.systemFile.clear(); }, {"all"}, noSystem},
+      {"no system record and no output directory",
+       [](SmallBbs& b) {
+         b.systemFile.clear();
+         b.directories.clear();
+       },
+       {"all"}, noSystem},
+      {"directory without its backslash", [](SmallBbs& b) { b.settings.renegadePath = "BBS"; }, {"all"},
+       "can't find BBSRENEGADE.DAT!"},
+      {"no output directory", [](SmallBbs& b) { b.directories.clear(); }, {"users"}, noOutput},
+      {"no output directory comes before the usage text", [](SmallBbs& b) { b.directories.clear(); }, {}, noOutput},
+      {"no output directory comes before the easter egg", [](SmallBbs& b) { b.directories.clear(); }, {"fuck"},
+       noOutput},
+      {"output path names a file",
+       [](SmallBbs& b) {
+         b.directories.clear();
+         b.files["WWW"] = "not a directory";
+       },
+       {"all"}, noOutput},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    c.change(bbs);
+    const RunResult r = bbs.run(c.args);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, kBanner + fatal(c.message));
+    EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
+  }
+}
+
+TEST(WebtallyErrors, MissingDataFileSkipsOnlyItsPage) {
+  struct Case {
+    std::string removed;
+    std::string movedTo;  // where the file is put instead, if anywhere
+    std::size_t generator;  // 0 to 3: the user list to the node listing
+    std::string skipLine;
+  };
+  const std::vector<Case> cases = {
+      {"BBS/DATA/USERS.DAT", "", 0, "generating userlist... can't find BBS\\DATA\\users.dat, skipping...\n"},
+      {"BBS/DATA/BBSLIST.DAT", "", 1, "generating bbslist... can't find BBS\\DATA\\bbslist.dat, skipping...\n"},
+      {"BBS/DATA/LASTON.DAT", "", 2, "generating last callers... can't find BBS\\DATA\\laston.dat, skipping...\n"},
+      {"BBS/NODES/MULTNODE.DAT", "", 3,
+       "generating node listing... can't find BBS\\NODES\\multnode.dat, skipping...\n"},
+      // The node file is looked for under its own directory only.
+      {"BBS/NODES/MULTNODE.DAT", "BBS/DATA/MULTNODE.DAT", 3,
+       "generating node listing... can't find BBS\\NODES\\multnode.dat, skipping...\n"},
+  };
+  const char* const prefixes[] = {"USR", "BBSL", "LAST", "NODE"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed + (c.movedTo.empty() ? "" : " moved to " + c.movedTo));
+    SmallBbs bbs;
+    const std::string bytes = bbs.files.at(c.removed);
+    bbs.files.erase(c.removed);
+    if (!c.movedTo.empty()) bbs.files[c.movedTo] = bytes;
+    // Without its data file a page's templates are never looked at.
+    const std::string prefix = prefixes[c.generator];
+    bbs.files.erase("TPL/" + prefix + ".hta");
+    bbs.files.erase("TPL/" + prefix + ".htt");
+
+    const RunResult r = bbs.run({"all"});
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> lines = {kUsersDone, kBbsListDone, kLastCallDone, kNodeListDone, kHistoryDone};
+    lines[c.generator] = c.skipLine;
+    std::string console;
+    for (const std::string& line : lines) console += line;
+    EXPECT_EQ(r.out, kBanner + console + " ");
+    std::vector<std::string> pages(std::begin(kPageNames), std::end(kPageNames));
+    pages.erase(std::find(pages.begin(), pages.end(), prefix + ".htm"));
+    EXPECT_EQ(bbs.outputEntries(), pages);
+  }
+}
+
+TEST(WebtallyErrors, MissingHistoryIsFatalAfterTheOtherPages) {
+  SmallBbs bbs;
+  bbs.files.erase("BBS/DATA/HISTORY.DAT");
+  const RunResult r = bbs.run({"all"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, kBanner + kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone +
+                       "generating bbs history... " + fatal("can't find history.dat!"));
+  EXPECT_EQ(bbs.outputEntries(), sortedNames({"BBSL.htm", "LAST.htm", "NODE.htm", "USR.htm"}));
+}
+
+TEST(WebtallyErrors, MissingTemplatesAreFatal) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> removed;
+    std::string console;  // after the banner
+    int status;
+    std::vector<std::string> pages;
+  };
+  const std::vector<Case> cases = {
+      {"page template", {"users"}, {"TPL/USR.hta"}, "generating userlist... " + fatal("can't find TPL\\USR.hta!"), 255,
+       {}},
+      {"row template", {"users"}, {"TPL/USR.htt"}, "generating userlist... " + fatal("can't find TPL\\USR.htt!"), 255,
+       {}},
+      {"both: the page template is named", {"users"}, {"TPL/USR.hta", "TPL/USR.htt"},
+       "generating userlist... " + fatal("can't find TPL\\USR.hta!"), 255, {}},
+      {"node listing's own prefix", {"nodelist"}, {"TPL/NODE.hta"},
+       "generating node listing... " + fatal("can't find TPL\\NODE.hta!"), 255, {}},
+      {"the data file is looked at first", {"users"}, {"BBS/DATA/USERS.DAT", "TPL/USR.hta", "TPL/USR.htt"},
+       "generating userlist... can't find BBS\\DATA\\users.dat, skipping...\n ", 0, {}},
+      {"later pages are not built after it", {"all"}, {"TPL/LAST.htt"},
+       kUsersDone + kBbsListDone + "generating last callers... " + fatal("can't find TPL\\LAST.htt!"), 255,
+       {"BBSL.htm", "USR.htm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    for (const std::string& path : c.removed) bbs.files.erase(path);
+    const RunResult r = bbs.run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(bbs.outputEntries(), c.pages);
+  }
+}
+
+TEST(WebtallyErrors, ShortRecordFilesEndWithARuntimeError) {
+  struct Case {
+    const char* name;
+    std::size_t settingsSize;
+    std::size_t systemSize;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"settings one byte short", cfg::size - 1, sys::size, 100},
+      {"empty settings file", 0, sys::size, 100},
+      {"system record one byte short", cfg::size, sys::size - 1, 100},
+      {"longer files are fine", cfg::size + 100, sys::size + 100, 0},
+  };
+  const std::regex report("Runtime error 100 at [^\n]+\\.\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    bbs.settingsSize = c.settingsSize;
+    bbs.systemSize = c.systemSize;
+    const RunResult r = bbs.run({"users"});
+    EXPECT_EQ(r.status, c.status);
+    ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
+    const std::string rest = r.out.substr(kBanner.size());
+    if (c.status == 0) {
+      EXPECT_EQ(rest, kUsersDone + " ");
+    } else {
+      EXPECT_TRUE(std::regex_match(rest, report)) << rest;
+    }
+  }
+}
+
+// A template the program can find and open but not read: reading a
+// process's own memory at offset 0 fails with an I/O error.
+bool unreadableFileAvailable() {
+  struct stat st {};
+  return ::stat("/proc/self/mem", &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TEST(WebtallyErrors, FailedPageKeepsThePreviousOneAndLeavesNoTemporaryFile) {
+  if (!unreadableFileAvailable()) GTEST_SKIP() << "no /proc/self/mem to make a read fail";
+  for (const char* broken : {"TPL/USR.htt", "TPL/USR.hta"}) {
+    SCOPED_TRACE(broken);
+    SmallBbs bbs;
+    ASSERT_EQ(bbs.run({"users"}).status, 0);
+    const std::string previous = bbs.page("USR.htm");
+
+    bbs.files.erase(broken);
+    fs::remove(bbs.root() / broken);
+    fs::create_symlink("/proc/self/mem", bbs.root() / broken);
+    const RunResult r = bbs.run({"users"});
+    EXPECT_EQ(r.status, 100);
+    // The report is a line of its own, after the unfinished progress line.
+    const std::regex report("generating userlist\\.\\.\\. \nRuntime error 100 at [^\n]+\\.\n");
+    EXPECT_TRUE(std::regex_match(r.out.substr(std::min(kBanner.size(), r.out.size())), report)) << r.out;
+    EXPECT_EQ(bbs.page("USR.htm"), previous);
+    EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{"USR.htm"});
+  }
+}
+
+// --- Console colours -------------------------------------------------------
+
+TEST(WebtallyConsole, ColoursOnlyWhenForced) {
+  SmallBbs bbs;
+  const RunResult plain = bbs.run({"users"});
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+
+  const RunResult coloured = bbs.run({"users"}, {{"CLICOLOR_FORCE", "1"}});
+  EXPECT_EQ(coloured.status, 0);
+  EXPECT_TRUE(std::regex_search(coloured.out, std::regex("\x1b\\[[0-9;]*mdone\\."))) << coloured.out;
+  const std::string reset = "\x1b[0m";
+  ASSERT_GE(coloured.out.size(), reset.size());
+  EXPECT_EQ(coloured.out.substr(coloured.out.size() - reset.size()), reset);
+  // Without its colour sequences the text is the plain one.
+  EXPECT_EQ(std::regex_replace(coloured.out, std::regex("\x1b\\[[0-9;]*m"), ""), plain.out);
+}
+
+}  // namespace
