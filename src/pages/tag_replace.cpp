@@ -39,10 +39,14 @@ class Builder {
   std::size_t rest() const { return rest_; }
 
  private:
-  void insertValue() {
+  // Appends the value, followed by `tail`: what is left of an earlier value
+  // when a formed occurrence took only its start.
+  void insertValue(std::string_view tail = {}) {
     lastValueAt_ = out_.size();
     out_.append(value_);
-    if (!value_.empty()) values_.push_back({lastValueAt_, out_.size()});
+    out_.append(tail);
+    lastValueEnd_ = out_.size();
+    if (lastValueEnd_ > lastValueAt_) values_.push_back({lastValueAt_, lastValueEnd_});
   }
 
   // The character at position `i` of the text still to be scanned: the
@@ -79,12 +83,11 @@ class Builder {
   // free of occurrences.
   std::optional<std::size_t> findFormed() const {
     const std::size_t t = tag_.size();
-    const std::size_t valueEnd = lastValueAt_ + value_.size();
     const std::size_t from = lastValueAt_ >= t - 1 ? lastValueAt_ - (t - 1) : 0;
     for (std::size_t q = from; q < out_.size(); ++q) {
       // Starts wholly inside the value whose match would end inside it too.
-      if (q >= lastValueAt_ && q + t <= valueEnd) {
-        q = valueEnd - t;
+      if (q >= lastValueAt_ && q + t <= lastValueEnd_) {
+        q = lastValueEnd_ - t;
         continue;
       }
       if (!matchesAt(q)) continue;
@@ -99,9 +102,16 @@ class Builder {
   void replaceFormed() {
     while (auto q = findFormed()) {
       const std::size_t end = *q + tag_.size();
-      if (end > out_.size()) rest_ += end - out_.size();
+      std::string tail;
+      if (end > out_.size()) {
+        rest_ += end - out_.size();
+      } else {
+        // The occurrence ends inside the value just inserted; the rest of
+        // that value stays, after the new one.
+        tail = out_.substr(end);
+      }
       truncate(*q);
-      insertValue();
+      insertValue(tail);
     }
   }
 
@@ -118,6 +128,7 @@ class Builder {
   std::vector<Span> values_;
   std::size_t rest_ = 0;
   std::size_t lastValueAt_ = 0;
+  std::size_t lastValueEnd_ = 0;
 };
 
 constexpr std::array<std::string_view, 16> kFontTags = {

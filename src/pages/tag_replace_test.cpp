@@ -1,0 +1,261 @@
+#include "pages/tag_replace.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace webtally {
+namespace {
+
+struct ReplaceCase {
+  const char* name;
+  std::string text;
+  std::string tag;
+  std::string value;
+  std::string expected;
+};
+
+TEST(ReplaceAllTest, FillsEveryOccurrence) {
+  const std::vector<ReplaceCase> cases = {
+      {"two occurrences", "a<!--age-->b<!--age-->c", "<!--age-->", "42", "a42b42c"},
+      {"whole text is the tag", "<!--age-->", "<!--age-->", "42", "42"},
+      {"adjacent occurrences", "<!--age--><!--age-->", "<!--age-->", "7", "77"},
+      {"absent tag leaves the text alone", "a <!--ag--> b <!--AGE-->", "<!--age-->", "42", "a <!--ag--> b <!--AGE-->"},
+      {"matching is case-sensitive", "<!--Age--><!--age-->", "<!--age-->", "1", "<!--Age-->1"},
+      {"empty value deletes", "x<!--t-->y<!--t-->", "<!--t-->", "", "xy"},
+      {"empty tag matches nothing", "abc", "", "zz", "abc"},
+      {"empty text", "", "<!--t-->", "v", ""},
+      {"overlapping occurrences, leftmost first", "aaa", "aa", "b", "ba"},
+      {"a value smaller than the tag", "x<!--a-very-long-tag-->y", "<!--a-very-long-tag-->", "v", "xvy"},
+      {"tag bytes above 127", "\xB0\xB1\xB0\xB1", "\xB0\xB1", "\xDB", "\xDB\xDB"},
+      {"embedded NUL bytes are ordinary", std::string("a\0t\0b", 5), std::string("\0t\0", 3), "-", "a-b"},
+      {"long lines are never cut", std::string(300, 'x') + "<!--t-->" + std::string(300, 'y'), "<!--t-->",
+       std::string(10, 'v'), std::string(300, 'x') + std::string(10, 'v') + std::string(300, 'y')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(replaceAll(c.text, c.tag, c.value), c.expected);
+  }
+}
+
+TEST(ReplaceAllTest, OccurrencesFormedAroundAValue) {
+  const std::vector<ReplaceCase> cases = {
+      {"formed on the left of the value", "<!--<!--x-->-->", "<!--x-->", "x", "x"},
+      {"formed again and again, nested", "<!--<!--<!--x-->-->-->", "<!--x-->", "x", "x"},
+      {"formed on the right of the value", "abb", "ab", "a", "a"},
+      {"formed on the right, repeatedly", "abbbb", "ab", "a", "a"},
+      {"empty value joins its neighbours", "<!--<!--t-->t-->", "<!--t-->", "", ""},
+      {"value start plus template end", "<!--t-->-->", "<!--t-->", "<!--t", "<!--t"},
+      {"value end plus template start", "<!--<!--t-->", "<!--t-->", "t-->", "t-->"},
+      {"value end plus template start, the value goes on", "<!--<!--t-->", "<!--t-->", "t-->X", "t-->XX"},
+      {"formed inside the text, the rest of the value stays", "Hi <!--<!--name-->!", "<!--name-->", "name--> and co",
+       "Hi name--> and co and co!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(replaceAll(c.text, c.tag, c.value), c.expected);
+  }
+}
+
+TEST(ReplaceAllTest, AValueHoldingItsOwnTagIsInsertedOnce) {
+  const std::vector<ReplaceCase> cases = {
+      {"value is exactly the tag", "<!--t-->", "<!--t-->", "<!--t-->", "<!--t-->"},
+      {"value is the tag, inside a text", "a<!--t-->b", "<!--t-->", "<!--t-->", "a<!--t-->b"},
+      {"value wraps the tag", "a<!--t-->b", "<!--t-->", "a<!--t-->b", "aa<!--t-->bb"},
+      {"value holds the tag twice", "[<!--t-->]", "<!--t-->", "<!--t--><!--t-->", "[<!--t--><!--t-->]"},
+      {"two values meet without template characters", "<!--t--><!--t-->", "<!--t-->", "t--><!--", "t--><!--t--><!--"},
+      {"self-similar value", "aa", "a", "aa", "aaaa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(replaceAll(c.text, c.tag, c.value), c.expected);
+  }
+}
+
+// The rule replaceAll follows, done the slow way: while some occurrence of
+// the tag holds at least one character that no value insertion produced,
+// replace the leftmost such occurrence.
+std::string slowReplaceAll(const std::string& text, const std::string& tag, const std::string& value) {
+  if (tag.empty()) return text;
+  struct Char {
+    char c;
+    bool fromValue;
+  };
+  std::vector<Char> current;
+  for (char c : text) current.push_back({c, false});
+  for (;;) {
+    std::size_t found = current.size();
+    for (std::size_t q = 0; q + tag.size() <= current.size(); ++q) {
+      bool matches = true;
+      bool holdsTemplateChar = false;
+      for (std::size_t k = 0; k < tag.size() && matches; ++k) {
+        matches = current[q + k].c == tag[k];
+        holdsTemplateChar = holdsTemplateChar || !current[q + k].fromValue;
+      }
+      if (matches && holdsTemplateChar) {
+        found = q;
+        break;
+      }
+    }
+    if (found == current.size()) break;
+    std::vector<Char> next(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(found));
+    for (char c : value) next.push_back({c, true});
+    next.insert(next.end(), current.begin() + static_cast<std::ptrdiff_t>(found + tag.size()), current.end());
+    current = std::move(next);
+  }
+  std::string result;
+  for (const auto& ch : current) result += ch.c;
+  return result;
+}
+
+TEST(ReplaceAllTest, AgreesWithTheSlowRuleOnRandomTexts) {
+  std::mt19937 rng(20040704);
+  auto randomText = [&rng](const std::string& alphabet, std::size_t maxLength) {
+    std::uniform_int_distribution<std::size_t> lengthOf(0, maxLength);
+    std::uniform_int_distribution<std::size_t> letterOf(0, alphabet.size() - 1);
+    std::string s(lengthOf(rng), ' ');
+    for (char& c : s) c = alphabet[letterOf(rng)];
+    return s;
+  };
+  const std::vector<std::string> alphabets = {"ab", "abc", "<!-t>"};
+  for (int round = 0; round < 30000; ++round) {
+    const std::string& alphabet = alphabets[static_cast<std::size_t>(round) % alphabets.size()];
+    std::string tag = randomText(alphabet, 4);
+    if (tag.empty()) tag = alphabet.substr(0, 1);
+    const std::string value = randomText(alphabet, 5);
+    const std::string text = randomText(alphabet, 14);
+    const std::string expected = slowReplaceAll(text, tag, value);
+    const std::string actual = replaceAll(text, tag, value);
+    if (actual != expected) {
+      ADD_FAILURE() << "text \"" << text << "\" tag \"" << tag << "\" value \"" << value << "\": expected \""
+                    << expected << "\", got \"" << actual << "\"";
+      return;
+    }
+  }
+}
+
+TEST(ReplaceAllTest, LongInputsTakeLinearTime) {
+  const std::string tag = "<!--x-->";
+  // 100,000 tags spread over a line of a million characters.
+  std::string manyTags;
+  for (int i = 0; i < 100000; ++i) manyTags += tag + "..";
+  // Every replacement forms the next occurrence from the template
+  // characters on either side: 100,000 rounds on one line.
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "<!--";
+  nested += "x";
+  for (int i = 0; i < 100000; ++i) nested += "-->";
+  ASSERT_EQ(manyTags.size(), 1000000u);
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::string filled = replaceAll(manyTags, tag, "ab");
+  const std::string collapsed = replaceAll(nested, tag, "x");
+  const std::string selfHolding = replaceAll(manyTags, tag, "a<!--x-->b");
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+
+  EXPECT_EQ(filled.size(), 400000u);
+  EXPECT_EQ(filled.substr(0, 8), "ab..ab..");
+  EXPECT_EQ(collapsed, "x");
+  EXPECT_EQ(selfHolding.size(), 1200000u);
+  EXPECT_EQ(selfHolding.substr(0, 24), "a<!--x-->b..a<!--x-->b..");
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 3000);
+}
+
+const char* const kFontTags[16] = {
+    "",
+    "<font color=#000099>",
+    "<font color=#009900>",
+    "<font color=#009999>",
+    "<font color=#990000>",
+    "<font color=#990099>",
+    "<font color=#995500>",
+    "<font color=#999999>",
+    "<font color=#444444>",
+    "<font color=#0000FF>",
+    "<font color=#00FF00>",
+    "<font color=#00FFFF>",
+    "<font color=#FF0000>",
+    "<font color=#D000D0>",
+    "<font color=#FFFF00>",
+    "<font color=#FFFFFF>",
+};
+
+TEST(ConvertPipeColoursTest, EachCodeBecomesItsFontTag) {
+  const char* const codes[16] = {"",    "|01", "|02", "|03", "|04", "|05", "|06", "|07",
+                                 "|08", "|09", "|10", "|11", "|12", "|13", "|14", "|15"};
+  for (int n = 1; n <= 15; ++n) {
+    SCOPED_TRACE(codes[n]);
+    EXPECT_EQ(convertPipeColours(std::string("a") + codes[n] + "b"), std::string("a") + kFontTags[n] + "b");
+  }
+}
+
+TEST(ConvertPipeColoursTest, OnlyThreeCharacterCodesOneToFifteen) {
+  const std::string red = kFontTags[4];
+  const std::string blue = kFontTags[1];
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"no bar at all", "plain text", "plain text"},
+      {"|00 stays", "|00x", "|00x"},
+      {"background code stays", "|B1x", "|B1x"},
+      {"scheme code stays", "|U3x", "|U3x"},
+      {"|16 stays", "|16x", "|16x"},
+      {"blinking white stays", "|30x", "|30x"},
+      {"|99 stays", "|99", "|99"},
+      {"a digit and a blank is no code", "|7 x", "|7 x"},
+      {"cut off at the end", "x|0", "x|0"},
+      {"lone bar at the end", "x|", "x|"},
+      {"a third digit is text", "|010", blue + "0"},
+      {"double bar", "||01", "|" + blue},
+      {"bar and digit before a code", "|0|01", "|0" + blue},
+      {"several codes", "|04Toronto|01, ON", red + "Toronto" + blue + ", ON"},
+      {"codes back to back", "|04|04", red + red},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(convertPipeColours(c.text), c.expected);
+  }
+}
+
+// The fifteen codes replaced one after another, "|01" first.
+std::string convertOneCodeAtATime(std::string text) {
+  const char* const codes[16] = {"",    "|01", "|02", "|03", "|04", "|05", "|06", "|07",
+                                 "|08", "|09", "|10", "|11", "|12", "|13", "|14", "|15"};
+  for (int n = 1; n <= 15; ++n) {
+    const std::string code = codes[n];
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(code); at != std::string::npos; at = text.find(code, from)) {
+      out += text.substr(from, at - from) + kFontTags[n];
+      from = at + code.size();
+    }
+    text = out + text.substr(from);
+  }
+  return text;
+}
+
+TEST(ConvertPipeColoursTest, SamePageAsReplacingTheCodesInOrder) {
+  std::mt19937 rng(1504);
+  const std::string alphabet = "||0123456789Bx";
+  std::uniform_int_distribution<std::size_t> lengthOf(0, 16);
+  std::uniform_int_distribution<std::size_t> letterOf(0, alphabet.size() - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(lengthOf(rng), ' ');
+    for (char& c : text) c = alphabet[letterOf(rng)];
+    const std::string expected = convertOneCodeAtATime(text);
+    if (convertPipeColours(text) != expected) {
+      ADD_FAILURE() << "\"" << text << "\": expected \"" << expected << "\", got \"" << convertPipeColours(text)
+                    << "\"";
+      return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace webtally
