@@ -11,14 +11,17 @@
 
 namespace webtally {
 
-// The services a run works through and the records it loads once: passed
-// to every part of the program that needs them instead of globals.
-struct RunContext {
+// The services a run needs from its surroundings.
+struct Services {
   Console& console;
   FileSystem& fs;
   const Environment& env;
   const Clock& clock;
+};
 
+// The services a run works through and the records it loads once: passed
+// to every part of the program that needs them instead of globals.
+struct RunContext : Services {
   SettingsRecord settings;
   SystemRecord system;
   // The template directory all template names are built from.

@@ -35,7 +35,7 @@ void loadSystemRecord(RunContext& ctx) {
 
 void runWebtally(const std::vector<std::string>& args, Services services) {
   writeBanner(services.console);
-  RunContext ctx{services.console, services.fs, services.env, services.clock, loadSettings(services.fs), {}, {}};
+  RunContext ctx{services, loadSettings(services.fs), {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
   loadSystemRecord(ctx);
 

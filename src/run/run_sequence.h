@@ -3,21 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/environment.h"
-#include "platform/file_system.h"
 #include "platform/process_exit.h"
+#include "run/run_context.h"
 
 namespace webtally {
-
-// The services a run needs from its surroundings.
-struct Services {
-  Console& console;
-  FileSystem& fs;
-  const Environment& env;
-  const Clock& clock;
-};
 
 // Runs the program for the command-line arguments (without the program
 // name): writes the banner, loads the settings and the system record, and
