@@ -8,7 +8,6 @@
 namespace webtally {
 namespace {
 
-char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -67,6 +66,8 @@ NumberReading readNumber(const std::string& text) {
 }
 
 }  // namespace
+
+char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string upperCase(const std::string& text) {
   std::string out = text;

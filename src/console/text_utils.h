@@ -12,6 +12,9 @@ namespace webtally {
 // `text` with "a".."z" turned into "A".."Z".
 std::string upperCase(const std::string& text);
 
+// "a".."z" become "A".."Z"; any other character is returned unchanged.
+char upperCaseChar(char c);
+
 // "A".."Z" become "a".."z"; any other character is returned unchanged.
 char lowerCaseChar(char c);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_full_screen.h"
 #include "platform/memory_file_system.h"
 #include "platform/process_exit.h"
 #include "platform/screen.h"
@@ -39,7 +40,8 @@ struct Bbs {
   MemoryFileSystem fs{env, "/bbs"};
   FixedClock clock{{2004, 7, 4}};
   Screen screen;
-  RunContext ctx{screen, fs, env, clock, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
+  FakeFullScreen fullScreen;
+  RunContext ctx{{screen, fs, env, clock, fullScreen}, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
 
   Bbs() {
     auto settings = std::span(ctx.settings.bytes());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_full_screen.h"
 #include "platform/memory_file_system.h"
 #include "platform/screen.h"
 
@@ -92,7 +93,8 @@ class TemplateExpansionTest : public ::testing::Test {
   OpenRecordingFileSystem fs{memory};
   FixedClock clock{{2004, 7, 4}};
   Screen screen;
-  RunContext ctx{screen, fs, env, clock, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
+  FakeFullScreen fullScreen;
+  RunContext ctx{{screen, fs, env, clock, fullScreen}, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
   int dataReads = 0;
 
   void SetUp() override {

@@ -54,6 +54,10 @@ class Screen : public Console {
   // The number of bells written so far.
   int bellCount() const;
 
+  // Whether the cursor is shown (as an underline). It starts shown.
+  bool cursorVisible() const { return cursorVisible_; }
+  void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+
   // The cell at (column, row); throws std::out_of_range outside the screen.
   const Cell& cell(int column, int row) const;
   // The 80 characters of a row as code page 437 bytes; throws
@@ -74,6 +78,7 @@ class Screen : public Console {
   int column_ = 1;
   int row_ = 1;
   int bells_ = 0;
+  bool cursorVisible_ = true;
 };
 
 }  // namespace webtally

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/full_screen.h"
 #include "run/settings.h"
 
 namespace webtally {
@@ -17,6 +18,8 @@ struct Services {
   FileSystem& fs;
   const Environment& env;
   const Clock& clock;
+  // Where the settings editor takes over the terminal.
+  FullScreenTerminal& fullScreen;
 };
 
 // The services a run works through and the records it loads once: passed

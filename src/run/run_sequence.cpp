@@ -3,6 +3,7 @@
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
 #include "console/text_utils.h"
+#include "editor/settings_editor.h"
 #include "pages/stat_generators.h"
 #include "run/fatal.h"
 #include "run/run_context.h"
@@ -40,7 +41,7 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
   loadSystemRecord(ctx);
 
   const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
-  if (commandWord == "CONFIG") fatalError("the settings editor is not part of this build yet!");
+  if (commandWord == "CONFIG") runSettingsEditor(ctx);
   if (!ctx.fs.directoryExists(ctx.settings.outputPath())) fatalError("stats output directory doesn't exist!");
   if (commandWord == "FUCK") {
     writeColoured(ctx.console, "`@same to you, fuckvosk!", 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake_full_screen.h"
 #include "platform/memory_file_system.h"
 #include "platform/process_exit.h"
 
@@ -43,6 +44,7 @@ class RunSequenceTest : public ::testing::Test {
   MemoryFileSystem fs{env, "/bbs"};
   FixedClock clock{{2004, 7, 4}};
   TextConsole console;
+  FakeFullScreen fullScreen;
 
   void SetUp() override {
     std::string cfg = counted("RG\\", 120) + counted("WWW\\", 120) + counted("TPL\\", 120) +
@@ -62,7 +64,7 @@ class RunSequenceTest : public ::testing::Test {
   // Runs to the end; gives the exit status as main would.
   int run(std::vector<std::string> args) {
     try {
-      runWebtally(args, Services{console, fs, env, clock});
+      runWebtally(args, Services{console, fs, env, clock, fullScreen});
       return 0;
     } catch (const ProcessExit& e) {
       return reportExit(console, e);
@@ -108,12 +110,13 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
       {"easter egg needs the output directory", {"/bbs/WWW"}, {"fuck"},
        "stats output directory doesn't exist! \n\n"},
       {"editor does not need the output directory", {"/bbs/WWW"}, {"config"},
-       "the settings editor is not part of this build yet! \n\n"},
+       "no terminal here! \n\n"},
       {"system record before the output directory", {"/bbs/WWW", "/bbs/RG/RENEGADE.DAT"}, {"config"},
        "can't find RG\\RENEGADE.DAT! \n\n"},
       {"settings first of all", {"/bbs/webtally.cfg", "/bbs/RG/RENEGADE.DAT"}, {"config"},
        "can't find webtally.cfg! \n\n"},
   };
+  fullScreen.reason = "no terminal here!";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fresh{env, "/bbs"};
@@ -124,7 +127,7 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
     TextConsole out;
     int status = 0;
     try {
-      runWebtally(c.args, Services{out, fresh, env, clock});
+      runWebtally(c.args, Services{out, fresh, env, clock, fullScreen});
     } catch (const ProcessExit& e) {
       status = reportExit(out, e);
     }

@@ -1,5 +1,8 @@
 #include "run/settings.h"
 
+#include <memory>
+#include <string_view>
+
 #include "bbsdata/record_stream.h"
 #include "run/fatal.h"
 
@@ -15,6 +18,13 @@ SettingsRecord loadSettings(FileSystem& fs) {
   SettingsRecord settings;
   readFirstRecord(fs, kSettingsFileName, settings.bytes());
   return settings;
+}
+
+void saveSettings(FileSystem& fs, const SettingsRecord& settings) {
+  const auto& bytes = settings.bytes();
+  std::unique_ptr<OutputFile> out = fs.createReplacing(kSettingsFileName);
+  out->write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  out->commit();
 }
 
 }  // namespace webtally

@@ -62,4 +62,9 @@ inline constexpr const char* kSettingsFileName = "webtally.cfg";
 // a short one an I/O failure.
 SettingsRecord loadSettings(FileSystem& fs);
 
+// Writes `settings` as "webtally.cfg" in the current directory, as a whole:
+// the old file keeps its bytes until the new ones are complete on disk. A
+// failure throws the I/O failure report.
+void saveSettings(FileSystem& fs, const SettingsRecord& settings);
+
 }  // namespace webtally

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "console/ansi_interpreter.h"
+#include "editor/key_reader.h"
+#include "editor/menu_window.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace webtally {
+
+// Everything the full-screen editor works on: the screen it draws on, the
+// keys it reads, and its single records (menu, key flags, the escape
+// interpreter that field input moves the cursor through).
+struct EditorContext {
+  EditorContext(Screen& s, Keyboard& k) : screen(s), keyboard(k), ansi(s) {}
+
+  Screen& screen;
+  Keyboard& keyboard;
+  AnsiInterpreter ansi;
+  MenuWindow menu;
+  KeyFlags keys;
+};
+
+}  // namespace webtally

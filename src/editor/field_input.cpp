@@ -1,0 +1,237 @@
+#include "editor/field_input.h"
+
+#include <algorithm>
+
+#include "console/colour_writer.h"
+#include "console/cursor_shape.h"
+#include "console/text_utils.h"
+#include "editor/editor_context.h"
+
+namespace webtally {
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kCtrlY = 25;
+
+const std::string kEscText(1, static_cast<char>(kEsc));
+
+std::uint8_t upper(std::uint8_t c) { return static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(c))); }
+
+std::string classSet(const std::string& allowed) {
+  if (allowed == "filename") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_~";
+  if (allowed == "filenamewithext") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.~";
+  if (allowed == "filespec") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.?*~";
+  return allowed;
+}
+
+void moveCursor(EditorContext& ed, int n, char direction) {
+  if (n <= 0) return;
+  // A move of one column is sent in the short form without a number.
+  sendAnsi(ed, kEscText + "[" + (n == 1 ? std::string() : intToText(n)) + direction);
+}
+
+std::uint8_t readFieldKey(EditorContext& ed, const std::string& upperType) {
+  if (upperType == "NUMBER") return readAllowedKey(ed, "1234567890");
+  if (upperType == "FILENAME") return readAllowedKey(ed, "filenamewithext");
+  return readKey(ed.keyboard, ed.keys);
+}
+
+bool typeable(std::uint8_t c) { return (c >= 32 && c <= 126) || (c >= 128 && c <= 254); }
+
+// The help text of the current item, centred on the help row; the row is
+// kept on the screen.
+void goToHelp(EditorContext& ed, const std::string& help) {
+  if (ed.menu.helpRow > 24) ed.menu.helpRow = 24;
+  ed.screen.goTo(centreColumn(help), ed.menu.helpRow);
+}
+
+// Rewrites the text from position p (1-based) to its end, plus `extra`,
+// leaving the cursor where it was.
+void redrawTail(EditorContext& ed, const std::string& text, std::size_t p, const std::string& extra) {
+  saveCursor(ed);
+  sendAnsi(ed, (p <= text.size() ? text.substr(p - 1) : std::string()) + extra);
+  restoreCursor(ed);
+}
+
+}  // namespace
+
+void sendAnsi(EditorContext& ed, const std::string& text) {
+  for (char c : text) ed.ansi.putChar(static_cast<std::uint8_t>(c));
+}
+
+void sendAnsiChar(EditorContext& ed, std::uint8_t c) {
+  if (c != 0) ed.ansi.putChar(c);
+}
+
+void cursorLeft(EditorContext& ed, int n) { moveCursor(ed, n, 'D'); }
+
+void cursorRight(EditorContext& ed, int n) { moveCursor(ed, n, 'C'); }
+
+void cursorToColumn(EditorContext& ed, int column) {
+  const int now = ed.screen.cursorColumn();
+  if (now < column) sendAnsi(ed, kEscText + "[" + intToText(column - now) + "C");
+  const int then = ed.screen.cursorColumn();
+  if (then > column) sendAnsi(ed, kEscText + "[" + intToText(then - column) + "D");
+}
+
+void saveCursor(EditorContext& ed) { sendAnsi(ed, kEscText + "[s"); }
+
+void restoreCursor(EditorContext& ed) { sendAnsi(ed, kEscText + "[u"); }
+
+std::uint8_t readAllowedKey(EditorContext& ed, const std::string& allowed) {
+  const std::string set = upperCase(classSet(allowed));
+  for (;;) {
+    const std::uint8_t c = readKey(ed.keyboard, ed.keys);
+    const bool taken = ed.keys.any() || c == kEsc || c == kEnter || c == kBackspace ||
+                       (c != 0 && set.find(static_cast<char>(upper(c))) != std::string::npos);
+    if (taken) return upper(c);
+  }
+}
+
+std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& fieldType) {
+  MenuWindow& menu = ed.menu;
+  MenuItem& item = menu.item(menu.current);
+  const std::string upperType = upperCase(fieldType);
+  const std::size_t width = static_cast<std::size_t>(std::max(item.width, 0));
+
+  if (!item.helpText.empty()) {
+    goToHelp(ed, item.helpText);
+    writeColoured(ed.screen, "|U2" + item.helpText, 0);
+  }
+  ed.screen.goTo(item.valueColumn + 2, item.row);
+  std::string text = item.value.substr(0, width);
+
+  writeColoured(ed.screen, "|U5", 0);
+  saveCursor(ed);
+  if (menu.padValues) sendAnsi(ed, std::string(width, ' '));
+  restoreCursor(ed);
+  sendAnsi(ed, text);
+  std::size_t p = text.size() + 1;
+
+  std::uint8_t c = 0;
+  do {
+    c = readFieldKey(ed, upperType);
+    if (upperCaseKeys) c = upper(c);
+    const KeyFlags& keys = ed.keys;
+    if (keys.arrowLeft) {
+      if (p > 1) {
+        cursorLeft(ed, 1);
+        --p;
+      }
+    } else if (keys.arrowRight) {
+      if (p <= text.size()) {
+        cursorRight(ed, 1);
+        ++p;
+      }
+    } else if (keys.deleteKey) {
+      if (p <= text.size()) text.erase(p - 1, 1);
+      redrawTail(ed, text, p, " ");
+    } else if (keys.homeKey) {
+      cursorLeft(ed, static_cast<int>(p - 1));
+      p = 1;
+    } else if (keys.endKey) {
+      cursorRight(ed, static_cast<int>(text.size() - p + 1));
+      p = text.size() + 1;
+    } else if (keys.arrowUp || keys.arrowDown) {
+      // A one-line field has nowhere to go.
+    } else if (c == kBackspace) {
+      if (p > 1) {
+        sendAnsi(ed, "\b \b");
+        --p;
+        text.erase(p - 1, 1);
+        redrawTail(ed, text, p, " ");
+      }
+    } else if (typeable(c)) {
+      // A full field refuses the character; there is no overwrite mode.
+      if (text.size() < width) {
+        sendAnsiChar(ed, c);
+        text.insert(p - 1, 1, static_cast<char>(c));
+        ++p;
+        if (p <= text.size()) redrawTail(ed, text, p, "");
+      }
+    } else if (c == kCtrlY) {
+      cursorLeft(ed, static_cast<int>(p - 1));
+      saveCursor(ed);
+      sendAnsi(ed, std::string(width, ' '));
+      restoreCursor(ed);
+      text.clear();
+      p = 1;
+    }
+  } while (c != kEnter && c != kEsc);
+
+  if (c == kEsc) text = item.value;
+  ed.screen.goTo(item.valueColumn + 2, item.row);
+  if (!menu.numberMode) item.value = text;
+  const std::string resting = "|B0|U2" + item.value;
+  writeColoured(ed.screen, menu.padValues ? padText(resting, item.width, 0) : resting, 0);
+  if (!item.helpText.empty()) {
+    goToHelp(ed, item.helpText);
+    const std::size_t visible = stripColourCodes(item.helpText).size();
+    for (std::size_t i = 0; i < visible; ++i) sendAnsiChar(ed, ' ');
+  }
+  menu.numberMode = false;
+  return text;
+}
+
+std::int32_t editNumber(EditorContext& ed, std::int32_t minimum, std::int32_t maximum) {
+  MenuWindow& menu = ed.menu;
+  menu.numberMode = true;
+  const std::string entered = editField(ed, true, "number");
+  MenuItem& item = menu.item(menu.current);
+  std::int32_t number = textToInt(entered);
+  if (number < minimum || number > maximum) number = textToInt(item.value);
+  ed.screen.goTo(item.valueColumn + 2, item.row);
+  writeColoured(ed.screen, padText("|B0|U2" + intToText(number), item.width, 0), 0);
+  item.value = intToText(number);
+  return number;
+}
+
+bool askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes) {
+  hideCursor(ed.screen);
+  if (!prompt.empty()) writeColoured(ed.screen, prompt, 0);
+  const std::string words[2] = {"Yes", "No"};
+  const int yesColumn = static_cast<int>(stripColourCodes(prompt).size()) + 2;
+  const int columns[2] = {yesColumn, yesColumn + 3 + 2};
+  int selected = defaultYes ? 0 : 1;
+
+  ed.screen.setForeground(12);
+  cursorToColumn(ed, columns[0]);
+  writeColoured(ed.screen, words[0], 0);
+  cursorToColumn(ed, columns[1]);
+  writeColoured(ed.screen, words[1], 0);
+
+  const auto draw = [&](int which, bool highlighted) {
+    cursorToColumn(ed, columns[which] - 1);
+    writeColoured(ed.screen, (highlighted ? "|U5 " : "|U1|B0 ") + words[which] + " ", 0);
+  };
+  draw(selected, true);
+
+  bool answer = false;
+  for (;;) {
+    const std::uint8_t c = upper(readKey(ed.keyboard, ed.keys));
+    if (ed.keys.arrowRight || ed.keys.arrowLeft) {
+      // With two words both directions select the other one.
+      draw(selected, false);
+      selected = 1 - selected;
+      draw(selected, true);
+    } else if (ed.keys.any()) {
+      // Other special keys carry scan codes that could look like letters.
+    } else if (c == kEnter) {
+      answer = selected == 0;
+      break;
+    } else if (c == 'Y') {
+      answer = true;
+      break;
+    } else if (c == 'N') {
+      answer = false;
+      break;
+    }
+  }
+  showCursor(ed.screen);
+  ed.screen.setBackground(0);
+  return answer;
+}
+
+}  // namespace webtally

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace webtally {
+
+struct EditorContext;
+
+// Feeds each character of `text` to the escape interpreter.
+void sendAnsi(EditorContext& ed, const std::string& text);
+// Feeds one character to the escape interpreter; 0 is not sent.
+void sendAnsiChar(EditorContext& ed, std::uint8_t c);
+// Cursor moves through the interpreter: n columns left or right (nothing for
+// 0), to a column of the cursor's row, and saving and restoring the cursor.
+void cursorLeft(EditorContext& ed, int n);
+void cursorRight(EditorContext& ed, int n);
+void cursorToColumn(EditorContext& ed, int column);
+void saveCursor(EditorContext& ed);
+void restoreCursor(EditorContext& ed);
+
+// Reads keys until one is allowed and returns its character upper-cased.
+// Allowed are the arrows, Home, End and Delete, Esc, Enter, Backspace and
+// the characters of `allowed` in either letter case; `allowed` may instead
+// name a class: "filename", "filenamewithext" or "filespec".
+std::uint8_t readAllowedKey(EditorContext& ed, const std::string& allowed);
+
+// Edits the value of the current menu item in place, on its own row, and
+// returns the resulting text. The item's help text stands on the help row
+// meanwhile. Enter keeps the edit; Esc gives back the value from before.
+// `fieldType` "NUMBER" takes only digits, "FILENAME" only the characters of
+// file names; any other type takes every key. With `upperCaseKeys` typed
+// letters become capitals.
+std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& fieldType);
+
+// Edits the current item as a whole number from `minimum` to `maximum`; an
+// entry outside them, an empty one or Esc keeps the number from before.
+// Returns the number, which is also stored as the item's value.
+std::int32_t editNumber(EditorContext& ed, std::int32_t minimum, std::int32_t maximum);
+
+// Asks a Yes/No question on the cursor's row, which the caller puts in
+// column 1: the prompt, then "Yes" and "No" with a bar over the selected
+// one. Left and Right move the bar, Enter takes it, Y and N answer at once.
+bool askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes);
+
+}  // namespace webtally

@@ -1,0 +1,188 @@
+#include "editor/menu_window.h"
+
+#include "console/colour_writer.h"
+#include "console/cursor_shape.h"
+#include "console/text_utils.h"
+#include "editor/editor_context.h"
+
+namespace webtally {
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kEnter = 13;
+
+const std::string kMenuHelpLine =
+    "|15help|07: |08[|15arrow keys|08]|07=|15move lightbar |08[|15enter|07/|15hotkey|08]|07=|15select item "
+    "|08[|15esc|08]|07=|15quit menu";
+
+std::uint8_t upper(std::uint8_t c) { return static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(c))); }
+
+std::string cut(const std::string& text, std::size_t capacity) { return text.substr(0, capacity); }
+
+// One edge of the title box: a corner at each end with a dot beside it, and
+// a short rule between two dots in the middle.
+std::string boxEdge(char left, char right) {
+  const char dot = static_cast<char>(0xFA);
+  return "|08" + std::string(10, ' ') + left + dot + std::string(25, ' ') + dot + std::string(3, static_cast<char>(0xC4)) +
+         dot + std::string(26, ' ') + dot + right;
+}
+
+void drawTitleBox(EditorContext& ed, const std::string& title) {
+  if (title.empty()) return;
+  const char dot = static_cast<char>(0xFA);
+  writeColoured(ed.screen, boxEdge(static_cast<char>(0xDA), static_cast<char>(0xBF)), 1);
+  writeColoured(ed.screen, "|08" + std::string(10, ' ') + dot + std::string(58, ' ') + dot, 1);
+  writeColoured(ed.screen, boxEdge(static_cast<char>(0xC0), static_cast<char>(0xD9)), 1);
+  ed.screen.goTo(centreColumn(title), 2);
+  writeColoured(ed.screen, "|U2" + title, 0);
+}
+
+bool hasLabel(const EditorContext& ed, int number) { return !ed.menu.item(number).label.empty(); }
+
+void drawItemNormal(EditorContext& ed, int number) {
+  const MenuItem& item = ed.menu.item(number);
+  ed.screen.goTo(item.labelColumn, item.row);
+  if (item.hotkey != MenuItem::kNoHotkey) {
+    writeColoured(ed.screen, "|B0|U4[|U2" + std::string(1, static_cast<char>(item.hotkey)) + "|U4] |U1" + item.label,
+                  0);
+  } else {
+    writeColoured(ed.screen, "|B0|U1" + item.label, 0);
+  }
+}
+
+void drawItemHighlighted(EditorContext& ed, int number) {
+  const MenuItem& item = ed.menu.item(number);
+  ed.screen.goTo(item.labelColumn, item.row);
+  if (item.hotkey != MenuItem::kNoHotkey) {
+    writeColoured(ed.screen, "|U5|U4[|U2" + std::string(1, static_cast<char>(item.hotkey)) + "|U4] |U5" + item.label,
+                  0);
+  } else {
+    writeColoured(ed.screen, "|B7|U2" + item.label, 0);
+  }
+}
+
+// Moves the lightbar from the current item to `number`.
+void moveLightbar(EditorContext& ed, int number) {
+  drawItemNormal(ed, ed.menu.current);
+  ed.menu.current = number;
+  drawItemHighlighted(ed, number);
+}
+
+}  // namespace
+
+void openMenuWindow(EditorContext& ed, const std::string& title, int topRow, int valueOffset, int rowsPerColumn,
+                    bool showHelpLine, bool padValues) {
+  ed.screen.clear();
+  drawTitleBox(ed, title);
+  ed.menu.items.clear();
+  ed.menu.current = 0;
+  ed.menu.valueOffset = valueOffset;
+  ed.menu.rowsPerColumn = rowsPerColumn;
+  ed.menu.showHelpLine = showHelpLine;
+  ed.menu.padValues = padValues;
+  ed.menu.helpRow = topRow + rowsPerColumn + 2;
+}
+
+void setHelpRow(EditorContext& ed, int row) { ed.menu.helpRow = row; }
+
+void addMenuItem(EditorContext& ed, int labelColumn, int row, const std::string& label, int width,
+                 const std::string& value, const std::string& helpText) {
+  MenuWindow& menu = ed.menu;
+  if (menu.items.size() >= MenuWindow::kMaxItems) return;
+  MenuItem item;
+  const std::string stored = cut(label, MenuItem::kLabelCapacity);
+  if (stored.size() >= 2 && stored[1] == ' ') {
+    item.hotkey = static_cast<std::uint8_t>(stored[0]);
+    item.label = stored.substr(2);
+  } else {
+    item.label = stored;
+  }
+  item.helpText = cut(helpText, MenuItem::kTextCapacity);
+  item.value = cut(value, MenuItem::kTextCapacity);
+  item.width = width;
+  item.labelColumn = labelColumn;
+  item.row = row;
+  item.valueColumn = labelColumn + menu.valueOffset;
+  menu.items.push_back(item);
+  menu.current = menu.itemCount();
+}
+
+void drawMenu(EditorContext& ed) {
+  MenuWindow& menu = ed.menu;
+  menu.current = 1;
+  for (const MenuItem& item : menu.items) {
+    if (item.label.empty()) continue;
+    ed.screen.goTo(item.labelColumn, item.row);
+    if (item.hotkey != MenuItem::kNoHotkey) {
+      writeColoured(ed.screen, "|U4[|U2" + std::string(1, static_cast<char>(item.hotkey)) + "|U4]|U1 ", 0);
+    }
+    writeColoured(ed.screen, item.label, 0);
+    if (item.width > 0) {
+      ed.screen.goTo(item.valueColumn, item.row);
+      const std::string value = item.value + "|B0";
+      writeColoured(ed.screen, "|U2: " + (menu.padValues ? padText(value, item.width, 0) : value), 0);
+    }
+  }
+  if (menu.showHelpLine) {
+    ed.screen.goTo(centreColumn(kMenuHelpLine), menu.helpRow + 2);
+    writeColoured(ed.screen, kMenuHelpLine, 0);
+  }
+}
+
+std::uint8_t runMenu(EditorContext& ed) {
+  MenuWindow& menu = ed.menu;
+  if (menu.current < 1 || menu.current > menu.itemCount()) return kEsc;  // nothing to choose from
+  drawItemHighlighted(ed, menu.current);
+  std::uint8_t result = 0;
+  bool chosen = false;
+  while (!chosen) {
+    hideCursor(ed.screen);
+    const std::uint8_t c = readKey(ed.keyboard, ed.keys);
+    const KeyFlags& keys = ed.keys;
+    if (keys.arrowUp) {
+      if (menu.current > 1) {
+        int next = menu.current - 1;
+        while (next > 1 && !hasLabel(ed, next)) --next;
+        moveLightbar(ed, next);
+      }
+    } else if (keys.arrowDown) {
+      if (menu.current < menu.itemCount()) {
+        int next = menu.current + 1;
+        while (next < menu.itemCount() && !hasLabel(ed, next)) ++next;
+        moveLightbar(ed, next);
+      }
+    } else if (keys.arrowRight) {
+      const int next = menu.current + menu.rowsPerColumn;
+      if (menu.current <= menu.rowsPerColumn && next <= menu.itemCount() && hasLabel(ed, next)) moveLightbar(ed, next);
+    } else if (keys.arrowLeft) {
+      const int next = menu.current - menu.rowsPerColumn;
+      if (menu.rowsPerColumn < menu.current && menu.current <= 2 * menu.rowsPerColumn && hasLabel(ed, next)) {
+        moveLightbar(ed, next);
+      }
+    } else if (keys.any()) {
+      // Home, End and Delete mean nothing in a menu. Their scan codes would
+      // otherwise be taken as letters ("G" for Home) and pick an item.
+    } else if (c == kEsc) {
+      ed.screen.setBackground(0);
+      result = kEsc;
+      chosen = true;
+    } else if (c == kEnter) {
+      ed.screen.setBackground(0);
+      result = upper(menu.item(menu.current).hotkey);
+      chosen = true;
+    } else {
+      const std::uint8_t wanted = upper(c);
+      for (int number = 1; number <= menu.itemCount(); ++number) {
+        if (upper(menu.item(number).hotkey) != wanted || !hasLabel(ed, number)) continue;
+        moveLightbar(ed, number);
+        ed.screen.setBackground(0);
+        result = wanted;
+        chosen = true;
+      }
+    }
+  }
+  showCursor(ed.screen);
+  return result;
+}
+
+}  // namespace webtally

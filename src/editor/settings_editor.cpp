@@ -1,0 +1,116 @@
+#include "editor/settings_editor.h"
+
+#include <array>
+#include <memory>
+
+#include "console/colour_writer.h"
+#include "console/text_utils.h"
+#include "editor/editor_context.h"
+#include "editor/field_input.h"
+#include "editor/menu_window.h"
+#include "run/fatal.h"
+#include "run/run_context.h"
+
+namespace webtally {
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+
+struct SettingItem {
+  const char* label;
+  int row;
+  int width;
+  SettingsRecord::Offset field;
+  bool number;
+  const char* help;
+};
+
+const std::array<SettingItem, 10> kItems = {{
+    {"A path to RENEGADE.DAT", 5, 50, SettingsRecord::renegadePathAt, false, "path to your RENEGADE.DAT (eg c:\\rg)"},
+    {"B output stats files to", 6, 50, SettingsRecord::outputPathAt, false, "directory to create stats files in"},
+    {"C template path", 7, 50, SettingsRecord::templatePathAt, false,
+     "where to find the templates (eg c:\\rg\\stats\\templates)"},
+    {"D user template prefix", 8, 8, SettingsRecord::userPrefixAt, false,
+     "prefix for userlist .H?? template files (eg USERS)"},
+    {"E bbslist prefix", 9, 8, SettingsRecord::bbsListPrefixAt, false,
+     "prefix for bbslist .H?? template files (eg BBSLIST)"},
+    {"F last callers prefix", 10, 8, SettingsRecord::lastCallersPrefixAt, false,
+     "prefix for last callers .H?? template files (eg LASTCALL)"},
+    {"G last callers length", 11, 8, SettingsRecord::lastCallersLengthAt, true,
+     "how many last callers should be listed?"},
+    {"H nodelist prefix", 12, 8, SettingsRecord::nodeListPrefixAt, false,
+     "prefix for nodelist .H?? template files (eg NODELIST)"},
+    {"I daily stats length", 13, 8, SettingsRecord::dailyStatsLengthAt, true,
+     "how many days of stats should be listed?"},
+    {"J bbs history prefix", 14, 8, SettingsRecord::historyPrefixAt, false,
+     "prefix for bbs history .H?? template files (eg HISTORY)"},
+}};
+
+void endWithBackslash(SettingsRecord& settings, SettingsRecord::Offset field) {
+  const std::string path = settings.text(field);
+  if (path.empty() || path.back() != '\\') settings.setText(field, path + "\\");
+}
+
+}  // namespace
+
+bool editSettings(EditorContext& ed, SettingsRecord& settings) {
+  openMenuWindow(ed, "webtally config", 4, 25, 12, true, true);
+  setHelpRow(ed, 22);
+  for (const SettingItem& item : kItems) {
+    const std::string value = item.number ? intToText(settings.number(item.field)) : settings.text(item.field);
+    addMenuItem(ed, 1, item.row, item.label, item.width, value, item.help);
+  }
+  drawMenu(ed);
+
+  for (;;) {
+    const std::uint8_t choice = runMenu(ed);
+    if (choice == kEsc) break;
+    for (const SettingItem& item : kItems) {
+      if (choice != static_cast<std::uint8_t>(item.label[0])) continue;
+      // Only the item's own text goes in: the field width (50 or 8) is below
+      // the capacity (120 or 30), and setText cuts to the capacity anyway.
+      if (item.number) {
+        settings.setNumber(item.field, static_cast<std::int16_t>(editNumber(ed, 1, 100)));
+      } else {
+        settings.setText(item.field, editField(ed, true, ""));
+      }
+    }
+  }
+
+  ed.screen.goTo(1, 18);
+  if (!askYesNo(ed, "Save Configuration? ", true)) return false;
+  for (SettingsRecord::Offset path :
+       {SettingsRecord::renegadePathAt, SettingsRecord::outputPathAt, SettingsRecord::templatePathAt}) {
+    endWithBackslash(settings, path);
+  }
+  return true;
+}
+
+void runSettingsEditor(RunContext& ctx) {
+  if (const auto reason = ctx.fullScreen.unavailableReason()) fatalError(*reason);
+  bool save = false;
+  {
+    Screen screen;
+    std::unique_ptr<FullScreenSession> session = ctx.fullScreen.open(screen);
+    EditorContext ed(screen, *session);
+    try {
+      save = editSettings(ed, ctx.settings);
+    } catch (const KeyboardInterrupted& stop) {
+      // The session is given back first (the terminal restored), then the
+      // run ends without touching the settings file.
+      session.reset();
+      throw ProcessExit(stop.status, "`@settings editor stopped by " + stop.cause + "; nothing saved.`7 ", 1,
+                        ProcessExit::Style::coloured);
+    }
+    // The screen is cleared on the editor's own screen, which the session
+    // then gives up; what follows shows on the terminal's normal screen.
+    screen.clear();
+  }
+  if (save) {
+    saveSettings(ctx.fs, ctx.settings);
+    writeColoured(ctx.console, "`%settings saved.`7 ", 1);
+  }
+  quietExit();
+}
+
+}  // namespace webtally

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace webtally {
+
+// Writes all of `bytes` to the descriptor, going on after partial writes,
+// interruptions and a descriptor in non-blocking mode. A failure throws the
+// I/O failure report (DOS error 101) naming `what`, for example "standard
+// output".
+void writeAllToFd(int fd, std::string_view bytes, const std::string& what);
+
+}  // namespace webtally

@@ -1,0 +1,197 @@
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/fd_io.h"
+#include "platform/key_decoder.h"
+#include "platform/posix_full_screen.h"
+#include "platform/process_exit.h"
+#include "platform/screen_renderer.h"
+
+namespace webtally {
+namespace {
+
+// Signal handlers may do nothing but set these; the key loop reads them.
+// They have to be globals, since a handler gets no other state.
+volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t resized = 0;
+
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+extern "C" void onResize(int) { resized = 1; }
+
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+
+// Alternate screen (the normal screen and its cursor are saved), no
+// automatic wrap (so the bottom right cell never scrolls), default colours.
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
+// Default colours, wrap on, the terminal's own cursor shape, cursor shown,
+// normal screen back with its cursor.
+constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+
+[[noreturn]] void readFailure(int error) {
+  throw ioFailure(dos_error::readError, std::string("read of standard input (") + std::strerror(error) + ")");
+}
+
+KeyboardInterrupted interruptionFor(int signal) {
+  switch (signal) {
+    case SIGINT: return {128 + SIGINT, "SIGINT"};
+    case SIGHUP: return {128 + SIGHUP, "SIGHUP"};
+    default: return {128 + SIGTERM, "SIGTERM"};
+  }
+}
+
+class PosixSession : public FullScreenSession {
+ public:
+  PosixSession(const Screen& model, bool colour) : model_(model), renderer_(colour) {
+    if (::tcgetattr(STDIN_FILENO, &savedMode_) != 0) readFailure(errno);
+    stopSignal = 0;
+    resized = 0;
+
+    // The signals stay blocked except inside the wait for input, so that
+    // one arriving between the check of the flags and the wait cannot be
+    // missed.
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int s : kHandled) sigaddset(&handled, s);
+    sigprocmask(SIG_BLOCK, &handled, &savedMask_);
+    waitMask_ = savedMask_;
+    for (int s : kHandled) sigdelset(&waitMask_, s);
+    for (std::size_t i = 0; i < std::size(kHandled); ++i) {
+      struct sigaction action {};
+      action.sa_handler = kHandled[i] == SIGWINCH ? onResize : onStopSignal;
+      sigemptyset(&action.sa_mask);
+      sigaction(kHandled[i], &action, &savedActions_[i]);
+    }
+
+    termios raw = savedMode_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag |= CS8;
+    // Without ISIG, Ctrl-C arrives as a key and is handled like SIGINT;
+    // without ICANON and ECHO every key comes at once and shows nothing.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // TCSANOW keeps keys typed ahead of the editor.
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    try {
+      writeAllToFd(STDOUT_FILENO, kEnter, "standard output");
+    } catch (...) {
+      restore();
+      throw;
+    }
+  }
+
+  ~PosixSession() override { restore(); }
+
+  PosixSession(const PosixSession&) = delete;
+  PosixSession& operator=(const PosixSession&) = delete;
+
+  std::uint8_t readCode() override {
+    for (;;) {
+      if (const auto code = decoder_.next()) return *code;
+      if (decoder_.interruptRequested()) throw KeyboardInterrupted{128 + SIGINT, "Ctrl-C"};
+      if (stopSignal != 0) throw interruptionFor(stopSignal);
+      present();
+      waitForInput();
+    }
+  }
+
+ private:
+  void present() {
+    std::string frame;
+    if (resized != 0) {
+      resized = 0;
+      // The terminal may have reflowed or dropped what it showed.
+      renderer_.invalidate();
+      frame = "\x1b[0m\x1b[2J";
+    }
+    frame += renderer_.render(model_);
+    if (!frame.empty()) writeAllToFd(STDOUT_FILENO, frame, "standard output");
+  }
+
+  void waitForInput() {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(STDIN_FILENO, &readable);
+    const std::optional<int> waitMs = decoder_.pendingWaitMs();
+    timespec timeout{};
+    if (waitMs) {
+      timeout.tv_sec = *waitMs / 1000;
+      timeout.tv_nsec = static_cast<long>(*waitMs % 1000) * 1000000L;
+    }
+    const int ready = ::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, waitMs ? &timeout : nullptr, &waitMask_);
+    if (ready < 0) {
+      if (errno == EINTR) return;  // a signal: the flags are looked at next
+      readFailure(errno);
+    }
+    if (ready == 0) {
+      decoder_.timeout();
+      return;
+    }
+    unsigned char buffer[256];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      for (ssize_t i = 0; i < n; ++i) decoder_.feed(buffer[i]);
+      return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // End of input or EIO: the terminal has gone away, as with a hangup.
+    if (n == 0 || errno == EIO) throw KeyboardInterrupted{128 + SIGHUP, "the terminal closing"};
+    readFailure(errno);
+  }
+
+  // Gives the terminal back. Errors are ignored: there is nothing left to
+  // tell them to when the terminal itself fails.
+  void restore() noexcept {
+    if (restored_) return;
+    restored_ = true;
+    try {
+      writeAllToFd(STDOUT_FILENO, kLeave, "standard output");
+    } catch (...) {
+    }
+    // TCSADRAIN lets the bytes above reach the terminal in raw mode first.
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedMode_);
+    for (std::size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &savedActions_[i], nullptr);
+    sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+  }
+
+  const Screen& model_;
+  ScreenRenderer renderer_;
+  KeyDecoder decoder_;
+  termios savedMode_{};
+  sigset_t savedMask_{};
+  sigset_t waitMask_{};
+  struct sigaction savedActions_[std::size(kHandled)] {};
+  bool restored_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> PosixFullScreen::unavailableReason() {
+  if (::isatty(STDIN_FILENO) != 1) return "the settings editor needs a terminal, and standard input is not one!";
+  if (::isatty(STDOUT_FILENO) != 1) return "the settings editor needs a terminal, and standard output is not one!";
+  winsize size{};
+  // A terminal that does not report its size (0 by 0) is taken at its word
+  // that it is a terminal; only a size known to be too small is refused.
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0 &&
+      (size.ws_col < 80 || size.ws_row < 25)) {
+    return "the settings editor needs a terminal of at least 80x25 characters, and this one has " +
+           std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + "!";
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<FullScreenSession> PosixFullScreen::open(const Screen& model) {
+  lineConsole_.finish();
+  const std::optional<std::string> noColor = env_.get("NO_COLOR");
+  return std::make_unique<PosixSession>(model, !noColor || noColor->empty());
+}
+
+}  // namespace webtally
