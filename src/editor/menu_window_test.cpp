@@ -178,7 +178,7 @@ TEST_F(MenuWindowTest, HighlightAndNormalDrawing) {
   std::vector<bool> cursorShownWhileWaiting;
   keys.onRead([&](std::size_t) { cursorShownWhileWaiting.push_back(screen.cursorVisible()); });
   EXPECT_EQ(runMenu(ed), 'B');
-  EXPECT_EQ(cursorShownWhileWaiting, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(cursorShownWhileWaiting, (std::vector<bool>{false, false}));
   // The lightbar covers bracket, blank and label, not the value.
   EXPECT_EQ(screen.rowTextTrimmed(6), "[B] second               : v");
   EXPECT_TRUE(coloured(6, 1, 1, kDarkGrey, kRed));

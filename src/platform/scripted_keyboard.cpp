@@ -3,18 +3,20 @@
 namespace webtally {
 
 ScriptedKeyboard& ScriptedKeyboard::type(const std::string& text) {
-  for (char c : text) script_.push_back(static_cast<std::uint8_t>(c));
+  for (char c : text) code(static_cast<std::uint8_t>(c));
   return *this;
 }
 
 ScriptedKeyboard& ScriptedKeyboard::extended(std::uint8_t scanCode) {
-  script_.push_back(0);
+  code(0);
   script_.push_back(scanCode);
+  keyStart_.push_back(false);
   return *this;
 }
 
 ScriptedKeyboard& ScriptedKeyboard::code(std::uint8_t c) {
   script_.push_back(c);
+  keyStart_.push_back(true);
   return *this;
 }
 
@@ -25,7 +27,7 @@ ScriptedKeyboard& ScriptedKeyboard::interrupt(int status, const std::string& cau
 }
 
 std::uint8_t ScriptedKeyboard::readCode() {
-  if (hook_) hook_(position_);
+  if (hook_ && (position_ >= keyStart_.size() || keyStart_[position_])) hook_(position_);
   if (interruptAt_ != 0 && position_ + 1 == interruptAt_) {
     interruptAt_ = 0;
     throw interruption_;

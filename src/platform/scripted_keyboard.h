@@ -14,8 +14,9 @@ namespace webtally {
 // A keyboard for tests that plays back a script of key codes.
 //
 // The script is built from plain characters and extended keys; before each
-// read an optional hook sees how many codes have been read, so a test can
-// look at the screen at that point. Reading past the end of the script
+// key is read (not before the scan code of an extended key) an optional
+// hook sees how many codes have been read, so a test can look at the
+// screen at that point. Reading past the end of the script
 // throws ScriptExhausted, so a loop that waits for a key the test never
 // meant to give fails instead of hanging.
 class ScriptedKeyboard : public Keyboard {
@@ -36,7 +37,7 @@ class ScriptedKeyboard : public Keyboard {
   // Makes the read after the codes added so far throw KeyboardInterrupted.
   ScriptedKeyboard& interrupt(int status, const std::string& cause);
 
-  // Called with the number of codes read so far before every read.
+  // Called with the number of codes read so far before every key.
   void onRead(std::function<void(std::size_t)> hook) { hook_ = std::move(hook); }
 
   std::uint8_t readCode() override;
@@ -46,6 +47,9 @@ class ScriptedKeyboard : public Keyboard {
 
  private:
   std::vector<std::uint8_t> script_;
+  // Whether each code starts a key (false for the scan code of an extended
+  // key).
+  std::vector<bool> keyStart_;
   std::size_t position_ = 0;
   std::function<void(std::size_t)> hook_;
   // Where the planned interruption stands in the script (position + 1), or 0.

@@ -1,0 +1,232 @@
+#include "editor/field_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/colour_writer.h"
+#include "editor/editor_test_support.h"
+#include "editor/menu_window.h"
+
+namespace webtally {
+namespace {
+
+using namespace testing_support;
+
+constexpr int kRow = 8;
+constexpr int kFieldColumn = 28;  // label column 1 + value offset 25 + ": "
+const std::string kHelp = "prefix for the templates";
+
+// Script steps: a character, or an extended key (scan code | 0x100).
+constexpr int extendedKey(std::uint8_t scan) { return 0x100 | scan; }
+constexpr int kEnter = 13, kEsc = 27, kBackspace = 8, kCtrlY = 25;
+
+class FieldInputTest : public ::testing::Test, protected EditorFixture {
+ protected:
+  // One item with a value of `width` on row 8, under the lightbar.
+  void openField(const std::string& value, int width) {
+    openMenuWindow(ed, "", 4, 25, 12, true, true);
+    setHelpRow(ed, 22);
+    addMenuItem(ed, 1, kRow, "D prefix", width, value, kHelp);
+    drawMenu(ed);
+  }
+
+  void play(const std::vector<int>& steps) {
+    for (int step : steps) {
+      if (step & 0x100) {
+        keys.extended(static_cast<std::uint8_t>(step & 0xFF));
+      } else {
+        keys.code(static_cast<std::uint8_t>(step));
+      }
+    }
+  }
+
+  std::string field(int width) const { return cells(kRow, kFieldColumn, kFieldColumn + width - 1); }
+};
+
+std::vector<int> typed(const std::string& text, std::vector<int> after = {kEnter}) {
+  std::vector<int> steps(text.begin(), text.end());
+  steps.insert(steps.end(), after.begin(), after.end());
+  return steps;
+}
+
+TEST_F(FieldInputTest, EditingKeys) {
+  const int left = extendedKey(kLeft), right = extendedKey(kRight), home = extendedKey(kHome), end = extendedKey(kEnd),
+            del = extendedKey(kDel), up = extendedKey(kUp), down = extendedKey(kDown);
+  struct Case {
+    const char* name;
+    std::string value;
+    int width;
+    std::string type;
+    bool upperCaseKeys;
+    std::vector<int> steps;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"letters become capitals, colon and backslash stay", "", 8, "", true, typed("c:\\rg"), "C:\\RG"},
+      {"without capitals letters stay as typed", "", 8, "", false, typed("aB"), "aB"},
+      {"esc gives back the value from before", "OLD", 8, "", true, {kBackspace, 'x', kEsc}, "OLD"},
+      {"a full field refuses more", "ABCDEFGH", 8, "", true, typed("Z"), "ABCDEFGH"},
+      {"left then delete removes the last character", "ABCDEFGH", 8, "", true, {left, del, kEnter}, "ABCDEFG"},
+      {"home puts a letter first, end goes after the last", "AB", 8, "", true, {home, 'c', end, 'd', kEnter},
+       "CABD"},
+      {"backspace at the start and delete at the end do nothing", "AB", 8, "", true,
+       {home, kBackspace, end, del, kEnter}, "AB"},
+      {"backspace in the middle", "ABC", 8, "", true, {left, kBackspace, kEnter}, "AC"},
+      {"typing in the middle inserts", "AC", 8, "", true, {left, 'b', kEnter}, "ABC"},
+      {"right stops after the last character", "AB", 8, "", true, {home, right, right, right, 'x', kEnter}, "ABX"},
+      {"up and down do nothing", "A", 8, "", true, {up, down, kEnter}, "A"},
+      {"tab and 255 are not typed", "", 8, "", true, {9, 255, kEnter}, ""},
+      {"high code page 437 letters are typed as they are", "", 8, "", true, {130, kEnter}, "\x82"},
+      {"ctrl+y empties the field", "ABC", 8, "", true, {left, kCtrlY, 'x', kEnter}, "X"},
+      {"ctrl+y means nothing in a number field", "12", 8, "number", true, {kCtrlY, kEnter}, "12"},
+      {"a number field takes digits only", "", 8, "NUMBER", false, typed("4a-2"), "42"},
+      {"a file name field takes its class in capitals", "", 12, "filename", false, typed("a-b.c:\\~_ z"),
+       "A-B.C~_Z"},
+      {"a long value is cut to the width when kept", "ABCDEFGHIJ", 8, "", true, {kEnter}, "ABCDEFGH"},
+      {"a long value stays whole on esc", "ABCDEFGHIJ", 8, "", true, {kEsc}, "ABCDEFGHIJ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys = ScriptedKeyboard();
+    openField(c.value, c.width);
+    play(c.steps);
+    EXPECT_EQ(editField(ed, c.upperCaseKeys, c.type), c.result);
+    EXPECT_TRUE(keys.finished());
+    EXPECT_EQ(ed.menu.item(1).value, c.result);
+    // The field rests in white on black, padded to its width (a longer
+    // value shows whole), and the help row is empty again.
+    const int shown = std::max<int>(c.width, static_cast<int>(c.result.size()));
+    std::string expected = c.result;
+    expected.resize(static_cast<std::size_t>(shown), ' ');
+    EXPECT_EQ(field(shown), expected);
+    EXPECT_TRUE(coloured(kRow, kFieldColumn, kFieldColumn + shown - 1, kWhite, kBlack));
+    EXPECT_EQ(screen.rowTextTrimmed(22), "");
+  }
+}
+
+TEST_F(FieldInputTest, ScreenWhileEditing) {
+  openField("AB", 8);
+  std::vector<std::string> fieldSeen;
+  std::vector<int> cursorSeen;
+  keys.onRead([&](std::size_t read) {
+    if (read == 0) {
+      // The help is centred on its row in white; the field is a red bar of
+      // its width with the value and the cursor after it.
+      const int helpColumn = centreColumn(kHelp);
+      EXPECT_EQ(cells(22, helpColumn, helpColumn + static_cast<int>(kHelp.size()) - 1), kHelp);
+      EXPECT_TRUE(coloured(22, helpColumn, helpColumn + static_cast<int>(kHelp.size()) - 1, kWhite, kBlack));
+      EXPECT_TRUE(coloured(kRow, kFieldColumn, kFieldColumn + 7, kWhite, kRed));
+      EXPECT_EQ(screen.cell(kFieldColumn + 8, kRow).attr.background, kBlack);
+    }
+    fieldSeen.push_back(field(8));
+    cursorSeen.push_back(screen.cursorColumn());
+    EXPECT_EQ(screen.cursorRow(), kRow);
+    EXPECT_TRUE(screen.cursorVisible());
+  });
+  keys.extended(kHome).code('x').extended(kDel).code(kCtrlY).code(kEnter);
+  EXPECT_EQ(editField(ed, true, ""), "");
+  EXPECT_EQ(fieldSeen, (std::vector<std::string>{"AB      ", "AB      ", "XAB     ", "XB      ", "        "}));
+  EXPECT_EQ(cursorSeen, (std::vector<int>{30, 28, 29, 29, 28}));
+}
+
+TEST_F(FieldInputTest, NumberEntryKeepsItsBounds) {
+  struct Case {
+    const char* name;
+    std::vector<int> steps;
+    std::int32_t result;
+  };
+  const std::vector<Case> cases = {
+      {"accepted", typed("42"), 42},
+      {"letters are ignored", typed("4x2"), 42},
+      {"lowest", typed("1"), 1},
+      {"highest", typed("100"), 100},
+      {"below the range keeps the old number", typed("0"), 10},
+      {"above the range keeps the old number", typed("150"), 10},
+      {"empty keeps the old number", typed(""), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys = ScriptedKeyboard();
+    openField("10", 8);
+    keys.code(kBackspace).code(kBackspace);
+    play(c.steps);
+    EXPECT_EQ(editNumber(ed, 1, 100), c.result);
+    EXPECT_EQ(ed.menu.item(1).value, std::to_string(c.result));
+    std::string shown = std::to_string(c.result);
+    shown.resize(8, ' ');
+    EXPECT_EQ(field(8), shown);
+    EXPECT_TRUE(coloured(kRow, kFieldColumn, kFieldColumn + 7, kWhite, kBlack));
+    EXPECT_FALSE(ed.menu.numberMode);
+  }
+  keys = ScriptedKeyboard();
+  openField("10", 8);
+  keys.type("5").code(kEsc);
+  EXPECT_EQ(editNumber(ed, 1, 100), 10);
+}
+
+class AskYesNoTest : public ::testing::Test, protected EditorFixture {
+ protected:
+  bool ask(bool defaultYes) {
+    screen.goTo(1, 18);
+    return askYesNo(ed, "Save Configuration? ", defaultYes);
+  }
+  bool barOverYes() const { return coloured(18, 21, 25, kWhite, kRed) && !coloured(18, 26, 26, kWhite, kRed); }
+  bool barOverNo() const { return coloured(18, 26, 29, kWhite, kRed) && !coloured(18, 25, 25, kWhite, kRed); }
+};
+
+TEST_F(AskYesNoTest, Answers) {
+  const int left = extendedKey(kLeft), right = extendedKey(kRight);
+  struct Case {
+    const char* name;
+    bool defaultYes;
+    std::vector<int> steps;
+    bool answer;
+  };
+  const std::vector<Case> cases = {
+      {"enter takes the default yes", true, {kEnter}, true},
+      {"enter takes the default no", false, {kEnter}, false},
+      {"n answers at once", true, {'n'}, false},
+      {"N answers at once", true, {'N'}, false},
+      {"y answers at once", false, {'y'}, true},
+      {"right then enter", true, {right, kEnter}, false},
+      {"left from yes selects no", true, {left, kEnter}, false},
+      {"right twice comes back to yes", true, {right, right, kEnter}, true},
+      {"other keys do nothing", true, {'x', extendedKey(kDown), kEsc, kEnter}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys = ScriptedKeyboard();
+    screen.clear();
+    for (int step : c.steps) {
+      if (step & 0x100) {
+        keys.extended(static_cast<std::uint8_t>(step & 0xFF));
+      } else {
+        keys.code(static_cast<std::uint8_t>(step));
+      }
+    }
+    EXPECT_EQ(ask(c.defaultYes), c.answer);
+    EXPECT_TRUE(keys.finished());
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_EQ(screen.attribute().background, kBlack);
+  }
+}
+
+TEST_F(AskYesNoTest, BarMovesBetweenTheWords) {
+  std::vector<std::string> bars;
+  keys.onRead([&](std::size_t) {
+    EXPECT_FALSE(screen.cursorVisible());
+    bars.push_back(barOverYes() ? "yes" : barOverNo() ? "no" : "?");
+  });
+  keys.extended(kRight).extended(kLeft).code('y');
+  EXPECT_TRUE(ask(false));
+  EXPECT_EQ(bars, (std::vector<std::string>{"no", "yes", "no"}));
+  EXPECT_EQ(screen.rowTextTrimmed(18), "Save Configuration?  Yes  No");
+  // "y" answers without moving the bar; the words off the bar are light red.
+  EXPECT_TRUE(barOverNo());
+  EXPECT_TRUE(coloured(18, 22, 24, kLightRed, kBlack));
+}
+
+}  // namespace
+}  // namespace webtally
