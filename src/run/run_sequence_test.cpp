@@ -97,6 +97,19 @@ TEST_F(RunSequenceTest, CommandWords) {
   }
 }
 
+TEST_F(RunSequenceTest, ConfigRunsTheEditorInAnyLetterCase) {
+  for (const char* word : {"config", "CONFIG", "Config"}) {
+    SCOPED_TRACE(word);
+    console.text.clear();
+    fullScreen.keys = ScriptedKeyboard();
+    fullScreen.keys.code(27).code('y');
+    EXPECT_EQ(run({word}), 0);
+    EXPECT_EQ(console.text, kBanner + "settings saved. \n ");
+  }
+  EXPECT_EQ(fullScreen.opened, 3);
+  EXPECT_EQ(fullScreen.closed, 3);
+}
+
 TEST_F(RunSequenceTest, ChecksComeInOrder) {
   struct Case {
     const char* name;
