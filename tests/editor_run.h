@@ -1,0 +1,453 @@
+#pragma once
+
+// The harness of the settings editor's terminal tests: the settings file's
+// layout, what the editor's screen must show, and one run of "webtally
+// config" in a tmux pane on the sample BBS.
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "binary_runner.h"
+#include "tmux_session.h"
+
+namespace editor_run {
+
+namespace fs = std::filesystem;
+
+// --- webtally.cfg ----------------------------------------------------------
+
+namespace cfg {
+constexpr std::size_t size = 522;
+constexpr std::size_t pathCapacity = 120;
+constexpr std::size_t prefixCapacity = 30;
+constexpr std::size_t renegadePath = 0;
+constexpr std::size_t outputPath = 121;
+constexpr std::size_t templatePath = 242;
+constexpr std::size_t lastCallersLength = 363;
+constexpr std::size_t dailyStatsLength = 365;
+constexpr std::size_t userPrefix = 367;
+constexpr std::size_t bbsListPrefix = 398;
+constexpr std::size_t lastCallersPrefix = 429;
+constexpr std::size_t nodeListPrefix = 460;
+constexpr std::size_t historyPrefix = 491;
+}  // namespace cfg
+
+struct Settings {
+  std::string renegadePath;  // where the sample BBS keeps RENEGADE.DAT
+  std::string outputPath = "WWW\\";
+  std::string templatePath = "TPL";  // saved with a backslash added
+  std::int16_t lastCallersLength = 10;
+  std::int16_t dailyStatsLength = 30;
+  std::string userPrefix = "USERS";
+  std::string bbsListPrefix = "BBSLIST";
+  std::string lastCallersPrefix = "LASTCALL";
+  std::string nodeListPrefix = "NODELIST";
+  std::string historyPrefix = "HISTORY";
+};
+
+inline void putText(std::string& bytes, std::size_t at, const std::string& value) {
+  bytes[at] = static_cast<char>(value.size());
+  bytes.replace(at + 1, value.size(), value);
+}
+
+inline void putNumber(std::string& bytes, std::size_t at, std::int16_t value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  bytes[at] = static_cast<char>(bits & 0xFF);
+  bytes[at + 1] = static_cast<char>(bits >> 8);
+}
+
+// The record for `s`. The bytes after the text of each field named in
+// `noisy` are filled with non-zero bytes, as a file written by an older
+// program may have them: the editor must keep them as they are.
+inline std::string bytesOf(const Settings& s, const std::set<std::size_t>& noisy = {}) {
+  std::string bytes(cfg::size, '\0');
+  const std::pair<std::size_t, const std::string*> texts[] = {
+      {cfg::renegadePath, &s.renegadePath},     {cfg::outputPath, &s.outputPath},
+      {cfg::templatePath, &s.templatePath},     {cfg::userPrefix, &s.userPrefix},
+      {cfg::bbsListPrefix, &s.bbsListPrefix},   {cfg::lastCallersPrefix, &s.lastCallersPrefix},
+      {cfg::nodeListPrefix, &s.nodeListPrefix}, {cfg::historyPrefix, &s.historyPrefix},
+  };
+  for (const auto& [at, value] : texts) {
+    putText(bytes, at, *value);
+    if (noisy.count(at) == 0) continue;
+    const std::size_t capacity = at < cfg::lastCallersLength ? cfg::pathCapacity : cfg::prefixCapacity;
+    for (std::size_t i = at + 1 + value->size(); i <= at + capacity; ++i) {
+      bytes[i] = static_cast<char>(0x80 | ((i * 37) & 0x7F));
+    }
+  }
+  putNumber(bytes, cfg::lastCallersLength, s.lastCallersLength);
+  putNumber(bytes, cfg::dailyStatsLength, s.dailyStatsLength);
+  return bytes;
+}
+
+// --- The editor's screen ---------------------------------------------------
+
+struct Item {
+  char key;
+  const char* label;
+  int row;
+  const char* help;
+};
+
+inline const Item kItems[] = {
+    {'A', "path to RENEGADE.DAT", 5, "path to your RENEGADE.DAT (eg c:\\rg)"},
+    {'B', "output stats files to", 6, "directory to create stats files in"},
+    {'C', "template path", 7, "where to find the templates (eg c:\\rg\\stats\\templates)"},
+    {'D', "user template prefix", 8, "prefix for userlist .H?? template files (eg USERS)"},
+    {'E', "bbslist prefix", 9, "prefix for bbslist .H?? template files (eg BBSLIST)"},
+    {'F', "last callers prefix", 10, "prefix for last callers .H?? template files (eg LASTCALL)"},
+    {'G', "last callers length", 11, "how many last callers should be listed?"},
+    {'H', "nodelist prefix", 12, "prefix for nodelist .H?? template files (eg NODELIST)"},
+    {'I', "daily stats length", 13, "how many days of stats should be listed?"},
+    {'J', "bbs history prefix", 14, "prefix for bbs history .H?? template files (eg HISTORY)"},
+};
+
+inline const Item& item(char key) { return kItems[key - 'A']; }
+
+inline constexpr int kValueColumn = 28;
+inline constexpr int kHelpRow = 22;
+inline constexpr int kQuestionRow = 18;
+inline const std::string kQuestion = "Save Configuration?  Yes  No";
+inline const std::string kMenuHelp = " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu";
+
+// "[D] user template prefix : USERS": the label padded to its colon.
+inline std::string itemRow(const Item& i, const std::string& value) {
+  std::string label = i.label;
+  label.resize(21, ' ');
+  return std::string("[") + i.key + "] " + label + ": " + value;
+}
+
+inline std::vector<std::string> itemValues(const Settings& s) {
+  return {s.renegadePath,   s.outputPath,     s.templatePath,
+          s.userPrefix,     s.bbsListPrefix,  s.lastCallersPrefix,
+          std::to_string(s.lastCallersLength), s.nodeListPrefix,
+          std::to_string(s.dailyStatsLength),  s.historyPrefix};
+}
+
+// Row 22 with `help` centred on it: from column (80 - length) / 2, as the
+// editor places the title and the help line too.
+inline std::string helpRow(const std::string& help) {
+  return help.empty() ? "" : std::string((80 - help.size()) / 2 - 1, ' ') + help;
+}
+
+inline std::string boxEdge(const char* left, const char* right) {
+  return std::string(10, ' ') + left + "·" + std::string(25, ' ') + "·───·" + std::string(26, ' ') + "·" + right;
+}
+
+inline std::vector<std::string> menuScreen(const Settings& s) {
+  std::vector<std::string> rows(25);
+  rows[0] = boxEdge("┌", "┐");
+  rows[1] = std::string(10, ' ') + "·" + std::string(20, ' ') + "webtally config" + std::string(23, ' ') + "·";
+  rows[2] = boxEdge("└", "┘");
+  const std::vector<std::string> values = itemValues(s);
+  for (std::size_t i = 0; i < 10; ++i) rows[static_cast<std::size_t>(kItems[i].row - 1)] = itemRow(kItems[i], values[i]);
+  rows[23] = kMenuHelp;
+  return rows;
+}
+
+inline std::vector<std::string> rowsOf(const PaneScreen& screen) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= 25; ++r) rows.push_back(screen.row(r));
+  return rows;
+}
+
+inline bool isRed(int colour) { return colour == 1 || colour == 9; }
+
+// The lightbar and the field being edited show red behind their text, or
+// in reverse video when colours are off.
+inline bool barred(const PaneCell& cell) { return isRed(cell.background) || cell.reverse; }
+
+inline bool allBarred(const PaneScreen& screen, int row, int fromColumn, int count) {
+  for (int c = fromColumn; c < fromColumn + count; ++c) {
+    if (!barred(screen.cell(c, row))) return false;
+  }
+  return true;
+}
+
+inline bool anyBarred(const PaneScreen& screen, int row, int fromColumn, int count) {
+  for (int c = fromColumn; c < fromColumn + count; ++c) {
+    if (barred(screen.cell(c, row))) return true;
+  }
+  return false;
+}
+
+// The rows that hold a barred cell.
+inline std::vector<int> barredRows(const PaneScreen& screen) {
+  std::vector<int> rows;
+  for (int r = 1; r <= 25; ++r) {
+    if (anyBarred(screen, r, 1, 80)) rows.push_back(r);
+  }
+  return rows;
+}
+
+// Whether the bar of the save question is on Yes (" Yes " in columns 21
+// to 25) or on No (" No " in columns 26 to 29), and nowhere else on its row.
+// The menu keeps its own bar on the last item chosen.
+inline bool questionBarOn(const PaneScreen& screen, bool yes) {
+  const int from = yes ? 21 : 26;
+  const int width = yes ? 5 : 4;
+  return screen.row(kQuestionRow) == kQuestion && allBarred(screen, kQuestionRow, from, width) && !anyBarred(screen, kQuestionRow, 1, from - 1) &&
+         !anyBarred(screen, kQuestionRow, from + width, 80 - from - width + 1);
+}
+
+// Whether the item's whole label ("[D] user template prefix") is under the
+// bar and nothing else on the screen is.
+inline bool barOnlyOn(const PaneScreen& screen, const Item& i) {
+  const int labelCells = 4 + static_cast<int>(std::string(i.label).size());
+  return barredRows(screen) == std::vector<int>{i.row} && allBarred(screen, i.row, 1, labelCells) &&
+         !anyBarred(screen, i.row, kValueColumn, 53);
+}
+
+// What a screen looks like, cell by cell: its text and which cells are
+// barred, for comparing two captures.
+inline std::string look(const PaneScreen& screen) {
+  std::string text;
+  for (int r = 1; r <= 25; ++r) {
+    text += screen.row(r) + "\n";
+    for (int c = 1; c <= 80; ++c) text += barred(screen.cell(c, r)) ? '#' : '.';
+    text += "\n";
+  }
+  return text;
+}
+
+// --- One run of the editor -------------------------------------------------
+
+inline const std::string kBanner[] = {"webtally v05-19.4", "valdrix productions '04", std::string(47, '-')};
+// What the pane's shell shows once the program has ended.
+inline const std::string kShellMarker = "[shell after webtally]";
+// The pane's modes that a full-screen program may change.
+inline const std::string kModes =
+    "alternate #{alternate_on} cursor #{cursor_flag} wrap #{wrap_flag} insert #{insert_flag} origin #{origin_flag} "
+    "keypad #{keypad_cursor_flag}#{keypad_flag} mouse #{mouse_any_flag}";
+
+struct RunOptions {
+  int columns = 80;
+  int rows = 25;
+  bool noColour = false;
+  // Shell redirections for the program, e.g. "< /dev/null".
+  std::string redirect{};
+};
+
+struct Ending {
+  int status = -1;
+  PaneScreen screen;  // as it is once the shell's marker shows
+};
+
+// The sample BBS in a directory of its own, and webtally running there in a
+// tmux pane. The pane runs a small script: it waits for the go-ahead (so the
+// pane's output can be recorded from the first byte), notes the terminal's
+// mode, runs the program, notes the mode again and the exit status, and then
+// stays, so the screen can still be read.
+class EditorRun {
+ public:
+  explicit EditorRun(std::string tmux) : tmux_(std::move(tmux)), bbs_(tmp_.path() / "bbs") {
+    const RunResult made = runBinary(WEBTALLY_SAMPLE_BINARY, {bbs_.string()}, tmp_.path().string());
+    if (made.status != 0) throw std::runtime_error("webtally-sample failed: " + made.out + made.err);
+    const std::string sample = readFile(bbs_ / "webtally.cfg");
+    renegadePath_ = sample.substr(1, static_cast<unsigned char>(sample[0]));
+  }
+
+  // Settings with the sample's RENEGADE.DAT, which the program reads first.
+  Settings settings() const {
+    Settings s;
+    s.renegadePath = renegadePath_;
+    return s;
+  }
+
+  void start(const std::string& settingsBytes, const RunOptions& options = {}) {
+    writeFile(settingsFile(), settingsBytes);
+    const auto ctl = [this](const char* name) { return shellQuote((tmp_.path() / name).string()); };
+    std::string script = "unset NO_COLOR CLICOLOR_FORCE\n";
+    if (options.noColour) script += "export NO_COLOR=1\n";
+    script += "cd " + shellQuote(bbs_.string()) + " || exit 1\n";
+    script += "while [ ! -e " + ctl("go") + " ]; do sleep 0.01; done\n";
+    script += "stty -g > " + ctl("stty-before") + "\n";
+    // The inner shell gives its process id to the program it becomes.
+    script += "sh -c 'echo $$ > \"$0\"; exec \"$1\" config' " + ctl("pid") + " " + shellQuote(WEBTALLY_BINARY) + " " +
+              options.redirect + "\n";
+    script += "status=$?\n";
+    script += "stty -g > " + ctl("stty-after") + "\n";
+    script += "echo " + shellQuote(kShellMarker) + "\n";
+    script += "echo $status > " + ctl("status.new") + " && mv " + ctl("status.new") + " " + ctl("status") + "\n";
+    script += "exec sleep 600\n";
+    writeFile(tmp_.path() / "run.sh", script);
+
+    session_ = std::make_unique<TmuxSession>(tmux_, options.columns, options.rows,
+                                             "exec /bin/sh " + shellQuote((tmp_.path() / "run.sh").string()));
+    session_->pipeOutputTo(tmp_.path() / "output");
+    modesBefore_ = session_->query(kModes);
+    filesBefore_ = bbsFiles();
+    writeFile(tmp_.path() / "go", "");
+  }
+
+  TmuxSession& pane() { return *session_; }
+  fs::path settingsFile() const { return bbs_ / "webtally.cfg"; }
+  fs::path file(const char* name) const { return tmp_.path() / name; }
+
+  std::vector<std::string> bbsFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(bbs_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  const std::vector<std::string>& bbsFilesBefore() const { return filesBefore_; }
+
+  // Captures the screen until `done` holds; a timeout is a test failure
+  // that shows the last screen.
+  bool waitUntil(const std::function<bool(const PaneScreen&)>& done, const std::string& what,
+                 PaneScreen* last = nullptr) {
+    bool holds = false;
+    PaneScreen screen = session_->waitFor(done, holds);
+    if (!holds) ADD_FAILURE() << "timed out waiting for " << what << "; the screen:\n" << screen.dump();
+    if (last != nullptr) *last = screen;
+    return holds;
+  }
+
+  // Asks tmux until `format` expands to `expected`: the pane's cursor and
+  // modes may change a moment after the text they come with.
+  bool waitForQuery(const std::string& format, const std::string& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string value;
+    while ((value = session_->query(format)) != expected) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << format << " is \"" << value << "\", not \"" << expected << "\"";
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  bool waitForMenu() {
+    return waitUntil([](const PaneScreen& s) { return s.row(kHelpRow + 2) == kMenuHelp && barOnlyOn(s, item('A')); },
+                     "the menu");
+  }
+
+  // Presses the item's hotkey and waits for its field to open.
+  bool open(char key) {
+    pane().type(std::string(1, static_cast<char>(key - 'A' + 'a')));
+    return waitUntil([&](const PaneScreen& s) { return s.row(kHelpRow) == helpRow(item(key).help); },
+                     std::string("item ") + key + " to open");
+  }
+
+  // Waits for the open field to close with `value` shown.
+  bool closed(char key, const std::string& value) {
+    return waitUntil(
+        [&](const PaneScreen& s) {
+          return s.row(kHelpRow).empty() && s.row(item(key).row) == itemRow(item(key), value) && barOnlyOn(s, item(key));
+        },
+        std::string("item ") + key + " to close with " + value);
+  }
+
+  bool question() {
+    pane().keys({"Escape"});
+    return waitUntil([](const PaneScreen& s) { return s.row(kQuestionRow) == kQuestion; }, "the save question");
+  }
+
+  // Waits until the record of the pane's output has come up to the shell's
+  // marker, so it holds all the program wrote.
+  bool waitForOutput() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!fs::exists(file("output")) || readFile(file("output")).find(kShellMarker) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "the pane's output was not recorded up to the shell's marker";
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  pid_t pid() const {
+    if (!waitForFile(file("pid"))) throw std::runtime_error("the program's process id never came");
+    return static_cast<pid_t>(std::atoi(readFile(file("pid")).c_str()));
+  }
+
+  // Waits for the program to end and the pane's shell to show its marker.
+  std::optional<Ending> finish() {
+    if (!waitForFile(file("status"))) {
+      ADD_FAILURE() << "the program did not end; the screen:\n" << session_->capture().dump();
+      return std::nullopt;
+    }
+    Ending ending;
+    ending.status = std::atoi(readFile(file("status")).c_str());
+    PaneScreen screen;
+    if (!waitUntil(
+            [](const PaneScreen& s) {
+              for (int r = 1; r <= s.rowCount(); ++r) {
+                if (s.row(r).find(kShellMarker) != std::string::npos) return true;
+              }
+              return false;
+            },
+            "the shell after the program", &screen)) {
+      return std::nullopt;
+    }
+    ending.screen = screen;
+    return ending;
+  }
+
+  // The terminal is as the program found it: line discipline, the pane's
+  // modes (normal screen, cursor shown, wrap on) and default colours for
+  // what comes next.
+  void expectTerminalRestored(const Ending& ending) {
+    const std::string before = readFile(file("stty-before"));
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(readFile(file("stty-after")), before);
+    EXPECT_EQ(pane().query(kModes), modesBefore_);
+    for (int r = 1; r <= ending.screen.rowCount(); ++r) {
+      const std::size_t at = ending.screen.row(r).find(kShellMarker);
+      if (at == std::string::npos) continue;
+      const int first = static_cast<int>(at) + 1;
+      for (int c = first; c < first + static_cast<int>(kShellMarker.size()); ++c) {
+        const PaneCell& cell = ending.screen.cell(c, r);
+        EXPECT_EQ(cell.foreground, PaneCell::kDefaultColour) << "column " << c;
+        EXPECT_EQ(cell.background, PaneCell::kDefaultColour) << "column " << c;
+        EXPECT_FALSE(cell.reverse) << "column " << c;
+      }
+    }
+  }
+
+ private:
+  std::string tmux_;
+  TempDir tmp_;
+  fs::path bbs_;
+  std::string renegadePath_;
+  std::unique_ptr<TmuxSession> session_;
+  std::string modesBefore_;
+  std::vector<std::string> filesBefore_;
+};
+
+// Nothing of the editor is left on the normal screen.
+inline void expectNoEditorLeft(const PaneScreen& screen) {
+  for (int r = 1; r <= screen.rowCount(); ++r) {
+    const std::string row = screen.row(r);
+    EXPECT_EQ(row.find("[A] path"), std::string::npos) << "row " << r << ": " << row;
+    EXPECT_EQ(row.find("webtally config"), std::string::npos) << "row " << r << ": " << row;
+    EXPECT_EQ(row.find("Save Configuration"), std::string::npos) << "row " << r << ": " << row;
+  }
+}
+
+// Puts the path of tmux in `var`, or skips the test where there is none.
+#define REQUIRE_TMUX(var)                                                                          \
+  const std::optional<std::string> var = TmuxSession::findTmux();                                  \
+  if (!var) GTEST_SKIP() << "tmux is not installed; the settings editor tests need it to run in a " \
+                            "terminal (apt-get install tmux)"
+
+}  // namespace editor_run

@@ -1,0 +1,436 @@
+// End-to-end tests of the settings editor in a real terminal: "webtally
+// config" runs in an 80x25 tmux pane on the sample BBS, the tests press keys
+// as a sysop would and read the screen back with its colours, then check the
+// exit status, the exact bytes of webtally.cfg and that the terminal is
+// handed back as it was found, on every way out.
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "binary_runner.h"
+#include "editor_run.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace editor_run;
+
+// --- The menu --------------------------------------------------------------
+
+TEST(SettingsEditorTerminal, DrawsTheMenuAndMovesTheLightbar) {
+  REQUIRE_TMUX(tmux);
+  struct Step {
+    std::vector<std::string> keys;
+    char barOn;
+    bool fieldOpen;
+  };
+  // Every step changes what shows, so that the wait for it cannot be met
+  // by the screen from before the keys.
+  const std::vector<Step> steps = {
+      {{"Down"}, 'B', false},
+      {{"Down", "Down"}, 'D', false},
+      {{"Up"}, 'C', false},
+      {{"Up", "Up", "Up"}, 'A', false},  // the top stops it
+      // Keys that mean nothing in the menu: none picks an item (their
+      // codes could pass for letters) or moves the bar sideways.
+      {{"Home", "End", "DC", "Right", "Left", "x", "Down"}, 'B', false},
+      {{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"}, 'J', false},  // the bottom stops it
+      {{"f"}, 'F', true},  // a hotkey moves the bar and opens the field
+      {{"Escape"}, 'F', false},
+      {{"Up", "Enter"}, 'E', true},  // Enter opens the item under the bar
+      {{"Escape"}, 'E', false},
+      {{"H"}, 'H', true},  // capitals are hotkeys too
+      {{"Escape"}, 'H', false},
+  };
+  for (const bool noColour : {false, true}) {
+    SCOPED_TRACE(noColour ? "NO_COLOR set" : "in colour");
+    EditorRun run(*tmux);
+    const Settings settings = run.settings();
+    run.start(bytesOf(settings), {.noColour = noColour});
+    ASSERT_TRUE(run.waitForMenu());
+
+    const PaneScreen first = run.pane().capture();
+    EXPECT_EQ(rowsOf(first), menuScreen(settings)) << first.dump();
+    EXPECT_TRUE(run.waitForQuery("#{alternate_on} #{cursor_flag}", "1 0"));  // own screen, no cursor in the menu
+    if (noColour) {
+      for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+          const PaneCell& cell = first.cell(c, r);
+          EXPECT_TRUE(cell.foreground == PaneCell::kDefaultColour && cell.background == PaneCell::kDefaultColour)
+              << "colour at row " << r << ", column " << c;
+        }
+      }
+    } else {
+      // The title and the item letters stand out in bright white.
+      EXPECT_EQ(first.cell(32, 2).foreground, 15);
+      EXPECT_EQ(first.cell(2, 6).foreground, 15);
+    }
+
+    for (const Step& step : steps) {
+      SCOPED_TRACE(::testing::PrintToString(step.keys));
+      run.pane().keys(step.keys);
+      const Item& on = item(step.barOn);
+      PaneScreen screen;
+      ASSERT_TRUE(run.waitUntil(
+          [&](const PaneScreen& s) {
+            return s.row(kHelpRow) == (step.fieldOpen ? helpRow(on.help) : "") &&
+                   barredRows(s) == std::vector<int>{on.row} && allBarred(s, on.row, 1, 4);
+          },
+          std::string("the bar on ") + step.barOn, &screen));
+      const int labelCells = 4 + static_cast<int>(std::string(on.label).size());
+      EXPECT_TRUE(allBarred(screen, on.row, 1, labelCells)) << screen.dump();
+      // An open field is barred over its whole width, a closed one not at all.
+      const int width = on.row <= item('C').row ? 50 : 8;
+      if (step.fieldOpen) {
+        EXPECT_TRUE(allBarred(screen, on.row, kValueColumn, width));
+        EXPECT_FALSE(anyBarred(screen, on.row, kValueColumn + width, 80 - kValueColumn - width + 1));
+      } else {
+        EXPECT_FALSE(anyBarred(screen, on.row, labelCells + 1, 80 - labelCells));
+      }
+      // The rest of the screen stays as it was drawn.
+      std::vector<std::string> expected = menuScreen(settings);
+      expected[kHelpRow - 1] = step.fieldOpen ? helpRow(on.help) : "";
+      EXPECT_EQ(rowsOf(screen), expected);
+    }
+  }
+}
+
+// --- Editing ---------------------------------------------------------------
+
+TEST(SettingsEditorTerminal, FieldKeysEditInPlaceAndEscGivesBackTheOldValue) {
+  REQUIRE_TMUX(tmux);
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string typed;  // after the keys
+    std::string shown;
+    int cursorColumn;  // 1-based, as the terminal counts
+  };
+  // Item D holds USERS in a field 8 wide from column 28; it opens with the
+  // cursor after the text.
+  const std::vector<Case> cases = {
+      {"typed letters become capitals", {}, "ab", "USERSAB", 35},
+      {"backspace at the end", {"BSpace", "BSpace"}, "", "USE", 31},
+      {"home then typing inserts at the start", {"Home"}, "x", "XUSERS", 29},
+      {"delete takes the character under the cursor", {"Left", "Left", "DC"}, "", "USES", 31},
+      {"backspace takes the one before it", {"Left", "Left", "BSpace"}, "", "USRS", 30},
+      {"delete at the end takes nothing", {"DC"}, "k", "USERSK", 34},
+      {"home and end", {"Home", "End"}, "z", "USERSZ", 34},
+      {"right stops at the end of the text", {"Right", "Right"}, "q", "USERSQ", 34},
+      {"left stops at the start", {"Home", "Left", "Left"}, "q", "QUSERS", 29},
+      {"up and down stay in the field", {"Up", "Down"}, "k", "USERSK", 34},
+      {"ctrl-y empties the field", {"Left", "C-y"}, "new", "NEW", 31},
+      {"a full field takes no more", {}, "abcdefg", "USERSABC", 36},
+      {"digits and punctuation", {"BSpace"}, "1-_", "USER1-_", 35},
+  };
+  EditorRun run(*tmux);
+  const Settings settings = run.settings();
+  const std::string original = bytesOf(settings);
+  run.start(original);
+  ASSERT_TRUE(run.waitForMenu());
+  const Item& d = item('D');
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(run.open('D'));
+    if (!c.keys.empty()) run.pane().keys(c.keys);
+    run.pane().type(c.typed);
+    PaneScreen screen;
+    ASSERT_TRUE(run.waitUntil([&](const PaneScreen& s) { return s.row(d.row) == itemRow(d, c.shown); },
+                              "the field to show " + c.shown, &screen));
+    EXPECT_TRUE(allBarred(screen, d.row, kValueColumn, 8));
+    EXPECT_TRUE(run.waitForQuery("#{cursor_flag} #{cursor_x} #{cursor_y}",
+                                 "1 " + std::to_string(c.cursorColumn - 1) + " " + std::to_string(d.row - 1)));
+    run.pane().keys({"Escape"});
+    ASSERT_TRUE(run.closed('D', "USERS"));
+  }
+
+  ASSERT_TRUE(run.question());
+  run.pane().type("n");
+  const std::optional<Ending> ending = run.finish();
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->status, 0);
+  EXPECT_EQ(readFile(run.settingsFile()), original);
+  run.expectTerminalRestored(*ending);
+}
+
+TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes) {
+  REQUIRE_TMUX(tmux);
+  EditorRun run(*tmux);
+  const Settings settings = run.settings();
+  // Old bytes after the text of the fields left alone; the edited ones and
+  // the template path (which gets its backslash) have none, as a shorter
+  // text may or may not clear them.
+  const std::string original = bytesOf(settings, {cfg::outputPath, cfg::bbsListPrefix, cfg::lastCallersPrefix,
+                                                  cfg::nodeListPrefix, cfg::historyPrefix});
+  run.start(original);
+  ASSERT_TRUE(run.waitForMenu());
+  EXPECT_TRUE(run.waitForQuery("#{alternate_on}", "1"));
+
+  // The path to RENEGADE.DAT typed again without its backslash.
+  std::string newPath = settings.renegadePath;
+  if (!newPath.empty() && newPath.back() == '\\') newPath.pop_back();
+  ASSERT_TRUE(run.open('A'));
+  run.pane().keys({"C-y"});
+  std::string lowerPath;
+  for (char ch : newPath) lowerPath += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  run.pane().type(lowerPath);
+  run.pane().keys({"Enter"});
+  ASSERT_TRUE(run.closed('A', newPath));
+
+  // The user prefix, with the field's help centred on row 22 meanwhile.
+  ASSERT_TRUE(run.open('D'));
+  run.pane().keys({"BSpace", "BSpace"});
+  run.pane().type("mem");
+  PaneScreen editing;
+  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(item('D').row) == itemRow(item('D'), "USEMEM"); },
+                            "USEMEM", &editing));
+  EXPECT_EQ(editing.row(kHelpRow), helpRow(item('D').help));
+  run.pane().keys({"Enter"});
+  ASSERT_TRUE(run.closed('D', "USEMEM"));
+
+  // The two lengths take 1 to 100; anything else keeps the number before.
+  struct NumberCase {
+    char key;
+    std::string typed;  // into the field emptied by Backspace
+    std::string shown;
+  };
+  const std::vector<NumberCase> numbers = {
+      {'G', "55", "55"}, {'G', "0", "55"},  {'G', "101", "55"}, {'G', "100", "100"}, {'G', "", "100"},
+      {'G', "1", "1"},   {'G', "7x", "7"},  {'I', "101", "30"}, {'I', "42", "42"},
+  };
+  for (const NumberCase& n : numbers) {
+    SCOPED_TRACE(std::string(1, n.key) + " typed \"" + n.typed + "\"");
+    ASSERT_TRUE(run.open(n.key));
+    run.pane().keys({"BSpace", "BSpace", "BSpace"});
+    run.pane().type(n.typed);
+    run.pane().keys({"Enter"});
+    ASSERT_TRUE(run.closed(n.key, n.shown));
+  }
+
+  // The bar starts on Yes, and Enter takes it.
+  ASSERT_TRUE(run.question());
+  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return questionBarOn(s, true); }, "the bar on Yes"));
+  run.pane().keys({"Enter"});
+
+  const std::optional<Ending> ending = run.finish();
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->status, 0);
+  std::string expected = original;
+  putText(expected, cfg::renegadePath, newPath + "\\");
+  putText(expected, cfg::templatePath, settings.templatePath + "\\");
+  putText(expected, cfg::userPrefix, "USEMEM");
+  putNumber(expected, cfg::lastCallersLength, 7);
+  putNumber(expected, cfg::dailyStatsLength, 42);
+  EXPECT_EQ(readFile(run.settingsFile()), expected);
+  EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());  // no temporary file left behind
+
+  // The normal screen is back with the report below the banner.
+  const std::vector<std::string> rows = rowsOf(ending->screen);
+  const std::vector<std::string> top = {kBanner[0], kBanner[1], kBanner[2], "", "settings saved."};
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 5), top) << ending->screen.dump();
+  expectNoEditorLeft(ending->screen);
+  run.expectTerminalRestored(*ending);
+}
+
+TEST(SettingsEditorTerminal, SaveQuestionAnswers) {
+  REQUIRE_TMUX(tmux);
+  struct Move {
+    const char* key;
+    bool barOnYes;  // after the key
+  };
+  struct Case {
+    const char* name;
+    std::vector<Move> moves;
+    const char* answer;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"Y", {}, "Y", true},
+      {"n", {}, "n", false},
+      {"Enter with the bar moved to No", {{"Right", false}}, "Enter", false},
+      {"both arrows move the bar", {{"Left", false}, {"Right", true}}, "Enter", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorRun run(*tmux);
+    // Saving adds the backslashes the two directories lack.
+    Settings settings = run.settings();
+    settings.outputPath = "WWW";
+    const std::string original = bytesOf(settings);
+    run.start(original);
+    ASSERT_TRUE(run.waitForMenu());
+    ASSERT_TRUE(run.question());
+    ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return questionBarOn(s, true); }, "the bar on Yes"));
+    for (const Move& m : c.moves) {
+      run.pane().keys({m.key});
+      ASSERT_TRUE(run.waitUntil([&](const PaneScreen& s) { return questionBarOn(s, m.barOnYes); },
+                                std::string("the bar after ") + m.key));
+    }
+    run.pane().keys({c.answer});
+
+    const std::optional<Ending> ending = run.finish();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->status, 0);
+    std::string expected = original;
+    if (c.saved) {
+      putText(expected, cfg::outputPath, "WWW\\");
+      putText(expected, cfg::templatePath, settings.templatePath + "\\");
+    }
+    EXPECT_EQ(readFile(run.settingsFile()), expected);
+    const std::vector<std::string> rows = rowsOf(ending->screen);
+    const std::vector<std::string> banner = {kBanner[0], kBanner[1], kBanner[2], ""};
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4), banner) << ending->screen.dump();
+    const bool reported = std::find(rows.begin(), rows.end(), "settings saved.") != rows.end();
+    EXPECT_EQ(reported, c.saved) << ending->screen.dump();
+    expectNoEditorLeft(ending->screen);
+    run.expectTerminalRestored(*ending);
+  }
+}
+
+// --- Ways out without saving -----------------------------------------------
+
+TEST(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
+  REQUIRE_TMUX(tmux);
+  enum class Where { field, menu, question };
+  struct Case {
+    const char* name;
+    Where where;
+    int signal;  // 0: Ctrl-C typed
+    int status;
+    std::string cause;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl-C typed in a field", Where::field, 0, 130, "Ctrl-C"},
+      {"SIGINT in the menu", Where::menu, SIGINT, 130, "SIGINT"},
+      {"SIGTERM at the save question", Where::question, SIGTERM, 143, "SIGTERM"},
+      {"SIGHUP in a field", Where::field, SIGHUP, 129, "SIGHUP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorRun run(*tmux);
+    const std::string original = bytesOf(run.settings());
+    run.start(original);
+    ASSERT_TRUE(run.waitForMenu());
+    // A change made first, which must not reach the file.
+    ASSERT_TRUE(run.open('D'));
+    run.pane().keys({"C-y"});
+    run.pane().type("zz");
+    run.pane().keys({"Enter"});
+    ASSERT_TRUE(run.closed('D', "ZZ"));
+    if (c.where == Where::field) {
+      ASSERT_TRUE(run.open('E'));
+    } else if (c.where == Where::question) {
+      ASSERT_TRUE(run.question());  // the cursor is hidden here
+    }
+
+    if (c.signal == 0) {
+      run.pane().keys({"C-c"});
+    } else {
+      ASSERT_EQ(::kill(run.pid(), c.signal), 0);
+    }
+    const std::optional<Ending> ending = run.finish();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->status, c.status);
+    EXPECT_EQ(readFile(run.settingsFile()), original);
+    EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());
+    EXPECT_EQ(ending->screen.row(5), "settings editor stopped by " + c.cause + "; nothing saved.")
+        << ending->screen.dump();
+    expectNoEditorLeft(ending->screen);
+    run.expectTerminalRestored(*ending);
+  }
+}
+
+TEST(SettingsEditorTerminal, RefusesToStartWithoutAFullSizedTerminal) {
+  REQUIRE_TMUX(tmux);
+  const std::string need = "the settings editor needs a terminal";
+  struct Case {
+    const char* name;
+    int columns;
+    int rows;
+    std::string redirect;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"70x20", 70, 20, "", need + " of at least 80x25 characters, and this one has 70x20!"},
+      {"one column short", 79, 25, "", need + " of at least 80x25 characters, and this one has 79x25!"},
+      {"one row short", 80, 24, "", need + " of at least 80x25 characters, and this one has 80x24!"},
+      {"standard input from /dev/null", 80, 25, "< /dev/null", need + ", and standard input is not one!"},
+      {"standard output to a file", 80, 25, "> ../output-file", need + ", and standard output is not one!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorRun run(*tmux);
+    const std::string original = bytesOf(run.settings());
+    run.start(original, {.columns = c.columns, .rows = c.rows, .redirect = c.redirect});
+    const std::optional<Ending> ending = run.finish();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->status, 255);
+    EXPECT_EQ(readFile(run.settingsFile()), original);
+
+    // The program wrote to the terminal, or to the file it was given, and
+    // never switched to a screen of its own.
+    std::string written;
+    if (c.redirect.find('>') != std::string::npos) {
+      written = readFile(run.file("output-file"));
+      EXPECT_NE(written.find(c.message), std::string::npos) << written;
+    } else {
+      const PaneScreen joined = run.pane().captureJoined();
+      EXPECT_EQ(joined.row(5), c.message) << joined.dump();
+      ASSERT_TRUE(run.waitForOutput());
+      written = readFile(run.file("output"));
+    }
+    EXPECT_EQ(written.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(written.find("\x1b[2J"), std::string::npos);
+    run.expectTerminalRestored(*ending);
+  }
+}
+
+// --- A resized terminal ----------------------------------------------------
+
+TEST(SettingsEditorTerminal, RedrawsWhenTheTerminalIsResized) {
+  REQUIRE_TMUX(tmux);
+  EditorRun run(*tmux);
+  run.start(bytesOf(run.settings()));
+  ASSERT_TRUE(run.waitForMenu());
+  ASSERT_TRUE(run.open('E'));
+  run.pane().type("ab");
+  PaneScreen before;
+  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(item('E').row) == itemRow(item('E'), "BBSLISTA"); },
+                            "BBSLISTA", &before));
+  // The cursor after the full field, in column 36 of row 9.
+  const std::string cursor = "1 35 8";
+  ASSERT_TRUE(run.waitForQuery("#{cursor_flag} #{cursor_x} #{cursor_y}", cursor));
+
+  // A smaller terminal loses what it showed; the editor draws it all again
+  // once the size is back, and the field goes on taking keys.
+  run.pane().resize(50, 15);
+  EXPECT_EQ(run.pane().query("#{pane_width}x#{pane_height}"), "50x15");
+  run.pane().resize(80, 25);
+  ASSERT_TRUE(run.waitUntil([&](const PaneScreen& s) { return look(s) == look(before); }, "the redrawn screen"));
+  EXPECT_TRUE(run.waitForQuery("#{cursor_flag} #{cursor_x} #{cursor_y}", cursor));
+  run.pane().keys({"BSpace", "Enter"});
+  ASSERT_TRUE(run.closed('E', "BBSLIST"));
+}
+
+}  // namespace
