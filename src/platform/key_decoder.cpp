@@ -81,6 +81,11 @@ std::uint8_t cursorKey(std::uint8_t finalByte) {
 }  // namespace
 
 void KeyDecoder::feed(std::uint8_t byte) {
+  // Telnet clients and some terminals send CR LF for one press of Enter;
+  // taken as two Enters it would open a field and close it again at once.
+  const bool secondHalfOfEnter = carriageReturnJustSeen_ && byte == kLineFeed;
+  carriageReturnJustSeen_ = false;
+  if (secondHalfOfEnter) return;
   switch (state_) {
     case State::ground:
       ground(byte);
@@ -147,8 +152,11 @@ void KeyDecoder::ground(std::uint8_t byte) {
         emit(kBackspace);
         return;
       case kLineFeed:
+        emit(kEnter);
+        return;
       case kEnter:
         emit(kEnter);
+        carriageReturnJustSeen_ = true;
         return;
       default:
         emit(byte);

@@ -16,7 +16,8 @@ namespace webtally {
 //  - arrows, Home, End, Insert, Delete, Page Up/Down and F1..F10 in their
 //    CSI ("ESC [ A", "ESC [ 1 ~", "ESC [ 1 ; 5 A"), SS3 ("ESC O A") and
 //    Linux console ("ESC [ [ A") forms become 0 and the scan code;
-//  - 127 and 8 (the two erase characters) become 8, 10 and 13 become 13;
+//  - 127 and 8 (the two erase characters) become 8, 10 and 13 become 13,
+//    and CR LF is one Enter;
 //  - UTF-8 becomes the code page 437 byte of the character, or nothing
 //    when code page 437 has no such character or shows it at a control
 //    code (the arrow glyph at 25 must not act as Ctrl+Y);
@@ -78,6 +79,7 @@ class KeyDecoder {
   char32_t utf8Minimum_ = 0;
   std::deque<std::uint8_t> out_;
   bool interrupt_ = false;
+  bool carriageReturnJustSeen_ = false;
 };
 
 }  // namespace webtally
