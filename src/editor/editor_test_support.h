@@ -4,6 +4,7 @@
 // an editor context, and small readers of screen rows.
 
 #include <string>
+#include <vector>
 
 #include "editor/editor_context.h"
 #include "platform/scripted_keyboard.h"
@@ -22,6 +23,20 @@ inline constexpr std::uint8_t kWhite = 15;
 // Scan codes of the keys the editor reacts to.
 inline constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79, kDel = 83;
 inline constexpr std::uint8_t kInsert = 82, kF7 = 65;
+
+// Script steps for play(): a character, or an extended key written as
+// extendedKey(scan code).
+constexpr int extendedKey(std::uint8_t scan) { return 0x100 | scan; }
+
+inline void play(ScriptedKeyboard& keys, const std::vector<int>& steps) {
+  for (int step : steps) {
+    if (step & 0x100) {
+      keys.extended(static_cast<std::uint8_t>(step & 0xFF));
+    } else {
+      keys.code(static_cast<std::uint8_t>(step));
+    }
+  }
+}
 
 struct EditorFixture {
   Screen screen;

@@ -10,14 +10,7 @@
 namespace webtally {
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kCtrlY = 25;
-
-const std::string kEscText(1, static_cast<char>(kEsc));
-
-std::uint8_t upper(std::uint8_t c) { return static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(c))); }
+const std::string kEscText(1, static_cast<char>(key::esc));
 
 std::string classSet(const std::string& allowed) {
   if (allowed == "filename") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_~";
@@ -84,9 +77,9 @@ std::uint8_t readAllowedKey(EditorContext& ed, const std::string& allowed) {
   const std::string set = upperCase(classSet(allowed));
   for (;;) {
     const std::uint8_t c = readKey(ed.keyboard, ed.keys);
-    const bool taken = ed.keys.any() || c == kEsc || c == kEnter || c == kBackspace ||
-                       (c != 0 && set.find(static_cast<char>(upper(c))) != std::string::npos);
-    if (taken) return upper(c);
+    const bool taken = ed.keys.any() || c == key::esc || c == key::enter || c == key::backspace ||
+                       (c != 0 && set.find(static_cast<char>(upperCaseKey(c))) != std::string::npos);
+    if (taken) return upperCaseKey(c);
   }
 }
 
@@ -113,7 +106,7 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
   std::uint8_t c = 0;
   do {
     c = readFieldKey(ed, upperType);
-    if (upperCaseKeys) c = upper(c);
+    if (upperCaseKeys) c = upperCaseKey(c);
     const KeyFlags& keys = ed.keys;
     if (keys.arrowLeft) {
       if (p > 1) {
@@ -136,7 +129,7 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
       p = text.size() + 1;
     } else if (keys.arrowUp || keys.arrowDown) {
       // A one-line field has nowhere to go.
-    } else if (c == kBackspace) {
+    } else if (c == key::backspace) {
       if (p > 1) {
         sendAnsi(ed, "\b \b");
         --p;
@@ -151,7 +144,7 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
         ++p;
         if (p <= text.size()) redrawTail(ed, text, p, "");
       }
-    } else if (c == kCtrlY) {
+    } else if (c == key::ctrlY) {
       cursorLeft(ed, static_cast<int>(p - 1));
       saveCursor(ed);
       sendAnsi(ed, std::string(width, ' '));
@@ -159,9 +152,9 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
       text.clear();
       p = 1;
     }
-  } while (c != kEnter && c != kEsc);
+  } while (c != key::enter && c != key::esc);
 
-  if (c == kEsc) text = item.value;
+  if (c == key::esc) text = item.value;
   ed.screen.goTo(item.valueColumn + 2, item.row);
   if (!menu.numberMode) item.value = text;
   const std::string resting = "|B0|U2" + item.value;
@@ -210,7 +203,7 @@ bool askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes) {
 
   bool answer = false;
   for (;;) {
-    const std::uint8_t c = upper(readKey(ed.keyboard, ed.keys));
+    const std::uint8_t c = upperCaseKey(readKey(ed.keyboard, ed.keys));
     if (ed.keys.arrowRight || ed.keys.arrowLeft) {
       // With two words both directions select the other one.
       draw(selected, false);
@@ -218,7 +211,7 @@ bool askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes) {
       draw(selected, true);
     } else if (ed.keys.any()) {
       // Other special keys carry scan codes that could look like letters.
-    } else if (c == kEnter) {
+    } else if (c == key::enter) {
       answer = selected == 0;
       break;
     } else if (c == 'Y') {

@@ -18,8 +18,6 @@ constexpr int kRow = 8;
 constexpr int kFieldColumn = 28;  // label column 1 + value offset 25 + ": "
 const std::string kHelp = "prefix for the templates";
 
-// Script steps: a character, or an extended key (scan code | 0x100).
-constexpr int extendedKey(std::uint8_t scan) { return 0x100 | scan; }
 constexpr int kEnter = 13, kEsc = 27, kBackspace = 8, kCtrlY = 25;
 
 class FieldInputTest : public ::testing::Test, protected EditorFixture {
@@ -30,16 +28,6 @@ class FieldInputTest : public ::testing::Test, protected EditorFixture {
     setHelpRow(ed, 22);
     addMenuItem(ed, 1, kRow, "D prefix", width, value, kHelp);
     drawMenu(ed);
-  }
-
-  void play(const std::vector<int>& steps) {
-    for (int step : steps) {
-      if (step & 0x100) {
-        keys.extended(static_cast<std::uint8_t>(step & 0xFF));
-      } else {
-        keys.code(static_cast<std::uint8_t>(step));
-      }
-    }
   }
 
   std::string field(int width) const { return cells(kRow, kFieldColumn, kFieldColumn + width - 1); }
@@ -91,7 +79,7 @@ TEST_F(FieldInputTest, EditingKeys) {
     SCOPED_TRACE(c.name);
     keys = ScriptedKeyboard();
     openField(c.value, c.width);
-    play(c.steps);
+    play(keys, c.steps);
     EXPECT_EQ(editField(ed, c.upperCaseKeys, c.type), c.result);
     EXPECT_TRUE(keys.finished());
     EXPECT_EQ(ed.menu.item(1).value, c.result);
@@ -151,7 +139,7 @@ TEST_F(FieldInputTest, NumberEntryKeepsItsBounds) {
     keys = ScriptedKeyboard();
     openField("10", 8);
     keys.code(kBackspace).code(kBackspace);
-    play(c.steps);
+    play(keys, c.steps);
     EXPECT_EQ(editNumber(ed, 1, 100), c.result);
     EXPECT_EQ(ed.menu.item(1).value, std::to_string(c.result));
     std::string shown = std::to_string(c.result);
@@ -199,13 +187,7 @@ TEST_F(AskYesNoTest, Answers) {
     SCOPED_TRACE(c.name);
     keys = ScriptedKeyboard();
     screen.clear();
-    for (int step : c.steps) {
-      if (step & 0x100) {
-        keys.extended(static_cast<std::uint8_t>(step & 0xFF));
-      } else {
-        keys.code(static_cast<std::uint8_t>(step));
-      }
-    }
+    play(keys, c.steps);
     EXPECT_EQ(ask(c.defaultYes), c.answer);
     EXPECT_TRUE(keys.finished());
     EXPECT_TRUE(screen.cursorVisible());

@@ -1,5 +1,7 @@
 #include "editor/key_reader.h"
 
+#include "console/text_utils.h"
+
 namespace webtally {
 namespace {
 
@@ -20,6 +22,8 @@ bool flagScanCode(std::uint8_t scan, KeyFlags& flags) {
 }
 
 }  // namespace
+
+std::uint8_t upperCaseKey(std::uint8_t c) { return static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(c))); }
 
 std::uint8_t readKey(Keyboard& keyboard, KeyFlags& flags) {
   flags = KeyFlags{};

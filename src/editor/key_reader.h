@@ -6,6 +6,14 @@
 
 namespace webtally {
 
+// Characters of the keys the editor reacts to.
+namespace key {
+inline constexpr std::uint8_t backspace = 8;
+inline constexpr std::uint8_t enter = 13;
+inline constexpr std::uint8_t ctrlY = 25;
+inline constexpr std::uint8_t esc = 27;
+}  // namespace key
+
 // Which special key the last readKey call read; all false for an ordinary
 // character.
 struct KeyFlags {
@@ -28,5 +36,9 @@ struct KeyFlags {
 // no flag (Insert, Page Up/Down, the function keys) are skipped, so that
 // they can neither type a letter into a field nor act as a menu hotkey.
 std::uint8_t readKey(Keyboard& keyboard, KeyFlags& flags);
+
+// A key's character with "a".."z" made capitals, as every comparison of
+// keys takes it.
+std::uint8_t upperCaseKey(std::uint8_t c);
 
 }  // namespace webtally

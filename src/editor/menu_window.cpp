@@ -8,14 +8,9 @@
 namespace webtally {
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kEnter = 13;
-
 const std::string kMenuHelpLine =
     "|15help|07: |08[|15arrow keys|08]|07=|15move lightbar |08[|15enter|07/|15hotkey|08]|07=|15select item "
     "|08[|15esc|08]|07=|15quit menu";
-
-std::uint8_t upper(std::uint8_t c) { return static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(c))); }
 
 std::string cut(const std::string& text, std::size_t capacity) { return text.substr(0, capacity); }
 
@@ -39,33 +34,26 @@ void drawTitleBox(EditorContext& ed, const std::string& title) {
 
 bool hasLabel(const EditorContext& ed, int number) { return !ed.menu.item(number).label.empty(); }
 
-void drawItemNormal(EditorContext& ed, int number) {
+// Draws an item's hotkey bracket and label in its normal colours or under
+// the lightbar; the value is left as it is.
+void drawItem(EditorContext& ed, int number, bool highlighted) {
   const MenuItem& item = ed.menu.item(number);
   ed.screen.goTo(item.labelColumn, item.row);
   if (item.hotkey != MenuItem::kNoHotkey) {
-    writeColoured(ed.screen, "|B0|U4[|U2" + std::string(1, static_cast<char>(item.hotkey)) + "|U4] |U1" + item.label,
+    writeColoured(ed.screen,
+                  std::string(highlighted ? "|U5" : "|B0") + "|U4[|U2" + static_cast<char>(item.hotkey) + "|U4] " +
+                      (highlighted ? "|U5" : "|U1") + item.label,
                   0);
   } else {
-    writeColoured(ed.screen, "|B0|U1" + item.label, 0);
-  }
-}
-
-void drawItemHighlighted(EditorContext& ed, int number) {
-  const MenuItem& item = ed.menu.item(number);
-  ed.screen.goTo(item.labelColumn, item.row);
-  if (item.hotkey != MenuItem::kNoHotkey) {
-    writeColoured(ed.screen, "|U5|U4[|U2" + std::string(1, static_cast<char>(item.hotkey)) + "|U4] |U5" + item.label,
-                  0);
-  } else {
-    writeColoured(ed.screen, "|B7|U2" + item.label, 0);
+    writeColoured(ed.screen, (highlighted ? "|B7|U2" : "|B0|U1") + item.label, 0);
   }
 }
 
 // Moves the lightbar from the current item to `number`.
 void moveLightbar(EditorContext& ed, int number) {
-  drawItemNormal(ed, ed.menu.current);
+  drawItem(ed, ed.menu.current, false);
   ed.menu.current = number;
-  drawItemHighlighted(ed, number);
+  drawItem(ed, number, true);
 }
 
 }  // namespace
@@ -131,8 +119,8 @@ void drawMenu(EditorContext& ed) {
 
 std::uint8_t runMenu(EditorContext& ed) {
   MenuWindow& menu = ed.menu;
-  if (menu.current < 1 || menu.current > menu.itemCount()) return kEsc;  // nothing to choose from
-  drawItemHighlighted(ed, menu.current);
+  if (menu.current < 1 || menu.current > menu.itemCount()) return key::esc;  // nothing to choose from
+  drawItem(ed, menu.current, true);
   std::uint8_t result = 0;
   bool chosen = false;
   while (!chosen) {
@@ -162,18 +150,18 @@ std::uint8_t runMenu(EditorContext& ed) {
     } else if (keys.any()) {
       // Home, End and Delete mean nothing in a menu. Their scan codes would
       // otherwise be taken as letters ("G" for Home) and pick an item.
-    } else if (c == kEsc) {
+    } else if (c == key::esc) {
       ed.screen.setBackground(0);
-      result = kEsc;
+      result = key::esc;
       chosen = true;
-    } else if (c == kEnter) {
+    } else if (c == key::enter) {
       ed.screen.setBackground(0);
-      result = upper(menu.item(menu.current).hotkey);
+      result = upperCaseKey(menu.item(menu.current).hotkey);
       chosen = true;
     } else {
-      const std::uint8_t wanted = upper(c);
+      const std::uint8_t wanted = upperCaseKey(c);
       for (int number = 1; number <= menu.itemCount(); ++number) {
-        if (upper(menu.item(number).hotkey) != wanted || !hasLabel(ed, number)) continue;
+        if (upperCaseKey(menu.item(number).hotkey) != wanted || !hasLabel(ed, number)) continue;
         moveLightbar(ed, number);
         ed.screen.setBackground(0);
         result = wanted;

@@ -13,20 +13,6 @@ namespace {
 
 using namespace testing_support;
 
-// Script steps: a plain character, or an extended key given by its scan
-// code with the high bit set to tell it apart.
-constexpr int extendedKey(std::uint8_t scan) { return 0x100 | scan; }
-
-void play(ScriptedKeyboard& keys, const std::vector<int>& steps) {
-  for (int step : steps) {
-    if (step & 0x100) {
-      keys.extended(static_cast<std::uint8_t>(step & 0xFF));
-    } else {
-      keys.code(static_cast<std::uint8_t>(step));
-    }
-  }
-}
-
 TEST(KeyReader, CodesBecomeCharactersAndFlags) {
   struct Case {
     const char* name;

@@ -14,8 +14,6 @@
 namespace webtally {
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
-
 struct SettingItem {
   const char* label;
   int row;
@@ -64,7 +62,7 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
 
   for (;;) {
     const std::uint8_t choice = runMenu(ed);
-    if (choice == kEsc) break;
+    if (choice == key::esc) break;
     for (const SettingItem& item : kItems) {
       if (choice != static_cast<std::uint8_t>(item.label[0])) continue;
       // Only the item's own text goes in: the field width (50 or 8) is below

@@ -9,31 +9,13 @@
 #include "platform/fake_full_screen.h"
 #include "platform/memory_file_system.h"
 #include "platform/process_exit.h"
+#include "platform/text_console.h"
 #include "run/run_context.h"
 
 namespace webtally {
 namespace {
 
 using namespace testing_support;
-
-// Collects the characters written to the ordinary console, "\n" for line
-// ends, with the colour of the first character of each write kept apart.
-class TextConsole : public Console {
- public:
-  void putChar(std::uint8_t c) override {
-    if (text.empty()) firstColour = attr_.foreground;
-    text += static_cast<char>(c);
-  }
-  void lineEnd() override { text += '\n'; }
-  void setForeground(std::uint8_t v) override { applyForeground(attr_, v); }
-  void setBackground(std::uint8_t v) override { applyBackground(attr_, v); }
-  TextAttribute attribute() const override { return attr_; }
-  std::string text;
-  int firstColour = -1;
-
- private:
-  TextAttribute attr_;
-};
 
 // Puts a counted string (length byte, then the text) at `at`.
 void putCounted(std::string& bytes, std::size_t at, const std::string& text) {
@@ -182,7 +164,7 @@ TEST_F(SettingsEditorTest, KeyScriptToSavedBytes) {
     c.change(expected);
     EXPECT_EQ(saved(), expected);
     EXPECT_EQ(console.text, "settings saved. \n");
-    EXPECT_EQ(console.firstColour, kWhite);
+    EXPECT_EQ(console.firstForeground, kWhite);
     EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/webtally.cfg"});
   }
   EXPECT_EQ(fullScreen.opened, fullScreen.closed);

@@ -5,23 +5,10 @@
 #include "platform/fake_full_screen.h"
 #include "platform/memory_file_system.h"
 #include "platform/process_exit.h"
+#include "platform/text_console.h"
 
 namespace webtally {
 namespace {
-
-// Collects the characters written, with "\n" for line ends.
-class TextConsole : public Console {
- public:
-  void putChar(std::uint8_t c) override { text += static_cast<char>(c); }
-  void lineEnd() override { text += '\n'; }
-  void setForeground(std::uint8_t v) override { applyForeground(attr_, v); }
-  void setBackground(std::uint8_t v) override { applyBackground(attr_, v); }
-  TextAttribute attribute() const override { return attr_; }
-  std::string text;
-
- private:
-  TextAttribute attr_;
-};
 
 const std::string kBanner =
     "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
