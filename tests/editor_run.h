@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "binary_runner.h"
+#include "settings_layout.h"
 #include "tmux_session.h"
 
 namespace editor_run {
@@ -32,22 +33,6 @@ namespace editor_run {
 namespace fs = std::filesystem;
 
 // --- webtally.cfg ----------------------------------------------------------
-
-namespace cfg {
-constexpr std::size_t size = 522;
-constexpr std::size_t pathCapacity = 120;
-constexpr std::size_t prefixCapacity = 30;
-constexpr std::size_t renegadePath = 0;
-constexpr std::size_t outputPath = 121;
-constexpr std::size_t templatePath = 242;
-constexpr std::size_t lastCallersLength = 363;
-constexpr std::size_t dailyStatsLength = 365;
-constexpr std::size_t userPrefix = 367;
-constexpr std::size_t bbsListPrefix = 398;
-constexpr std::size_t lastCallersPrefix = 429;
-constexpr std::size_t nodeListPrefix = 460;
-constexpr std::size_t historyPrefix = 491;
-}  // namespace cfg
 
 struct Settings {
   std::string renegadePath;  // where the sample BBS keeps RENEGADE.DAT

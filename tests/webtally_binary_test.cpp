@@ -20,26 +20,13 @@
 #include <gtest/gtest.h>
 
 #include "binary_runner.h"
+#include "settings_layout.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // --- Record layouts --------------------------------------------------------
-
-namespace cfg {
-constexpr std::size_t size = 522;
-constexpr std::size_t renegadePath = 0;
-constexpr std::size_t outputPath = 121;
-constexpr std::size_t templatePath = 242;
-constexpr std::size_t lastCallersLength = 363;
-constexpr std::size_t dailyStatsLength = 365;
-constexpr std::size_t userPrefix = 367;
-constexpr std::size_t bbsListPrefix = 398;
-constexpr std::size_t lastCallersPrefix = 429;
-constexpr std::size_t nodeListPrefix = 460;
-constexpr std::size_t historyPrefix = 491;
-}  // namespace cfg
 
 namespace sys {
 constexpr std::size_t size = 9473;
