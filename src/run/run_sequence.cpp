@@ -2,6 +2,7 @@
 
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
+#include "console/line_tracking_console.h"
 #include "console/text_utils.h"
 #include "editor/settings_editor.h"
 #include "pages/stat_generators.h"
@@ -81,6 +82,36 @@ int reportExit(Console& console, const ProcessExit& exit, bool atLineStart) {
     console.flush();
   }
   return exit.status();
+}
+
+int runAndReport(const std::vector<std::string>& args, Services services, const std::function<void()>& finishConsole) {
+  LineTrackingConsole console(services.console);
+  // The status is settled before each report is written, in case writing
+  // it fails.
+  int status = 0;
+  try {
+    try {
+      runWebtally(args, Services{console, services.fs, services.env, services.clock, services.fullScreen});
+    } catch (const ProcessExit& exit) {
+      status = exit.status();
+      reportExit(console, exit, console.atLineStart());
+    } catch (const std::exception& e) {
+      // Anything unforeseen (memory exhausted, ...) still ends like a fatal
+      // error, with a message instead of an abort.
+      try {
+        fatalError(std::string("internal error: ") + e.what());
+      } catch (const ProcessExit& exit) {
+        status = exit.status();
+        reportExit(console, exit, console.atLineStart());
+      }
+    }
+    finishConsole();
+  } catch (const ProcessExit& exit) {
+    // The console failed (standard output closed or full): nothing more can
+    // be shown.
+    if (status == 0) status = exit.status();
+  }
+  return status;
 }
 
 }  // namespace webtally

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,13 @@ void runWebtally(const std::vector<std::string>& args, Services services);
 // The I/O failure report goes on a line of its own: when the cursor is not
 // at the start of a line (`atLineStart` false), a line end comes first.
 int reportExit(Console& console, const ProcessExit& exit, bool atLineStart = true);
+
+// The whole run as the process sees it: runWebtally, then the report of how
+// it ended, then `finishConsole` (which gives the console back), and the
+// exit status. An unforeseen exception ends like a fatal error, with its
+// text. When the console itself fails, a run that was ending in failure
+// keeps its own status (a hangup stays a hangup), and one that was going to
+// succeed ends with the console's failure instead.
+int runAndReport(const std::vector<std::string>& args, Services services, const std::function<void()>& finishConsole);
 
 }  // namespace webtally

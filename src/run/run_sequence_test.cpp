@@ -10,6 +10,20 @@
 namespace webtally {
 namespace {
 
+// A console whose output device fails from its k-th flush on, as a full
+// disk or a closed terminal would.
+class FailingConsole : public TextConsole {
+ public:
+  explicit FailingConsole(int failFrom) : failFrom_(failFrom) {}
+  void flush() override {
+    if (++flushes_ >= failFrom_) throw ioFailure(101, "write of standard output (injected failure)");
+  }
+
+ private:
+  int failFrom_;
+  int flushes_ = 0;
+};
+
 const std::string kBanner =
     "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
 const std::string kUsage =
@@ -95,6 +109,53 @@ TEST_F(RunSequenceTest, ConfigRunsTheEditorInAnyLetterCase) {
   }
   EXPECT_EQ(fullScreen.opened, 3);
   EXPECT_EQ(fullScreen.closed, 3);
+}
+
+TEST_F(RunSequenceTest, ExitStatusOfTheWholeRun) {
+  fs.addFile("DATA/USERS.DAT", std::string(1024, '\0'));
+  // The banner takes three flushes, so a console failing from the fourth
+  // fails on the first write after it.
+  constexpr int kAfterBanner = 4;
+  constexpr int kNever = 1000;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool withoutSettings;
+    int failFrom;
+    bool finishFails;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"success", {"users"}, false, kNever, false, 0},
+      {"fatal error", {"users"}, true, kNever, false, 255},
+      {"fatal error whose report cannot be written", {"users"}, true, kAfterBanner, false, 255},
+      {"a page run whose output fails", {"users"}, false, kAfterBanner, false, 101},
+      {"success whose last flush fails", {"users"}, false, kNever, true, 101},
+      {"unforeseen exception", {"config"}, false, kNever, false, 255},  // the keyboard script is empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fresh{env, "/bbs"};
+    for (const auto& path : fs.filePaths()) {
+      if (!(c.withoutSettings && path == "/bbs/webtally.cfg")) fresh.addFile(path, *fs.contents(path));
+    }
+    fresh.addDirectory("WWW");
+    FailingConsole out(c.failFrom);
+    FakeFullScreen noKeys;
+    int finishes = 0;
+    const int status = runAndReport(c.args, Services{out, fresh, env, clock, noKeys}, [&] {
+      ++finishes;
+      if (c.finishFails) throw ioFailure(101, "write of standard output (injected failure)");
+    });
+    EXPECT_EQ(status, c.status);
+    if (c.failFrom == kNever) {
+      EXPECT_EQ(finishes, 1);
+    }
+  }
+  FailingConsole out(1000);
+  FakeFullScreen noKeys;
+  runAndReport({"config"}, Services{out, fs, env, clock, noKeys}, [] {});
+  EXPECT_EQ(out.text, kBanner + "internal error: the keyboard script ran out \n\n");
 }
 
 TEST_F(RunSequenceTest, ChecksComeInOrder) {
