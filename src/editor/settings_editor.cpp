@@ -65,8 +65,8 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
     if (choice == key::esc) break;
     for (const SettingItem& item : kItems) {
       if (choice != static_cast<std::uint8_t>(item.label[0])) continue;
-      // Only the item's own text goes in: the field width (50 or 8) is below
-      // the capacity (120 or 30), and setText cuts to the capacity anyway.
+      // setText cuts to the field's capacity (120 or 30); an edited text,
+      // at most the field's width (50 or 8), always fits.
       if (item.number) {
         settings.setNumber(item.field, static_cast<std::int16_t>(editNumber(ed, 1, 100)));
       } else {
