@@ -56,4 +56,56 @@ TEST(SampleBbs, AllBuildsFiveWellFormedPages) {
   EXPECT_NE(readFile(dir / "WWW" / "NODELIST.htm").find("- Empty -"), std::string::npos);
 }
 
+TEST(SampleBbs, OptionsSetTheRecordCountsAndTheListedLengths) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "big";
+  const RunResult made = runBinary(WEBTALLY_SAMPLE_BINARY,
+                                   {"--users", "300", "--callers=250", "--days", "120", "--bbses", "40", "--nodes",
+                                    "255", "--shown-callers", "100", "--shown-days=7", dir.string()},
+                                   tmp.path().string());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  // Record sizes: users 512, BBS list 603, last callers 128, history 65, nodes 198.
+  EXPECT_EQ(fs::file_size(dir / "BBS" / "DATA" / "USERS.DAT"), 300u * 512);
+  EXPECT_EQ(fs::file_size(dir / "BBS" / "DATA" / "LASTON.DAT"), 250u * 128);
+  EXPECT_EQ(fs::file_size(dir / "BBS" / "DATA" / "HISTORY.DAT"), 120u * 65);
+  EXPECT_EQ(fs::file_size(dir / "BBS" / "DATA" / "BBSLIST.DAT"), 40u * 603);
+  EXPECT_EQ(fs::file_size(dir / "BBS" / "NODES" / "MULTNODE.DAT"), 255u * 198);
+  // webtally.cfg: last callers listed at 363, days of history at 365, 16-bit little-endian.
+  const std::string cfg = readFile(dir / "webtally.cfg");
+  ASSERT_EQ(cfg.size(), 522u);
+  EXPECT_EQ(cfg.substr(363, 4), std::string("\x64\x00\x07\x00", 4));
+
+  const RunResult r = runBinary(WEBTALLY_BINARY, {"all"}, dir.string(), {{"TZ", "UTC0"}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The last-callers page lists exactly 100 calls: one row per call number.
+  const std::string lastCalls = readFile(dir / "WWW" / "LASTCALL.htm");
+  std::size_t rows = 0;
+  for (std::size_t at = lastCalls.find("<tr"); at != std::string::npos; at = lastCalls.find("<tr", at + 1)) ++rows;
+  EXPECT_GE(rows, 100u);
+  EXPECT_LE(rows, 102u);  // plus the table's heading rows
+}
+
+TEST(SampleBbs, RefusesBadOptionValues) {
+  TempDir tmp;
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--shown-callers", "0", "x"}, "--shown-callers wants a whole number from 1 to 100, not '0'"},
+      {{"--shown-days", "101", "x"}, "--shown-days wants a whole number from 1 to 100, not '101'"},
+      {{"--users", "-1", "x"}, "--users wants a whole number from 0 to 10000000, not '-1'"},
+      {{"--nodes=12x", "x"}, "--nodes wants a whole number from 0 to 10000000, not '12x'"},
+      {{"--shown-days"}, "--shown-days needs a value"},
+      {{"--colour", "1", "x"}, "unknown option '--colour' (see --help)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult r = runBinary(WEBTALLY_SAMPLE_BINARY, c.args, tmp.path().string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "webtally-sample: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(tmp.path() / "x"));
+  }
+}
+
 }  // namespace

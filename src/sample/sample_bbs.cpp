@@ -716,7 +716,7 @@ void writeRecords(const std::filesystem::path& path, std::uint32_t count,
 }  // namespace
 
 void writeSampleBbs(const std::filesystem::path& dir, const SampleMoment& m,
-                    const SampleSizes& sizes) {
+                    const SampleSizes& sizes, const SettingsValues& settings) {
   const auto bbs = dir / "BBS";
   const auto data = bbs / "DATA";
   const auto nodes = bbs / "NODES";
@@ -726,7 +726,7 @@ void writeSampleBbs(const std::filesystem::path& dir, const SampleMoment& m,
   }
 
   writeRecords(dir / "webtally.cfg", 1,
-               [](std::uint32_t) { return buildSettings(sampleSettings()); });
+               [&](std::uint32_t) { return buildSettings(settings); });
   writeRecords(bbs / "RENEGADE.DAT", 1, [&](std::uint32_t) {
     return buildSystem(sampleSystem(sizes));
   });

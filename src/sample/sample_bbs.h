@@ -196,10 +196,12 @@ class SampleError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes the whole sample into `dir`, creating directories as needed and
-// overwriting the files it writes. Record files are written in large
-// blocks, never held whole in memory. Throws SampleError.
+// Writes the whole sample into `dir`, with `settings` as its webtally.cfg,
+// creating directories as needed and overwriting the files it writes.
+// Record files are written in large blocks, never held whole in memory.
+// Throws SampleError.
 void writeSampleBbs(const std::filesystem::path& dir, const SampleMoment& moment,
-                    const SampleSizes& sizes);
+                    const SampleSizes& sizes,
+                    const SettingsValues& settings = sampleSettings());
 
 }  // namespace webtally

@@ -15,6 +15,7 @@ namespace webtally {
 namespace {
 
 constexpr std::uint32_t kMaxCount = 10'000'000;
+constexpr std::uint32_t kMaxShown = 100;
 
 void printUsage(std::ostream& out) {
   const SampleSizes d = defaultSampleSizes();
@@ -32,27 +33,34 @@ void printUsage(std::ostream& out) {
       << ")\n"
       << "  --bbses N           records in BBSLIST.DAT (default " << d.bbses << ")\n"
       << "  --nodes N           records in MULTNODE.DAT (default " << d.nodes << ")\n"
+      << "  --shown-callers N   last callers listed on their page (default "
+      << sampleSettings().lastCallersLength << ")\n"
+      << "  --shown-days N      days listed on the history page (default "
+      << sampleSettings().dailyStatsLength << ")\n"
       << "  --help              show this text\n"
          "\n"
          "A count may be 0 to "
       << kMaxCount
       << ". Larger counts than the defaults add generated\n"
-         "records after the handcrafted ones; smaller ones keep the first.\n";
+         "records after the handcrafted ones; smaller ones keep the first.\n"
+         "The two lengths may be 1 to "
+      << kMaxShown << ", as in webtally's settings editor.\n";
 }
 
 struct UsageError {
   std::string message;
 };
 
-std::uint32_t parseCount(std::string_view option, std::string_view value) {
+std::uint32_t parseNumber(std::string_view option, std::string_view value,
+                          std::uint32_t low, std::uint32_t high) {
   std::uint32_t count = 0;
   const auto [end, error] =
       std::from_chars(value.data(), value.data() + value.size(), count);
   if (error != std::errc() || end != value.data() + value.size() ||
-      count > kMaxCount) {
-    throw UsageError{std::string(option) + " wants a whole number from 0 to " +
-                     std::to_string(kMaxCount) + ", not '" + std::string(value) +
-                     "'"};
+      count < low || count > high) {
+    throw UsageError{std::string(option) + " wants a whole number from " +
+                     std::to_string(low) + " to " + std::to_string(high) +
+                     ", not '" + std::string(value) + "'"};
   }
   return count;
 }
@@ -86,6 +94,7 @@ struct Arguments {
   bool help = false;
   std::optional<std::chrono::sys_days> today;
   SampleSizes sizes = defaultSampleSizes();
+  SettingsValues settings = sampleSettings();
   std::string dir;
 };
 
@@ -119,7 +128,10 @@ Arguments parseArguments(int argc, char** argv) {
                            : name == "--bbses"   ? &args.sizes.bbses
                            : name == "--nodes"   ? &args.sizes.nodes
                                                  : nullptr;
-    if (count == nullptr && name != "--today") {
+    std::int16_t* shown = name == "--shown-callers" ? &args.settings.lastCallersLength
+                          : name == "--shown-days"  ? &args.settings.dailyStatsLength
+                                                    : nullptr;
+    if (count == nullptr && shown == nullptr && name != "--today") {
       throw UsageError{"unknown option '" + std::string(name) + "' (see --help)"};
     }
     if (!value) {
@@ -129,7 +141,9 @@ Arguments parseArguments(int argc, char** argv) {
       value = argv[++i];
     }
     if (count != nullptr) {
-      *count = parseCount(name, *value);
+      *count = parseNumber(name, *value, 0, kMaxCount);
+    } else if (shown != nullptr) {
+      *shown = static_cast<std::int16_t>(parseNumber(name, *value, 1, kMaxShown));
     } else {
       args.today = parseDate(*value);
     }
@@ -155,7 +169,7 @@ int run(int argc, char** argv) {
   try {
     const SampleMoment moment =
         args.today ? fixedMoment(*args.today) : currentMoment();
-    writeSampleBbs(args.dir, moment, args.sizes);
+    writeSampleBbs(args.dir, moment, args.sizes, args.settings);
   } catch (const std::exception& e) {
     std::cerr << "webtally-sample: " << e.what() << '\n';
     return 1;
