@@ -21,11 +21,14 @@ std::int32_t readS32(RecordBytes record, std::size_t offset) {
 }
 
 std::string readCountedString(RecordBytes record, std::size_t offset) {
+  return std::string(readCountedText(record, offset));
+}
+
+std::string_view readCountedText(RecordBytes record, std::size_t offset) {
   if (offset >= record.size()) return {};
   const std::size_t first = offset + 1;
   const std::size_t length = std::min<std::size_t>(record[offset], record.size() - first);
-  return std::string(record.begin() + static_cast<std::ptrdiff_t>(first),
-                     record.begin() + static_cast<std::ptrdiff_t>(first + length));
+  return {reinterpret_cast<const char*>(record.data()) + first, length};
 }
 
 void writeS16(std::span<std::uint8_t> record, std::size_t offset, std::int16_t value) {

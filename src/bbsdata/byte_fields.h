@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace webtally {
 
@@ -20,6 +21,8 @@ std::int32_t readS32(RecordBytes record, std::size_t offset);
 // A length that reaches past the end of the record is cut at the record's
 // end; inside the record the length byte is used as it stands.
 std::string readCountedString(RecordBytes record, std::size_t offset);
+// The same text as a view into the record's bytes.
+std::string_view readCountedText(RecordBytes record, std::size_t offset);
 
 // The writing counterparts, for records the program saves itself.
 void writeS16(std::span<std::uint8_t> record, std::size_t offset, std::int16_t value);

@@ -1,23 +1,24 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "bbsdata/byte_fields.h"
 
 namespace webtally {
 
 // Views of one record of each BBS data file. Each wraps the record's bytes
-// (exactly kSize of them) and reads its fields at their fixed offsets.
+// (exactly kSize of them) and reads its fields at their fixed offsets; the
+// texts are views into those bytes.
 
 // USERS.DAT. Record 0 is the sysop's own and never listed.
 struct UserRecord {
   static constexpr std::size_t kSize = 512;
   RecordBytes bytes;
 
-  std::string userName() const { return readCountedString(bytes, 0); }
-  std::string realName() const { return readCountedString(bytes, 37); }
-  std::string location() const { return readCountedString(bytes, 105); }
+  std::string_view userName() const { return readCountedText(bytes, 0); }
+  std::string_view realName() const { return readCountedText(bytes, 37); }
+  std::string_view location() const { return readCountedText(bytes, 105); }
   std::int32_t birthDate() const { return readS32(bytes, 293); }
   std::int32_t lastOnTime() const { return readS32(bytes, 301); }
   std::uint8_t userFlags() const { return readU8(bytes, 362); }
@@ -31,14 +32,14 @@ struct BbsListRecord {
   static constexpr std::size_t kSize = 603;
   RecordBytes bytes;
 
-  std::string bbsName() const { return readCountedString(bytes, 8); }
-  std::string sysopName() const { return readCountedString(bytes, 39); }
-  std::string telnetUrl() const { return readCountedString(bytes, 70); }
-  std::string websiteUrl() const { return readCountedString(bytes, 131); }
-  std::string bbsPhone() const { return readCountedString(bytes, 192); }
-  std::string bbsSoftware() const { return readCountedString(bytes, 213); }
-  std::string description() const { return readCountedString(bytes, 231); }
-  std::string description2() const { return readCountedString(bytes, 292); }
+  std::string_view bbsName() const { return readCountedText(bytes, 8); }
+  std::string_view sysopName() const { return readCountedText(bytes, 39); }
+  std::string_view telnetUrl() const { return readCountedText(bytes, 70); }
+  std::string_view websiteUrl() const { return readCountedText(bytes, 131); }
+  std::string_view bbsPhone() const { return readCountedText(bytes, 192); }
+  std::string_view bbsSoftware() const { return readCountedText(bytes, 213); }
+  std::string_view description() const { return readCountedText(bytes, 231); }
+  std::string_view description2() const { return readCountedText(bytes, 292); }
 };
 
 // LASTON.DAT: one record per call, the most recent last.
@@ -47,8 +48,8 @@ struct LastCallerRecord {
   RecordBytes bytes;
 
   std::uint8_t nodeNumber() const { return readU8(bytes, 0); }
-  std::string userName() const { return readCountedString(bytes, 1); }
-  std::string location() const { return readCountedString(bytes, 38); }
+  std::string_view userName() const { return readCountedText(bytes, 1); }
+  std::string_view location() const { return readCountedText(bytes, 38); }
   std::int32_t callNumber() const { return readS32(bytes, 69); }
   std::int32_t callSpeed() const { return readS32(bytes, 77); }
   std::int32_t logonTime() const { return readS32(bytes, 81); }
@@ -64,12 +65,12 @@ struct NodeRecord {
 
   // 0 when nobody is on the node.
   std::uint16_t nodeUser() const { return readU16(bytes, 0); }
-  std::string userName() const { return readCountedString(bytes, 2); }
-  std::string location() const { return readCountedString(bytes, 39); }
+  std::string_view userName() const { return readCountedText(bytes, 2); }
+  std::string_view location() const { return readCountedText(bytes, 39); }
   std::uint8_t sex() const { return readU8(bytes, 70); }
   std::uint8_t age() const { return readU8(bytes, 71); }
   std::int32_t logonTime() const { return readS32(bytes, 72); }
-  std::string description() const { return readCountedString(bytes, 77); }
+  std::string_view description() const { return readCountedText(bytes, 77); }
   std::uint8_t nodeFlags() const { return readU8(bytes, 98); }
   // Bit 5 of the flags keeps the node out of the listing.
   bool invisible() const { return (nodeFlags() & 0x20) != 0; }
@@ -80,7 +81,7 @@ struct HistoryRecord {
   static constexpr std::size_t kSize = 65;
   RecordBytes bytes;
 
-  std::string historyDate() const { return readCountedString(bytes, 0); }
+  std::string_view historyDate() const { return readCountedText(bytes, 0); }
   std::int32_t callers() const { return readS32(bytes, 25); }
   std::int32_t newUsers() const { return readS32(bytes, 29); }
   std::int32_t messagePosts() const { return readS32(bytes, 33); }

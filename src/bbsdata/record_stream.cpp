@@ -6,7 +6,8 @@
 
 namespace webtally {
 namespace {
-constexpr std::size_t kBlockBytes = 1 << 16;
+// One read brings in many records: few system calls, little memory.
+constexpr std::size_t kBlockBytes = 1 << 20;
 }
 
 RecordStream::RecordStream(InputFile& file, std::size_t recordSize, std::string name)

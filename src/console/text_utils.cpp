@@ -121,31 +121,26 @@ std::string wordAt(const std::string& text, std::size_t k) {
 }
 
 std::string properCase(const std::string& text) {
-  // Each slot (the start, and the position after every space) contributes
-  // its word, and neighbouring slots are joined by one space. Walking the
-  // slots once, and reading each word from its own start, touches every
-  // character a bounded number of times.
   std::string out;
-  out.reserve(text.size() + 1);
-  std::size_t start = 0;  // 0-based start of the current slot
-  while (true) {
-    if (start + 1 == text.size() && text[start] == ' ') {
-      // A slot starting on the final character, a space: its word is one
-      // space, which is where the extra trailing space comes from.
-      out.push_back(' ');
-    } else {
-      bool firstChar = true;
-      for (std::size_t i = start; i < text.size() && text[i] != ' '; ++i) {
-        out.push_back(firstChar ? upperCaseChar(text[i]) : lowerCaseChar(text[i]));
-        firstChar = false;
-      }
-    }
-    const std::size_t space = text.find(' ', start);
-    if (space == std::string::npos) break;
-    out.push_back(' ');
-    start = space + 1;
-  }
+  appendProperCase(out, text);
   return out;
+}
+
+void appendProperCase(std::string& out, std::string_view text) {
+  // Each character maps to one: upper case at the start and after a space,
+  // lower case elsewhere (spaces stay spaces). A text ending in a space
+  // that is its only character or follows another space gets one more.
+  const std::size_t n = text.size();
+  const bool extraSpace = n > 0 && text[n - 1] == ' ' && (n == 1 || text[n - 2] == ' ');
+  const std::size_t base = out.size();
+  out.resize(base + n + (extraSpace ? 1 : 0));
+  char* to = out.data() + base;
+  bool wordStart = true;
+  for (const char c : text) {
+    *to++ = wordStart ? upperCaseChar(c) : lowerCaseChar(c);
+    wordStart = c == ' ';
+  }
+  if (extraSpace) *to = ' ';
 }
 
 std::string padText(const std::string& text, int width, int side) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace webtally {
 
@@ -56,6 +57,8 @@ std::string wordAt(const std::string& text, std::size_t k);
 // character or follows another space gets one more space at its end
 // (" " -> "  "). Runs in time linear in the text length.
 std::string properCase(const std::string& text);
+// The same, appended to `out`.
+void appendProperCase(std::string& out, std::string_view text);
 
 // `text` filled with spaces up to `width` visible characters (colour codes
 // are kept but not counted). `side` 0 puts the spaces after the text, 1 in

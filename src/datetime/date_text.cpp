@@ -6,20 +6,59 @@
 namespace webtally {
 namespace {
 
-struct DateParts {
-  std::int32_t month;
-  std::int32_t day;
-  std::int32_t year;
-};
+// Appends `n` in decimal with at least two digits.
+void appendTwoDigits(std::string& out, unsigned n) {
+  if (n < 100) {
+    const char digits[2] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    out.append(digits, 2);
+    return;
+  }
+  char digits[12];
+  std::size_t k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (k > 0) out.push_back(digits[--k]);
+}
 
-// Reads by fixed positions rather than by the dashes, so a malformed text
-// still gives numbers (0 for a part without one) instead of an error.
-DateParts readDateText(const std::string& text) {
-  return DateParts{textToInt(copyRange(text, 1, 2)), textToInt(copyRange(text, 4, 5)),
-                   textToInt(copyRange(text, 7, 10))};
+void appendDate(std::string& out, const CalendarDate& date) {
+  // Years of the 32-bit range are 1901..2038: four digits.
+  appendTwoDigits(out, static_cast<unsigned>(date.month));
+  out.push_back('-');
+  appendTwoDigits(out, static_cast<unsigned>(date.day));
+  out.push_back('-');
+  appendTwoDigits(out, static_cast<unsigned>(date.year));
+}
+
+void appendTime(std::string& out, std::int32_t t, int offsetHours) {
+  const TimeOfDay clock = timeOfDay(t, offsetHours);
+  int hour = clock.hour;
+  if (hour > 12) hour -= 12;
+  if (hour == 0) hour = 12;
+  if (hour >= 10) out.push_back('1');
+  out.push_back(static_cast<char>('0' + hour % 10));
+  out.push_back(':');
+  appendTwoDigits(out, static_cast<unsigned>(clock.minute));
+  out += clock.hour >= 12 ? "pm" : "am";
+}
+
+std::uint8_t ageBetween(const DateTextParts& birth, const DateTextParts& today) {
+  const bool reached = birth.month < today.month || (birth.month == today.month && birth.day <= today.day);
+  // 64 bits keep the difference of two arbitrary 32-bit years exact; the
+  // conversion to 8 bits is then the proper modulo 256 (-1 becomes 255).
+  const std::int64_t years = std::int64_t{today.year} - birth.year - 1 + (reached ? 1 : 0);
+  return static_cast<std::uint8_t>(years & 0xFF);
 }
 
 }  // namespace
+
+// Reads by fixed positions rather than by the dashes, so a malformed text
+// still gives numbers (0 for a part without one) instead of an error.
+DateTextParts readDateText(const std::string& text) {
+  return DateTextParts{textToInt(copyRange(text, 1, 2)), textToInt(copyRange(text, 4, 5)),
+                       textToInt(copyRange(text, 7, 10))};
+}
 
 std::string twoDigits(unsigned n) {
   std::string text = std::to_string(n);
@@ -28,9 +67,9 @@ std::string twoDigits(unsigned n) {
 }
 
 std::string dateText(std::int32_t t) {
-  const CalendarDate date = unpackDate(t);
-  return twoDigits(static_cast<unsigned>(date.month)) + "-" + twoDigits(static_cast<unsigned>(date.day)) + "-" +
-         intToText(date.year);
+  std::string text;
+  appendDate(text, unpackDate(t));
+  return text;
 }
 
 std::string todayText(const LocalDate& today) {
@@ -39,29 +78,34 @@ std::string todayText(const LocalDate& today) {
 }
 
 std::string formatStamp(std::int32_t t, StampStyle style, int offsetHours) {
-  const std::string date = dateText(t);
-  const TimeOfDay clock = timeOfDay(t, offsetHours);
-  const char* suffix = clock.hour >= 12 ? "pm" : "am";
-  int hour = clock.hour;
-  if (hour > 12) hour -= 12;
-  if (hour == 0) hour = 12;
-  const std::string time = intToText(hour) + ":" + twoDigits(static_cast<unsigned>(clock.minute)) + suffix;
+  std::string text;
+  appendStamp(text, t, style, offsetHours);
+  return text;
+}
+
+void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetHours) {
   switch (style) {
-    case StampStyle::date: return date;
-    case StampStyle::time: return time;
-    case StampStyle::stamp: return date + " @ " + time;
+    case StampStyle::date:
+      appendDate(out, unpackDate(t));
+      break;
+    case StampStyle::time:
+      appendTime(out, t, offsetHours);
+      break;
+    case StampStyle::stamp:
+      appendDate(out, unpackDate(t));
+      out += " @ ";
+      appendTime(out, t, offsetHours);
+      break;
   }
-  return {};
 }
 
 std::uint8_t ageFromDateText(const std::string& birthDateText, const std::string& todayText) {
-  const DateParts birth = readDateText(birthDateText);
-  const DateParts today = readDateText(todayText);
-  const bool reached = birth.month < today.month || (birth.month == today.month && birth.day <= today.day);
-  // 64 bits keep the difference of two arbitrary 32-bit years exact; the
-  // conversion to 8 bits is then the proper modulo 256 (-1 becomes 255).
-  const std::int64_t years = std::int64_t{today.year} - birth.year - 1 + (reached ? 1 : 0);
-  return static_cast<std::uint8_t>(years & 0xFF);
+  return ageBetween(readDateText(birthDateText), readDateText(todayText));
+}
+
+std::uint8_t ageOn(std::int32_t birth, const DateTextParts& today) {
+  const CalendarDate date = unpackDate(birth);
+  return ageBetween({date.month, date.day, date.year}, today);
 }
 
 }  // namespace webtally

@@ -29,6 +29,8 @@ enum class StampStyle : std::uint8_t { date = 1, time = 2, stamp = 3 };
 // Because only the time is shifted, a stamp can pair a date with a time of
 // the day before or after it. Any other style value gives an empty text.
 std::string formatStamp(std::int32_t t, StampStyle style, int offsetHours);
+// The same, appended to `out`.
+void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetHours);
 
 // Age in whole years on the day `todayText` of someone born on
 // `birthDateText`, both "MM-DD-YYYY". Month, day and year are read as the
@@ -37,5 +39,17 @@ std::string formatStamp(std::int32_t t, StampStyle style, int offsetHours);
 // (todayYear - birthYear - 1 + reached) modulo 256, so a birth date later
 // than today gives 255 for the same year, not a negative age.
 std::uint8_t ageFromDateText(const std::string& birthDateText, const std::string& todayText);
+
+// The month, day and year of a date text, read as ageFromDateText does.
+struct DateTextParts {
+  std::int32_t month;
+  std::int32_t day;
+  std::int32_t year;
+};
+DateTextParts readDateText(const std::string& text);
+
+// ageFromDateText(dateText(birth), today text) for a today text already
+// read: dateText's parts read back as they were written.
+std::uint8_t ageOn(std::int32_t birth, const DateTextParts& today);
 
 }  // namespace webtally

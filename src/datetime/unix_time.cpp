@@ -1,7 +1,5 @@
 #include "datetime/unix_time.h"
 
-#include <array>
-#include <cstddef>
 
 namespace webtally {
 namespace {
@@ -10,43 +8,31 @@ constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kHour = 3600;
 constexpr std::int64_t kMinute = 60;
 
-// No century rule: within 1901..2038 only 2000 is a century year, and it is
-// a leap year anyway.
-bool isLeapYear(int year) { return year % 4 == 0; }
-
-std::int64_t yearSeconds(int year) { return (isLeapYear(year) ? 366 : 365) * kDay; }
-
-std::int64_t monthSeconds(int year, int month) {
-  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int days = (month == 2 && isLeapYear(year)) ? 29 : kDays[static_cast<std::size_t>(month - 1)];
-  return days * kDay;
-}
-
 }  // namespace
 
 CalendarDate unpackDate(std::int32_t t) {
-  // 64-bit arithmetic so that adding a year to the most negative value, or
-  // comparing near the top of the range, cannot overflow.
-  std::int64_t s = t;
-  int year = 1970;
-  while (s < 0) {
-    --year;
-    s += yearSeconds(year);
+  // Whole days and the second of the day, rounding towards the past so
+  // that moments before 1970 land on the day they belong to.
+  std::int64_t days = t / kDay;
+  std::int64_t s = t % kDay;
+  if (s < 0) {
+    s += kDay;
+    --days;
   }
-  while (s >= yearSeconds(year)) {
-    s -= yearSeconds(year);
-    ++year;
-  }
-  int month = 1;
-  while (s >= monthSeconds(year, month)) {
-    s -= monthSeconds(year, month);
-    ++month;
-  }
+  // The day count turned into a date in constant time, counting from
+  // 1 March so that a leap day ends its year. Every year divisible by 4
+  // is a leap year (exact from 1901 to 2099), so the calendar repeats
+  // every 1461 days; 1970-01-01 is day 719483 after 0000-03-01 on it.
+  const std::int64_t fromEpoch = days + 719483;
+  const std::int64_t cycle = (fromEpoch >= 0 ? fromEpoch : fromEpoch - 1460) / 1461;
+  const std::int64_t dayOfCycle = fromEpoch - cycle * 1461;                          // 0..1460
+  const std::int64_t yearOfCycle = (dayOfCycle - dayOfCycle / 1460) / 365;           // 0..3
+  const std::int64_t dayOfYear = dayOfCycle - 365 * yearOfCycle;                     // 0..365, from 1 March
+  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;                     // 0..11
   CalendarDate date{};
-  date.year = year;
-  date.month = month;
-  date.day = static_cast<int>(s / kDay) + 1;
-  s %= kDay;
+  date.day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  date.month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  date.year = static_cast<int>(cycle * 4 + yearOfCycle + (date.month <= 2 ? 1 : 0));
   date.hour = static_cast<int>(s / kHour);
   s %= kHour;
   date.minute = static_cast<int>(s / kMinute);

@@ -41,6 +41,49 @@ TEST(UnixTimeTest, UnpackDate) {
   }
 }
 
+TEST(UnixTimeTest, UnpackDateAgreesWithCountingDaysOverTheWholeRange) {
+  // Walks the calendar one day at a time from the midnight that starts the
+  // 32-bit range (1901-12-13) to its end, each day checked at its first
+  // and last second and at a time of day that moves through the hours.
+  // Years divisible by 4 are leap years.
+  auto daysIn = [](int year, int month) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
+  };
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  int year = 1901;
+  int month = 12;
+  int day = 13;
+  std::int64_t days = 0;
+  for (std::int64_t midnight = kMin - (20 * 3600 + 45 * 60 + 52); midnight <= kMax; midnight += 86400, ++days) {
+    const std::int64_t wander = days * 3607 % 86400;
+    for (std::int64_t second : {std::int64_t{0}, std::int64_t{86399}, wander}) {
+      const std::int64_t t = midnight + second;
+      if (t < kMin || t > kMax) continue;
+      const CalendarDate want{year, month, day, static_cast<int>(second / 3600), static_cast<int>(second % 3600 / 60),
+                              static_cast<int>(second % 60)};
+      const CalendarDate got = unpackDate(static_cast<std::int32_t>(t));
+      if (got != want) {
+        ADD_FAILURE() << "t=" << t << ": " << got.year << "-" << got.month << "-" << got.day << " " << got.hour
+                      << ":" << got.minute << ":" << got.second << ", want " << want.year << "-" << want.month
+                      << "-" << want.day << " " << want.hour << ":" << want.minute << ":" << want.second;
+        return;
+      }
+    }
+    if (++day > daysIn(year, month)) {
+      day = 1;
+      if (++month == 13) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  EXPECT_EQ(year, 2038);
+  EXPECT_EQ(month, 1);
+  EXPECT_EQ(day, 20);
+}
+
 TEST(UnixTimeTest, TimeOfDayWithZoneShift) {
   struct Case {
     std::int32_t t;

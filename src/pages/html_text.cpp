@@ -8,10 +8,29 @@ namespace webtally {
 
 std::string encodeHtml(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (char ch : text) {
-    const auto byte = static_cast<std::uint8_t>(ch);
-    switch (ch) {
+  appendHtml(out, text);
+  return out;
+}
+
+namespace {
+
+// Printable ASCII other than the five characters that mean something in
+// markup goes out as it is.
+bool isPlain(std::uint8_t byte) {
+  return byte >= 32 && byte <= 126 && byte != '&' && byte != '<' && byte != '>' && byte != '"' && byte != '\'';
+}
+
+}  // namespace
+
+void appendHtml(std::string& out, std::string_view text) {
+  // Runs of plain characters are copied whole; most texts are one run.
+  std::size_t plainFrom = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (isPlain(byte)) continue;
+    out.append(text, plainFrom, i - plainFrom);
+    plainFrom = i + 1;
+    switch (byte) {
       case '&':
         out += "&amp;";
         break;
@@ -27,20 +46,18 @@ std::string encodeHtml(std::string_view text) {
       case '\'':
         out += "&#39;";
         break;
+      case 0:
+        break;
       default:
-        if (byte >= 32 && byte <= 126) {
-          out += ch;
-        } else if (byte != 0) {
-          // Pages carry no code page of their own, and no browser decodes
-          // code page 437, so every other byte goes out as the character
-          // it shows on the BBS.
-          out += "&#";
-          out += std::to_string(static_cast<std::uint32_t>(cp437ToUnicode(byte)));
-          out += ';';
-        }
+        // Pages carry no code page of their own, and no browser decodes
+        // code page 437, so every other byte goes out as the character
+        // it shows on the BBS.
+        out += "&#";
+        out += std::to_string(static_cast<std::uint32_t>(cp437ToUnicode(byte)));
+        out += ';';
     }
   }
-  return out;
+  out.append(text, plainFrom, text.size() - plainFrom);
 }
 
 }  // namespace webtally

@@ -11,5 +11,7 @@ namespace webtally {
 // result contains no markup, so it is safe in element content and in
 // quoted attribute values alike; pipe colour codes pass unchanged.
 std::string encodeHtml(std::string_view text);
+// The same, appended to `out`.
+void appendHtml(std::string& out, std::string_view text);
 
 }  // namespace webtally

@@ -48,193 +48,316 @@ const std::vector<std::string_view>& tagsOf(StatKind kind) {
   return history;
 }
 
-std::string nameText(const std::string& stored) { return encodeHtml(properCase(stored)); }
-std::string charText(std::uint8_t c) { return encodeHtml(std::string(1, static_cast<char>(c))); }
+// Names are shown in proper case.
+void appendName(std::string& out, std::string& scratch, std::string_view stored) {
+  scratch.clear();
+  appendProperCase(scratch, stored);
+  appendHtml(out, scratch);
+}
 
-// The value of tag number `index` of the kind for one record, or nothing
-// when the tag is to stay in the line (a node's missing age, sex or time).
-class RecordValues {
+void appendChar(std::string& out, std::uint8_t c) {
+  const char ch = static_cast<char>(c);
+  appendHtml(out, std::string_view(&ch, 1));
+}
+
+void appendInt(std::string& out, std::int64_t value) {
+  char digits[24];
+  std::size_t k = 0;
+  const bool negative = value < 0;
+  std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (negative) out.push_back('-');
+  while (k > 0) out.push_back(digits[--k]);
+}
+
+}  // namespace
+
+// The values of one record's tags. Each value is worked out when a line
+// first needs it and kept for the record's other lines (most templates use
+// only some of the tags); the texts keep their memory from record to
+// record.
+class RowFiller::Values {
  public:
-  RecordValues(StatKind kind, RecordBytes record, std::int64_t recordIndex, const TagSettings& settings)
-      : kind_(kind), record_(record), recordIndex_(recordIndex), settings_(settings) {}
+  explicit Values(const TagSettings& settings)
+      : settings_(settings), today_(readDateText(settings.today)) {}
 
-  // Values are worked out when a line first needs them and kept for the
-  // record's other lines: most templates use only some of the tags.
-  const std::optional<std::string>& get(std::size_t index) {
-    if (!known_[index]) {
-      values_[index] = compute(index);
-      known_[index] = true;
-    }
-    return values_[index];
+  void start(StatKind kind, RecordBytes record, std::int64_t recordIndex) {
+    kind_ = kind;
+    record_ = record;
+    recordIndex_ = recordIndex;
+    state_.fill(State::unknown);
+  }
+
+  // The value of tag number `index` of the kind, or nullptr when the tag
+  // is to stay in the line (a node's missing age, sex or time).
+  const std::string* get(std::size_t index) {
+    known(index);
+    return state_[index] == State::absent ? nullptr : &texts_[index];
+  }
+
+  // Whether the value of tag `index` holds a "|", which may be part of a
+  // colour code once the value is in its line.
+  bool hasBar(std::size_t index) {
+    known(index);
+    return state_[index] == State::withBar;
   }
 
  private:
-  std::optional<std::string> compute(std::size_t index) const {
+  enum class State : std::uint8_t { unknown, plain, withBar, absent };
+
+  void known(std::size_t index) {
+    if (state_[index] != State::unknown) return;
+    std::string& text = texts_[index];
+    text.clear();
+    if (!compute(index, text)) {
+      state_[index] = State::absent;
+    } else {
+      state_[index] = text.find('|') == std::string::npos ? State::plain : State::withBar;
+    }
+  }
+
+  bool compute(std::size_t index, std::string& out) {
     switch (kind_) {
       case StatKind::users:
-        return userValue(index);
+        userValue(index, out);
+        return true;
       case StatKind::bbsList:
-        return bbsListValue(index);
+        bbsListValue(index, out);
+        return true;
       case StatKind::lastCall:
-        return lastCallValue(index);
+        lastCallValue(index, out);
+        return true;
       case StatKind::nodeList:
-        return nodeValue(index);
+        return nodeValue(index, out);
       case StatKind::history:
         break;
     }
-    return historyValue(index);
+    historyValue(index, out);
+    return true;
   }
 
-  std::string userValue(std::size_t index) const {
+  void userValue(std::size_t index, std::string& out) {
     const UserRecord user{record_};
     switch (index) {
       case 0:
-        return nameText(user.userName());
+        return appendName(out, scratch_, user.userName());
       case 1:
-        return nameText(user.realName());
+        return appendName(out, scratch_, user.realName());
       case 2:
-        return encodeHtml(user.location());
+        return appendHtml(out, user.location());
       case 3:
-        return formatStamp(user.birthDate(), StampStyle::date, settings_.zoneOffsetHours);
+        return appendStamp(out, user.birthDate(), StampStyle::date, settings_.zoneOffsetHours);
       case 4:
-        return intToText(ageFromDateText(dateText(user.birthDate()), settings_.today));
+        return appendInt(out, ageOn(user.birthDate(), today_));
       case 5:
-        return formatStamp(user.lastOnTime(), StampStyle::date, settings_.zoneOffsetHours);
+        return appendStamp(out, user.lastOnTime(), StampStyle::date, settings_.zoneOffsetHours);
       case 6:
-        return charText(user.sex());
+        return appendChar(out, user.sex());
       default:
-        return user.sex() == 'M' ? "Male" : "Female";
+        out += user.sex() == 'M' ? "Male" : "Female";
     }
   }
 
-  std::string bbsListValue(std::size_t index) const {
+  void bbsListValue(std::size_t index, std::string& out) const {
     const BbsListRecord bbs{record_};
     switch (index) {
       case 0:
-        return encodeHtml(bbs.bbsName());
+        return appendHtml(out, bbs.bbsName());
       case 1:
-        return encodeHtml(bbs.sysopName());
+        return appendHtml(out, bbs.sysopName());
       case 2:
-        return encodeHtml(bbs.telnetUrl());
+        return appendHtml(out, bbs.telnetUrl());
       case 3:
-        return encodeHtml(bbs.websiteUrl());
+        return appendHtml(out, bbs.websiteUrl());
       case 4:
-        return encodeHtml(bbs.bbsPhone());
+        return appendHtml(out, bbs.bbsPhone());
       case 5:
-        return encodeHtml(bbs.bbsSoftware());
+        return appendHtml(out, bbs.bbsSoftware());
       case 6:
-        return encodeHtml(bbs.description());
+        return appendHtml(out, bbs.description());
       default:
-        return encodeHtml(bbs.description2());
+        return appendHtml(out, bbs.description2());
     }
   }
 
-  std::string lastCallValue(std::size_t index) const {
+  void lastCallValue(std::size_t index, std::string& out) {
     const LastCallerRecord call{record_};
     switch (index) {
       case 0:
-        return intToText(call.nodeNumber());
+        return appendInt(out, call.nodeNumber());
       case 1:
-        return nameText(call.userName());
+        return appendName(out, scratch_, call.userName());
       case 2:
-        return encodeHtml(call.location());
+        return appendHtml(out, call.location());
       case 3:
-        return intToText(call.callNumber());
+        return appendInt(out, call.callNumber());
       case 4:
-        return intToText(call.callSpeed());
+        return appendInt(out, call.callSpeed());
       case 5:
-        return formatStamp(call.logonTime(), StampStyle::stamp, settings_.zoneOffsetHours);
+        return appendStamp(out, call.logonTime(), StampStyle::stamp, settings_.zoneOffsetHours);
       case 6:
-        return formatStamp(call.logoffTime(), StampStyle::stamp, settings_.zoneOffsetHours);
+        return appendStamp(out, call.logoffTime(), StampStyle::stamp, settings_.zoneOffsetHours);
       default:
-        return call.newUser() ? "*" : "";
+        if (call.newUser()) out += '*';
     }
   }
 
-  std::optional<std::string> nodeValue(std::size_t index) const {
+  bool nodeValue(std::size_t index, std::string& out) {
     const NodeRecord node{record_};
     // An empty node still holds its previous user's data; it shows none of it.
     const bool empty = node.nodeUser() == 0;
     const std::uint8_t sex = empty ? 'X' : node.sex();
     switch (index) {
       case 0:
-        return intToText(static_cast<std::int32_t>(recordIndex_ + 1));
+        appendInt(out, recordIndex_ + 1);
+        break;
       case 1:
-        return nameText(empty ? "- Empty -" : node.userName());
+        appendName(out, scratch_, empty ? std::string_view("- Empty -") : node.userName());
+        break;
       case 2:
-        return empty ? "" : encodeHtml(node.location());
+        if (!empty) appendHtml(out, node.location());
+        break;
       case 3:
-        if (empty || node.age() == 0) return std::nullopt;
-        return intToText(node.age());
+        if (empty || node.age() == 0) return false;
+        appendInt(out, node.age());
+        break;
       case 4:
-        if (sex == 'X') return std::nullopt;
-        return charText(sex);
+        if (sex == 'X') return false;
+        appendChar(out, sex);
+        break;
       case 5:
-        return sex == 'M' ? "Male" : sex == 'X' ? "" : "Female";
+        out += sex == 'M' ? "Male" : sex == 'X' ? "" : "Female";
+        break;
       case 6:
-        if (empty || node.logonTime() <= 0) return std::nullopt;
-        return formatStamp(node.logonTime(), StampStyle::time, settings_.zoneOffsetHours);
+        if (empty || node.logonTime() <= 0) return false;
+        appendStamp(out, node.logonTime(), StampStyle::time, settings_.zoneOffsetHours);
+        break;
       default:
-        return empty ? "" : encodeHtml(node.description());
+        if (!empty) appendHtml(out, node.description());
     }
+    return true;
   }
 
-  std::string historyValue(std::size_t index) const {
+  void historyValue(std::size_t index, std::string& out) const {
     const HistoryRecord day{record_};
     switch (index) {
       case 0:
-        return encodeHtml(day.historyDate());
+        return appendHtml(out, day.historyDate());
       case 1:
-        return intToText(day.callers());
+        return appendInt(out, day.callers());
       case 2:
-        return intToText(day.newUsers());
+        return appendInt(out, day.newUsers());
       case 3:
-        return intToText(day.messagePosts());
+        return appendInt(out, day.messagePosts());
       case 4:
-        return intToText(day.emailSent());
+        return appendInt(out, day.emailSent());
       case 5:
-        return intToText(day.feedbackSent());
+        return appendInt(out, day.feedbackSent());
       case 6:
-        return intToText(day.errors());
+        return appendInt(out, day.errors());
       case 7:
-        return intToText(day.uploads());
+        return appendInt(out, day.uploads());
       case 8:
-        return intToText(day.downloads());
+        return appendInt(out, day.downloads());
       case 9:
-        return intToText(day.uploadKbytes());
+        return appendInt(out, day.uploadKbytes());
       default:
-        return intToText(day.downloadKbytes());
+        return appendInt(out, day.downloadKbytes());
     }
   }
 
-  StatKind kind_;
-  RecordBytes record_;
-  std::int64_t recordIndex_;
   const TagSettings& settings_;
-  std::array<std::optional<std::string>, kMaxTags> values_{};
-  std::array<bool, kMaxTags> known_{};
+  DateTextParts today_;
+  StatKind kind_ = StatKind::users;
+  RecordBytes record_;
+  std::int64_t recordIndex_ = 0;
+  std::array<State, kMaxTags> state_{};
+  std::array<std::string, kMaxTags> texts_{};
+  std::string scratch_;
 };
 
-}  // namespace
+// Splits `line` at its tags when that gives the same result as replacing
+// the kind's tags one after another. It does when every "<!--" in the line
+// starts one of the tags: values never hold "<" (text values are HTML
+// text, the others numbers, dates and fixed words), so no replacement can
+// make a new tag out of the text around it,
+// and no tag can match where another stands, because no tag's name holds
+// "-" or ">" (so none is the start of another). Anything else, an HTML
+// comment or a tag of another page, say, leaves the line to replacing.
+std::vector<RowFiller::Piece> RowFiller::splitAtTags(std::string_view line, StatKind kind) {
+  const auto& tags = tagsOf(kind);
+  constexpr std::string_view kOpen = "<!--";
+  std::vector<Piece> pieces;
+  std::size_t textBegin = 0;
+  std::size_t at = line.find(kOpen);
+  while (at != std::string_view::npos) {
+    int found = -1;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      if (line.compare(at, tags[i].size(), tags[i]) == 0) {
+        found = static_cast<int>(i);
+        break;
+      }
+    }
+    if (found < 0) return {};
+    pieces.push_back({textBegin, at, found});
+    textBegin = at + tags[static_cast<std::size_t>(found)].size();
+    at = line.find(kOpen, textBegin);
+  }
+  pieces.push_back({textBegin, line.size(), -1});
+  return pieces;
+}
 
-RowFiller::RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettings settings)
-    : kind_(kind), rowLines_(std::move(rowLines)), settings_(std::move(settings)) {}
+RowFiller::RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettings settings, FillMethod method)
+    : kind_(kind), settings_(std::move(settings)), values_(std::make_unique<Values>(settings_)) {
+  lines_.reserve(rowLines.size());
+  for (std::string& text : rowLines) {
+    Line line{std::move(text), {}, false};
+    line.hasBar = line.text.find('|') != std::string::npos;
+    if (method == FillMethod::fastest) line.pieces = splitAtTags(line.text, kind_);
+    lines_.push_back(std::move(line));
+  }
+}
+
+RowFiller::~RowFiller() = default;
 
 void RowFiller::fill(RecordBytes record, std::int64_t recordIndex, std::string& out) {
   const auto& tags = tagsOf(kind_);
-  RecordValues values(kind_, record, recordIndex, settings_);
-  std::string line;
-  for (const std::string& templateLine : rowLines_) {
-    line = templateLine;
-    // Every tag starts with "<!--": a line without one has nothing to fill.
-    if (line.find("<!--") != std::string::npos) {
-      for (std::size_t i = 0; i < tags.size(); ++i) {
-        if (line.find(tags[i]) == std::string::npos) continue;
-        const auto& value = values.get(i);
-        if (value) line = replaceAll(line, tags[i], *value);
+  Values& values = *values_;
+  values.start(kind_, record, recordIndex);
+  for (const Line& line : lines_) {
+    if (!line.pieces.empty()) {
+      // Values are HTML text, numbers or fixed words: none holds "<", so
+      // each goes straight into its gap. Colour codes are turned into font
+      // tags only when a "|" is there to start one; then the line is put
+      // together first, as a code may span text and value.
+      bool colourCodes = line.hasBar;
+      for (const Piece& piece : line.pieces) {
+        if (piece.tag >= 0 && values.hasBar(static_cast<std::size_t>(piece.tag))) colourCodes = true;
       }
+      std::string& to = colourCodes ? filled_ : out;
+      if (colourCodes) filled_.clear();
+      for (const Piece& piece : line.pieces) {
+        to.append(line.text, piece.textBegin, piece.textEnd - piece.textBegin);
+        if (piece.tag < 0) break;
+        const std::string* value = values.get(static_cast<std::size_t>(piece.tag));
+        to.append(value != nullptr ? std::string_view(*value) : tags[static_cast<std::size_t>(piece.tag)]);
+      }
+      if (colourCodes) appendPipeColours(out, filled_);
+    } else {
+      filled_ = line.text;
+      // Every tag starts with "<!--": a line without one has nothing to fill.
+      if (filled_.find("<!--") != std::string::npos) {
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+          if (filled_.find(tags[i]) == std::string::npos) continue;
+          const std::string* value = values.get(i);
+          if (value != nullptr) filled_ = replaceAll(filled_, tags[i], *value);
+        }
+      }
+      appendPipeColours(out, filled_);
     }
-    out += convertPipeColours(line);
     out += "\r\n";
   }
 }

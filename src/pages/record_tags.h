@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bbsdata/byte_fields.h"
@@ -16,20 +18,56 @@ struct TagSettings {
   std::string today;
 };
 
+// How RowFiller fills a line.
+enum class FillMethod {
+  // Lines whose every "<!--" starts one of the kind's tags are split into
+  // text and tags once, and each record's values are put straight into the
+  // gaps; other lines are filled by replacing.
+  fastest,
+  // Every line is filled by replacing each tag in turn, as replaceAll does.
+  // Gives the same bytes as `fastest`, more slowly; tests compare the two.
+  replacing,
+};
+
 // Fills the row template once for each listed record of one page kind.
 class RowFiller {
  public:
   // `rowLines` are the row template's lines, read once for the page.
-  RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettings settings);
+  RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettings settings,
+            FillMethod method = FillMethod::fastest);
+  ~RowFiller();
+  RowFiller(const RowFiller&) = delete;
+  RowFiller& operator=(const RowFiller&) = delete;
 
   // Appends one filled line, ending in CR LF, per row-template line for the
   // record `record` at index `recordIndex` of its file.
   void fill(RecordBytes record, std::int64_t recordIndex, std::string& out);
 
  private:
+  // A stretch of a row line: text copied as it is, then a tag (or none).
+  struct Piece {
+    std::size_t textBegin;
+    std::size_t textEnd;
+    int tag;  // index into the kind's tags; -1 after the line's last tag
+  };
+  // A row line split at its tags; `pieces` is empty when the line must be
+  // filled by replacing.
+  struct Line {
+    std::string text;
+    std::vector<Piece> pieces;
+    bool hasBar;  // whether the text holds a "|", which may start a colour code
+  };
+
+  // The pieces of `line`, or none when it must be filled by replacing.
+  static std::vector<Piece> splitAtTags(std::string_view line, StatKind kind);
+
+  class Values;
+
   StatKind kind_;
-  std::vector<std::string> rowLines_;
+  std::vector<Line> lines_;
   TagSettings settings_;
+  std::unique_ptr<Values> values_;
+  std::string filled_;  // the line being filled, kept to reuse its memory
 };
 
 }  // namespace webtally

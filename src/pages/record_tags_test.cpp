@@ -287,3 +287,87 @@ TEST(RowFillerTest, TagsOfOtherKindsStay) {
 
 }  // namespace
 }  // namespace webtally
+
+namespace webtally {
+namespace {
+
+// Lines put together from pieces of tags, whole tags, colour-code pieces
+// and markup, filled for records of random bytes: splitting lines at their
+// tags must give exactly the bytes of replacing tag after tag, whatever the
+// line holds (broken tags, comments, nested tags, codes spanning a value).
+TEST(RowFillerTest, SplitLinesFillLikeReplacingTagAfterTag) {
+  struct Kind {
+    StatKind kind;
+    std::size_t recordSize;
+    std::vector<std::string> tags;
+  };
+  const std::vector<Kind> kinds = {
+      {StatKind::users, 512, {"username", "realname", "location", "birthdate", "age", "laston", "sex", "sexlong"}},
+      {StatKind::bbsList, 603,
+       {"bbsname", "sysopname", "telneturl", "websiteurl", "bbsphone", "bbssoftware", "bbsdesc", "bbsdesc2"}},
+      {StatKind::lastCall, 128,
+       {"bbsnode", "username", "location", "callnum", "callspeed", "logontime", "logofftime", "newuser"}},
+      {StatKind::nodeList, 198,
+       {"nodenum", "username", "location", "userage", "sex", "sexlong", "logontime", "userdesc"}},
+      {StatKind::history, 65,
+       {"bbsdate", "callers", "newusers", "msgposts", "email", "feedback", "errors", "uploads", "downloads",
+        "uploadsk", "downloadsk"}},
+  };
+  std::uint64_t seed = 12345;
+  auto next = [&seed](std::uint64_t n) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return (seed >> 33) % n;
+  };
+  for (const Kind& kind : kinds) {
+    std::vector<std::string> pieces = {"<!--", "-->", "<", "!--", "|", "|0", "4", "|12", "<td>", " ", "x", "\"",
+                                       "<!-- note -->", "<!--liststats-->", "<!--bbsname-->"};
+    for (const std::string& tag : kind.tags) {
+      pieces.push_back("<!--" + tag + "-->");
+      pieces.push_back("<!--" + tag + "-->");
+      pieces.push_back(tag);
+      pieces.push_back("<!--" + tag.substr(0, tag.size() / 2));
+      pieces.push_back(tag.substr(tag.size() / 2) + "-->");
+    }
+    for (int round = 0; round < 3000; ++round) {
+      std::vector<std::string> lines;
+      for (std::uint64_t l = 0, count = 1 + next(4); l < count; ++l) {
+        std::string line;
+        for (std::uint64_t p = 0, parts = next(12); p < parts; ++p) line += pieces[next(pieces.size())];
+        lines.push_back(line);
+      }
+      // Random bytes, many of them zero (empty texts), with short texts
+      // often made of tag and code pieces so that values meet the text
+      // around them.
+      std::vector<std::uint8_t> bytes(kind.recordSize);
+      for (auto& b : bytes) b = next(3) == 0 ? 0 : static_cast<std::uint8_t>(next(256));
+      for (std::size_t at = 0; at + 16 < bytes.size(); at += 1 + next(40)) {
+        if (next(2) == 0) continue;
+        const std::string& piece = pieces[next(pieces.size())];
+        const std::size_t length = std::min<std::size_t>(piece.size(), 15);
+        bytes[at] = static_cast<std::uint8_t>(length);
+        std::copy_n(piece.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+      }
+      const TagSettings settings{static_cast<int>(next(25)) - 12, "07-04-2004"};
+      RowFiller fastest(kind.kind, lines, settings, FillMethod::fastest);
+      RowFiller replacing(kind.kind, lines, settings, FillMethod::replacing);
+      std::string byPieces;
+      std::string byReplacing;
+      // Twice in a row: values must not linger from one record to the next.
+      for (int twice = 0; twice < 2; ++twice) {
+        fastest.fill(bytes, round, byPieces);
+        replacing.fill(bytes, round, byReplacing);
+        bytes[0] ^= 0x5A;
+      }
+      if (byPieces != byReplacing) {
+        std::string shown;
+        for (const std::string& line : lines) shown += line + "\n";
+        ADD_FAILURE() << "kind " << static_cast<int>(kind.kind) << " round " << round << ", lines:\n"
+                      << shown << "split:     " << byPieces << "\nreplacing: " << byReplacing;
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace webtally

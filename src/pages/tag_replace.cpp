@@ -167,14 +167,17 @@ std::string replaceAll(std::string_view text, std::string_view tag, std::string_
 }
 
 std::string convertPipeColours(std::string_view text) {
+  std::string out;
+  appendPipeColours(out, text);
+  return out;
+}
+
+void appendPipeColours(std::string& out, std::string_view text) {
   // One left-to-right pass gives the same result as replacing the fifteen
   // codes one after another: a font tag holds no "|", so no replacement
   // can form or break up another code.
-  std::string out;
   std::size_t copied = 0;
   std::size_t bar = text.find('|');
-  if (bar == std::string_view::npos) return std::string(text);
-  out.reserve(text.size() + 64);
   while (bar != std::string_view::npos) {
     if (bar + 2 < text.size() && isDigit(text[bar + 1]) && isDigit(text[bar + 2])) {
       const int code = (text[bar + 1] - '0') * 10 + (text[bar + 2] - '0');
@@ -189,7 +192,6 @@ std::string convertPipeColours(std::string_view text) {
     bar = text.find('|', bar + 1);
   }
   out.append(text.substr(copied));
-  return out;
 }
 
 }  // namespace webtally

@@ -17,5 +17,7 @@ std::string replaceAll(std::string_view text, std::string_view tag, std::string_
 // ("|04" becomes <font color=#990000>); "|00", background and other codes
 // stay as written, and no closing tag is written.
 std::string convertPipeColours(std::string_view text);
+// The same, appended to `out`.
+void appendPipeColours(std::string& out, std::string_view text);
 
 }  // namespace webtally

@@ -20,7 +20,9 @@ namespace webtally {
 namespace {
 
 constexpr std::string_view kListTag = "<!--liststats-->";
-constexpr std::size_t kFlushBytes = 1 << 16;
+// Large enough that writing costs few system calls, small enough to keep
+// the program's memory flat whatever the size of the page.
+constexpr std::size_t kFlushBytes = 1 << 20;
 
 // Collects page bytes and hands them to the file in large blocks.
 class PageWriter {
