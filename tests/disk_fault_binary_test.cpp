@@ -1,1 +1,191 @@
+// The built program against real disk failures: a file-size limit that a
+// page outgrows (the kernel's own "file too large", as a full disk would
+// fail a write), a data file it may not read and an output directory it
+// may not write. Each must end with the DOS-style report and status, the
+// previous pages byte for byte as they were and no temporary file left in
+// the output directory.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "binary_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPages[] = {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"};
+
+// Writes the sample BBS into `dir` and yesterday's pages into its WWW.
+void makeSample(const fs::path& dir) {
+  const RunResult made = runBinary(WEBTALLY_SAMPLE_BINARY, {"--today", "2026-06-15", dir.string()},
+                                   dir.parent_path().string());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
+}
+
+// Every file in the output directory with its bytes.
+std::map<std::string, std::string> outputFiles(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir / "WWW")) {
+    files[entry.path().filename().string()] = readFile(entry.path());
+  }
+  return files;
+}
+
+std::map<std::string, std::string> yesterdaysPages() {
+  std::map<std::string, std::string> files;
+  for (const char* page : kPages) files[page] = std::string("yesterday's ") + page + "\r\n";
+  return files;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const std::map<std::string, std::string> kPlainOutput = {{"TZ", "UTC0"}};
+const std::vector<std::string> kNoColourForcing = {"CLICOLOR_FORCE"};
+
+TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsThePreviousPage) {
+  // The limit is set with the shell's "ulimit -f", which POSIX counts in
+  // 512-byte blocks (dash does; bash outside POSIX mode counts 1024): 64
+  // blocks are 32 KiB, or 64 KiB. The sample's pages are smaller than that,
+  // and the history page template gets a 256 KiB comment line, so the first
+  // four pages are written and writing the history page fails at the limit.
+  //
+  // A process past its file-size limit gets SIGXFSZ, which would kill it
+  // with the temporary page half written; webtally ignores that signal so
+  // the write fails with EFBIG instead. Both a caller who already ignores
+  // it and one who leaves it at its default must get the same end.
+  struct Case {
+    const char* name;
+    const char* script;
+  };
+  const std::vector<Case> cases = {
+      {"signal at its default", "ulimit -f 64; exec \"$0\" all"},
+      {"signal ignored by the caller", "ulimit -f 64; trap '' XFSZ; exec \"$0\" all"},
+  };
+  const std::string padding = "<!-- " + std::string(256 * 1024, '=') + " -->\r\n";
+
+  TempDir tmp;
+  const fs::path reference = tmp.path() / "reference";
+  makeSample(reference);
+  writeFile(reference / "TEMPLATES" / "HISTORY.hta", padding + readFile(reference / "TEMPLATES" / "HISTORY.hta"));
+  const RunResult full = runBinary(WEBTALLY_BINARY, {"all"}, reference.string(), kPlainOutput, kNoColourForcing);
+  ASSERT_EQ(full.status, 0) << full.out;
+  const auto newPages = outputFiles(reference);
+  for (const char* page : {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm"}) {
+    ASSERT_LT(newPages.at(page).size(), 32u * 1024) << page << " no longer fits under the limit";
+  }
+  ASSERT_GT(newPages.at("HISTORY.htm").size(), 128u * 1024);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = tmp.path() / c.name;
+    makeSample(dir);
+    writeFile(dir / "TEMPLATES" / "HISTORY.hta", padding + readFile(dir / "TEMPLATES" / "HISTORY.hta"));
+
+    const RunResult r =
+        runBinary("/bin/sh", {"-c", c.script, WEBTALLY_BINARY}, dir.string(), kPlainOutput, kNoColourForcing);
+    EXPECT_EQ(r.status, 101) << r.out << r.err;
+    EXPECT_TRUE(endsWith(r.out, "generating node listing... done.\n"
+                                "generating bbs history... \n"
+                                "Runtime error 101 at write of WWW\\HISTORY.htm (" +
+                                    std::string(std::strerror(EFBIG)) + ").\n"))
+        << r.out;
+    EXPECT_EQ(r.err, "");
+
+    auto expected = newPages;
+    expected["HISTORY.htm"] = yesterdaysPages().at("HISTORY.htm");
+    const auto written = outputFiles(dir);
+    EXPECT_EQ(written.size(), expected.size());  // no temporary file
+    for (const auto& [name, bytes] : written) {
+      EXPECT_TRUE(expected.count(name) == 1 && expected.at(name) == bytes)
+          << name << " (" << bytes.size() << " bytes)";
+    }
+  }
+}
+
+// Runs webtally as a user that permission bits apply to: as root (whom
+// they do not stop) through setpriv as the unprivileged user 65534, who is
+// then made the owner of the BBS directory; otherwise as this user.
+class AccessDeniedTest : public ::testing::Test {
+ protected:
+  static constexpr uid_t kNobody = 65534;
+
+  void SetUp() override {
+    asRoot_ = ::geteuid() == 0;
+    if (asRoot_ && ::access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << "running as root without /usr/bin/setpriv: cannot run as a user file permissions apply to";
+    }
+  }
+
+  // Gives the BBS tree to the user the program runs as.
+  void handOver(const fs::path& dir) {
+    if (!asRoot_) return;
+    ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0) << std::strerror(errno);
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path() << ": " << std::strerror(errno);
+    }
+  }
+
+  RunResult run(const fs::path& dir, const std::vector<std::string>& args) {
+    if (!asRoot_) return runBinary(WEBTALLY_BINARY, args, dir.string(), kPlainOutput, kNoColourForcing);
+    const std::string id = std::to_string(kNobody);
+    std::vector<std::string> all = {"--reuid=" + id, "--regid=" + id, "--clear-groups", WEBTALLY_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    return runBinary("/usr/bin/setpriv", all, dir.string(), kPlainOutput, kNoColourForcing);
+  }
+
+  bool asRoot_ = false;
+};
+
+TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNothing) {
+  struct Case {
+    const char* name;
+    const char* path;  // made inaccessible
+    fs::perms perms;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"USERS.DAT unreadable", "BBS/DATA/USERS.DAT", fs::perms::none,
+       "Runtime error 5 at open of BBS\\DATA\\USERS.DAT (" + std::string(std::strerror(EACCES)) + ")."},
+      // The temporary page cannot be made in the output directory.
+      {"output directory read-only", "WWW",
+       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+           fs::perms::others_read | fs::perms::others_exec,
+       "Runtime error 5 at create of WWW\\USERS.htm (" + std::string(std::strerror(EACCES)) + ")."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "bbs";
+    makeSample(dir);
+    handOver(dir);
+    // The run is possible at all for that user (the build tree may be out
+    // of its reach).
+    const RunResult probe = run(dir, {"users"});
+    if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+    for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
+
+    fs::permissions(dir / c.path, c.perms);
+    const RunResult r = run(dir, {"all"});
+    fs::permissions(dir / c.path, fs::perms::owner_all);  // so that TempDir can clean up as any user
+
+    EXPECT_EQ(r.status, 5) << r.out << r.err;
+    EXPECT_TRUE(endsWith(r.out, "\n\ngenerating userlist... \n" + c.report + "\n")) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(outputFiles(dir), yesterdaysPages());
+  }
+}
+
+}  // namespace

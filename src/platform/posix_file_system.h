@@ -9,9 +9,14 @@ namespace webtally {
 
 // The real file system, with DOS-style names resolved against the host's
 // directories (see FileSystem).
+//
+// Making one sets SIGXFSZ to be ignored for the whole process, so that a
+// write past the file-size limit (ulimit -f) fails like a full disk, as
+// write error 101 with the temporary file removed, instead of killing the
+// process with the half-written temporary file left behind.
 class PosixFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(const Environment& env) : env_(env) {}
+  explicit PosixFileSystem(const Environment& env);
 
   bool fileExists(const std::string& name) override;
   bool directoryExists(const std::string& name) override;

@@ -1,1 +1,253 @@
+// A failing disk at any point of a whole run: every file operation of a run
+// is made to fail in turn, and the sysop must always be left with a clear
+// report, the failing operation's number as exit status, and each page (or
+// the settings file) either as it was or complete and new, with no
+// temporary file behind.
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fake_full_screen.h"
+#include "platform/memory_file_system.h"
+#include "platform/text_console.h"
+#include "run/run_sequence.h"
+
+namespace webtally {
+namespace {
+
+const std::string kBanner = "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
+
+void putCounted(std::string& bytes, std::size_t at, const std::string& text) {
+  bytes[at] = static_cast<char>(text.size());
+  bytes.replace(at + 1, text.size(), text);
+}
+void putLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+std::string zeros(std::size_t size) { return std::string(size, '\0'); }
+
+std::string settingsFile() {
+  std::string cfg = zeros(522);
+  putCounted(cfg, 0, "RG\\");     // RENEGADE.DAT's directory
+  putCounted(cfg, 121, "WWW\\");  // output directory
+  putCounted(cfg, 242, "TPL\\");  // template directory
+  putLittleEndian(cfg, 363, 10, 2);  // last callers listed
+  putLittleEndian(cfg, 365, 2, 2);   // days of history listed
+  putCounted(cfg, 367, "USERS");
+  putCounted(cfg, 398, "BBSLIST");
+  putCounted(cfg, 429, "LASTCALL");
+  putCounted(cfg, 460, "NODES");
+  putCounted(cfg, 491, "HIST");
+  return cfg;
+}
+
+// The five kinds of page in the order "all" builds them.
+struct PageKind {
+  const char* word;
+  const char* progress;
+  const char* page;
+};
+const std::vector<PageKind> kKinds = {
+    {"users", "generating userlist... ", "/bbs/WWW/USERS.htm"},
+    {"bbslist", "generating bbslist... ", "/bbs/WWW/BBSLIST.htm"},
+    {"lastcall", "generating last callers... ", "/bbs/WWW/LASTCALL.htm"},
+    {"nodelist", "generating node listing... ", "/bbs/WWW/NODES.htm"},
+    {"history", "generating bbs history... ", "/bbs/WWW/HIST.htm"},
+};
+
+std::string oldPage(const PageKind& kind) { return std::string("the ") + kind.word + " page of yesterday"; }
+
+// A complete BBS in memory under /bbs, with yesterday's pages in WWW.
+struct Bbs {
+  FakeEnvironment env;
+  MemoryFileSystem fs{env, "/bbs"};
+  FixedClock clock{{2004, 7, 4}};
+  TextConsole console;
+  FakeFullScreen fullScreen;
+
+  Bbs() {
+    fs.addFile("webtally.cfg", settingsFile());
+    std::string sys = zeros(9473);
+    putCounted(sys, 0, "DATA\\");      // data files
+    putCounted(sys, 369, "Cave BBS");  // BBS name
+    putCounted(sys, 5910, "NODES\\");  // MULTNODE.DAT
+    fs.addFile("RG/RENEGADE.DAT", sys);
+
+    // 300 users (record 0, the sysop's, is not listed), name at offset 0:
+    // USERS.DAT is read in three blocks and the page written in more than
+    // one piece, so failures fall between the reads and writes of a page.
+    std::string users;
+    for (int i = 0; i < 300; ++i) {
+      std::string user = zeros(512);
+      putCounted(user, 0, "USER" + std::to_string(i));
+      users += user;
+    }
+    fs.addFile("DATA/USERS.DAT", users);
+    std::string bbs = zeros(603);
+    putCounted(bbs, 8, "Other BBS");  // BBS name
+    fs.addFile("DATA/BBSLIST.DAT", bbs);
+    std::string call = zeros(128);
+    putLittleEndian(call, 69, 77, 4);  // call number
+    fs.addFile("DATA/LASTON.DAT", call + call);
+    std::string nodes = zeros(198) + zeros(198);
+    fs.addFile("NODES/MULTNODE.DAT", nodes);
+    std::string days;
+    for (std::uint32_t callers : {5, 6, 7}) {
+      std::string day = zeros(65);
+      putLittleEndian(day, 25, callers, 4);  // callers
+      days += day;
+    }
+    fs.addFile("DATA/HISTORY.DAT", days);
+
+    for (const char* prefix : {"USERS", "BBSLIST", "LASTCALL", "NODES", "HIST"}) {
+      fs.addFile(std::string("TPL/") + prefix + ".hta",
+                 "<html>\r\n<h1><!--bbsname--></h1>\r\n<!--liststats-->\r\n</html>\r\n");
+    }
+    fs.addFile("TPL/USERS.htt", "<tr><td><!--username--></td><td>" + std::string(250, '.') + "</td></tr>");
+    fs.addFile("TPL/BBSLIST.htt", "<li><!--bbsname-->");
+    fs.addFile("TPL/LASTCALL.htt", "<li><!--callnum-->");
+    fs.addFile("TPL/NODES.htt", "<li><!--nodenum-->");
+    fs.addFile("TPL/HIST.htt", "<li><!--callers-->");
+    for (const PageKind& kind : kKinds) fs.addFile(kind.page, oldPage(kind));
+  }
+
+  int run(const std::vector<std::string>& args) {
+    return runAndReport(args, Services{console, fs, env, clock, fullScreen}, [] {});
+  }
+};
+
+// The last line of the console, which must be the whole failure report.
+std::string lastLine(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return "<no line end at the end>";
+  const auto start = text.rfind('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1, text.size() - 1 - (start + 1));
+}
+
+void expectReport(const std::string& line, int dosNumber) {
+  const std::string head = "Runtime error " + std::to_string(dosNumber) + " at ";
+  const std::string tail = " (injected failure).";
+  EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+  EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) << line;
+}
+
+TEST(FaultInjectionTest, EveryFailingOperationOfAnAllRunLeavesOldOrCompleteNewPages) {
+  // The reference run: the operations of a whole "all" run and the pages it
+  // makes.
+  Bbs reference;
+  const std::vector<std::string> inputFiles = reference.fs.filePaths();
+  ASSERT_EQ(reference.run({"all"}), 0);
+  const int operations = reference.fs.operationCount();
+  std::map<std::string, std::string> newPages;
+  for (const PageKind& kind : kKinds) {
+    newPages[kind.page] = *reference.fs.contents(kind.page);
+    ASSERT_NE(newPages[kind.page], oldPage(kind));
+  }
+  ASSERT_GT(newPages["/bbs/WWW/USERS.htm"].size(), 65536u);  // written in more than one piece
+  EXPECT_EQ(reference.fs.filePaths(), inputFiles);
+
+  // Where each page's share of the operations ends within "all": a run
+  // without a page word (the usage text) does only the loading, a run of
+  // one word adds exactly that page's operations.
+  Bbs loadOnly;
+  ASSERT_EQ(loadOnly.run({}), 0);
+  const int loading = loadOnly.fs.operationCount();
+  std::vector<int> lastOperationOf;
+  int sum = loading;
+  for (const PageKind& kind : kKinds) {
+    Bbs single;
+    ASSERT_EQ(single.run({kind.word}), 0);
+    sum += single.fs.operationCount() - loading;
+    lastOperationOf.push_back(sum);
+  }
+  ASSERT_EQ(sum, operations);
+  ASSERT_GE(loading, 4);  // open and read of webtally.cfg and RENEGADE.DAT
+
+  for (int dosNumber : {100, 101, 5}) {
+    for (int k = 1; k <= operations; ++k) {
+      SCOPED_TRACE("k=" + std::to_string(k) + " of " + std::to_string(operations) + ", error " +
+                   std::to_string(dosNumber));
+      Bbs bbs;
+      bbs.fs.failOperation(k, dosNumber);
+      EXPECT_EQ(bbs.run({"all"}), dosNumber);
+
+      // Pages before the one being built when the operation failed are new,
+      // that one and the later ones old; a failure while the settings and
+      // the system record are loaded ends the run before any page.
+      const bool loaded = k > loading;
+      std::size_t failing = 0;
+      while (k > lastOperationOf[failing]) ++failing;
+      std::string expectedProgress;
+      for (std::size_t i = 0; loaded && i <= failing; ++i) {
+        expectedProgress += std::string(kKinds[i].progress) + (i < failing ? "done.\n" : "\n");
+      }
+      const std::string& text = bbs.console.text;
+      EXPECT_EQ(text.substr(0, text.size() - lastLine(text).size() - 1), kBanner + expectedProgress);
+      expectReport(lastLine(text), dosNumber);
+
+      for (std::size_t i = 0; i < kKinds.size(); ++i) {
+        const PageKind& kind = kKinds[i];
+        const bool built = loaded && i < failing;
+        EXPECT_EQ(bbs.fs.contents(kind.page), built ? newPages[kind.page] : oldPage(kind)) << kind.page;
+      }
+      EXPECT_EQ(bbs.fs.filePaths(), inputFiles);
+    }
+  }
+}
+
+TEST(FaultInjectionTest, EveryFailingOperationOfAConfigRunKeepsTheOldSettingsFile) {
+  // The editor changes the user prefix to WEB and saves.
+  auto script = [](ScriptedKeyboard& keys) {
+    keys.type("d");
+    for (int i = 0; i < 5; ++i) keys.code(8);  // Backspace
+    keys.type("web").code(13).code(27).type("y");
+  };
+  const std::string oldSettings = settingsFile();
+  std::string newSettings = oldSettings;
+  putCounted(newSettings, 367, "WEB");  // the bytes after the text stay
+
+  Bbs reference;
+  const std::vector<std::string> files = reference.fs.filePaths();
+  script(reference.fullScreen.keys);
+  ASSERT_EQ(reference.run({"config"}), 0);
+  ASSERT_EQ(reference.fs.contents("/bbs/webtally.cfg"), newSettings);
+  const int operations = reference.fs.operationCount();
+  ASSERT_GE(operations, 7);  // two loads of two operations, create, write, commit
+
+  Bbs loadOnly;
+  ASSERT_EQ(loadOnly.run({}), 0);
+  const int loading = loadOnly.fs.operationCount();
+
+  for (int dosNumber : {100, 101, 5}) {
+    for (int k = 1; k <= operations + 1; ++k) {
+      SCOPED_TRACE("k=" + std::to_string(k) + " of " + std::to_string(operations) + ", error " +
+                   std::to_string(dosNumber));
+      Bbs bbs;
+      script(bbs.fullScreen.keys);
+      bbs.fs.failOperation(k, dosNumber);
+      const int status = bbs.run({"config"});
+      // The editor opens only once both records are loaded, and always
+      // gives the terminal back.
+      EXPECT_EQ(bbs.fullScreen.opened, k > loading ? 1 : 0);
+      EXPECT_EQ(bbs.fullScreen.closed, bbs.fullScreen.opened);
+      EXPECT_EQ(bbs.fs.filePaths(), files);
+      if (k > operations) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(bbs.fs.contents("/bbs/webtally.cfg"), newSettings);
+        EXPECT_EQ(bbs.console.text, kBanner + "settings saved. \n ");
+        continue;
+      }
+      EXPECT_EQ(status, dosNumber);
+      EXPECT_EQ(bbs.fs.contents("/bbs/webtally.cfg"), oldSettings);
+      EXPECT_EQ(bbs.console.text.substr(0, kBanner.size()), kBanner);
+      EXPECT_EQ(bbs.console.text.size(), kBanner.size() + lastLine(bbs.console.text).size() + 1);
+      expectReport(lastLine(bbs.console.text), dosNumber);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace webtally
