@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: build demo test clean
+.PHONY: build demo test bench clean
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -20,6 +20,11 @@ demo: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# Release build, a large sample BBS, timings against cat and peak memory,
+# then the micro-benchmarks; see bench/README.md. CI=true for a small run.
+bench:
+	bench/run.sh
 
 clean:
 	rm -rf $(BUILD)

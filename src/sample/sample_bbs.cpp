@@ -70,7 +70,7 @@ RecordBuilder& RecordBuilder::putText(std::size_t offset, std::size_t capacity,
 // ---------------------------------------------------------------------------
 // Record layouts
 
-RecordBytes buildSettings(const SettingsValues& v) {
+BuiltRecord buildSettings(const SettingsValues& v) {
   RecordBuilder r(kSettingsSize);
   r.putText(0, 120, v.renegadePath)
       .putText(121, 120, v.outputPath)
@@ -85,7 +85,7 @@ RecordBytes buildSettings(const SettingsValues& v) {
   return r.bytes();
 }
 
-RecordBytes buildSystem(const SystemValues& v) {
+BuiltRecord buildSystem(const SystemValues& v) {
   RecordBuilder r(kSystemSize);
   r.putText(0, 40, v.dataPath)
       .putText(369, 40, v.bbsName)
@@ -102,7 +102,7 @@ RecordBytes buildSystem(const SystemValues& v) {
   return r.bytes();
 }
 
-RecordBytes buildUser(const UserValues& v) {
+BuiltRecord buildUser(const UserValues& v) {
   RecordBuilder r(kUserSize);
   r.putText(0, 36, v.userName)
       .putText(37, 36, v.realName)
@@ -114,7 +114,7 @@ RecordBytes buildUser(const UserValues& v) {
   return r.bytes();
 }
 
-RecordBytes buildBbs(const BbsValues& v) {
+BuiltRecord buildBbs(const BbsValues& v) {
   RecordBuilder r(kBbsSize);
   r.putText(8, 30, v.bbsName)
       .putText(39, 30, v.sysopName)
@@ -127,7 +127,7 @@ RecordBytes buildBbs(const BbsValues& v) {
   return r.bytes();
 }
 
-RecordBytes buildCall(const CallValues& v) {
+BuiltRecord buildCall(const CallValues& v) {
   RecordBuilder r(kCallSize);
   r.putU8(0, v.nodeNumber)
       .putText(1, 36, v.userName)
@@ -141,7 +141,7 @@ RecordBytes buildCall(const CallValues& v) {
   return r.bytes();
 }
 
-RecordBytes buildNode(const NodeValues& v) {
+BuiltRecord buildNode(const NodeValues& v) {
   RecordBuilder r(kNodeSize);
   r.putU16(0, v.nodeUser)
       .putText(2, 36, v.userName)
@@ -154,7 +154,7 @@ RecordBytes buildNode(const NodeValues& v) {
   return r.bytes();
 }
 
-RecordBytes buildDay(const DayValues& v) {
+BuiltRecord buildDay(const DayValues& v) {
   RecordBuilder r(kDaySize);
   r.putText(0, 10, v.historyDate)
       .putI32(25, v.callers)
@@ -652,7 +652,7 @@ class RecordFileWriter {
     buffer_.append(bytes);
   }
 
-  void add(const RecordBytes& bytes) {
+  void add(const BuiltRecord& bytes) {
     add(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 

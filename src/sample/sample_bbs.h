@@ -24,7 +24,7 @@ inline constexpr std::size_t kCallSize = 128;
 inline constexpr std::size_t kNodeSize = 198;
 inline constexpr std::size_t kDaySize = 65;
 
-using RecordBytes = std::vector<std::uint8_t>;
+using BuiltRecord = std::vector<std::uint8_t>;
 
 // A zero-filled record of fixed size into which values are put at byte
 // offsets, little-endian. Every put is bounds-checked: a field that would
@@ -43,12 +43,12 @@ class RecordBuilder {
   RecordBuilder& putText(std::size_t offset, std::size_t capacity,
                          std::string_view text);
 
-  const RecordBytes& bytes() const { return bytes_; }
+  const BuiltRecord& bytes() const { return bytes_; }
 
  private:
   void need(std::size_t offset, std::size_t width) const;
 
-  RecordBytes bytes_;
+  BuiltRecord bytes_;
 };
 
 // Values of webtally.cfg.
@@ -141,13 +141,13 @@ struct DayValues {
 };
 
 // One record of each kind, laid out byte for byte.
-RecordBytes buildSettings(const SettingsValues& values);
-RecordBytes buildSystem(const SystemValues& values);
-RecordBytes buildUser(const UserValues& values);
-RecordBytes buildBbs(const BbsValues& values);
-RecordBytes buildCall(const CallValues& values);
-RecordBytes buildNode(const NodeValues& values);
-RecordBytes buildDay(const DayValues& values);
+BuiltRecord buildSettings(const SettingsValues& values);
+BuiltRecord buildSystem(const SystemValues& values);
+BuiltRecord buildUser(const UserValues& values);
+BuiltRecord buildBbs(const BbsValues& values);
+BuiltRecord buildCall(const CallValues& values);
+BuiltRecord buildNode(const NodeValues& values);
+BuiltRecord buildDay(const DayValues& values);
 
 // Record counts of the data files. The handcrafted records come first;
 // a larger count is filled up with generated records, a smaller one keeps

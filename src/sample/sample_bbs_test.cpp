@@ -18,16 +18,16 @@ using std::chrono::sys_days;
 
 const SampleMoment kMoment = fixedMoment(sys_days{std::chrono::year{2024} / 7 / 4});
 
-std::uint32_t le16(const RecordBytes& r, std::size_t at) {
+std::uint32_t le16(const BuiltRecord& r, std::size_t at) {
   return r.at(at) | (r.at(at + 1) << 8);
 }
 
-std::uint32_t le32(const RecordBytes& r, std::size_t at) {
+std::uint32_t le32(const BuiltRecord& r, std::size_t at) {
   return r.at(at) | (r.at(at + 1) << 8) | (r.at(at + 2) << 16) |
          (static_cast<std::uint32_t>(r.at(at + 3)) << 24);
 }
 
-std::string text(const RecordBytes& r, std::size_t at) {
+std::string text(const BuiltRecord& r, std::size_t at) {
   return std::string(r.begin() + static_cast<long>(at) + 1,
                      r.begin() + static_cast<long>(at) + 1 + r.at(at));
 }
@@ -38,33 +38,33 @@ TEST(RecordBuilderTest, RejectsFieldsThatDoNotFit) {
   EXPECT_THROW(r.putText(0, 3, "abcd"), std::logic_error);
   EXPECT_THROW(r.putText(4, 4, "ab"), std::logic_error);  // 1 + 4 bytes > 8
   r.putI32(4, -2).putText(0, 3, "ab");
-  EXPECT_EQ(r.bytes(), (RecordBytes{2, 'a', 'b', 0, 0xFE, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(r.bytes(), (BuiltRecord{2, 'a', 'b', 0, 0xFE, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(SampleRecordsTest, FieldsLandAtTheirOffsets) {
-  const RecordBytes settings = buildSettings(sampleSettings());
+  const BuiltRecord settings = buildSettings(sampleSettings());
   UserValues user;
   user.location = "Tampa, FL";
   user.birthDate = 0x01020304;
   user.userFlags = 0x02;
   user.sex = 'F';
-  const RecordBytes userRecord = buildUser(user);
+  const BuiltRecord userRecord = buildUser(user);
   NodeValues node;
   node.nodeUser = 65535;
   node.nodeFlags = 0x20;
-  const RecordBytes nodeRecord = buildNode(node);
+  const BuiltRecord nodeRecord = buildNode(node);
   DayValues day;
   day.historyDate = "07-03-2024";
   day.callers = 300;
-  const RecordBytes dayRecord = buildDay(day);
+  const BuiltRecord dayRecord = buildDay(day);
   CallValues call;
   call.hidden = true;
   call.callSpeed = 115200;
-  const RecordBytes callRecord = buildCall(call);
+  const BuiltRecord callRecord = buildCall(call);
 
   struct Case {
     const char* name;
-    const RecordBytes& record;
+    const BuiltRecord& record;
     std::size_t size;
     std::size_t offset;
     std::uint32_t expected;
@@ -104,7 +104,7 @@ TEST(SampleRecordsTest, FieldsLandAtTheirOffsets) {
 
 TEST(SampleRecordsTest, SystemRecordPointsAtTheSampleDirectories) {
   const SampleSizes sizes = defaultSampleSizes();
-  const RecordBytes system = buildSystem(sampleSystem(sizes));
+  const BuiltRecord system = buildSystem(sampleSystem(sizes));
   ASSERT_EQ(system.size(), 9473u);
   EXPECT_EQ(text(system, 0), "BBS\\DATA\\");
   EXPECT_EQ(text(system, 5910), "BBS\\NODES\\");
