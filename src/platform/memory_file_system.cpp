@@ -13,15 +13,18 @@ class MemoryInputFile : public InputFile {
   MemoryInputFile(MemoryFileSystem& fs, std::string hostPath, std::string name)
       : fs_(fs), hostPath_(std::move(hostPath)), name_(std::move(name)) {}
 
-  std::uint64_t size() override { return fs_.contents(hostPath_).value_or("").size(); }
+  std::uint64_t size() override {
+    const std::string* bytes = fs_.peek(hostPath_);
+    return bytes != nullptr ? bytes->size() : 0;
+  }
 
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
     fs_.countOperation("read", name_);
     // Reads see the file as it is now, so a test can grow it while it is open.
-    const std::string bytes = fs_.contents(hostPath_).value_or("");
-    if (offset >= bytes.size()) return 0;
-    const std::size_t n = std::min<std::size_t>(out.size(), bytes.size() - offset);
-    std::memcpy(out.data(), bytes.data() + offset, n);
+    const std::string* bytes = fs_.peek(hostPath_);
+    if (bytes == nullptr || offset >= bytes->size()) return 0;
+    const std::size_t n = std::min<std::size_t>(out.size(), bytes->size() - offset);
+    std::memcpy(out.data(), bytes->data() + offset, n);
     return n;
   }
 
@@ -116,9 +119,14 @@ void MemoryFileSystem::addFile(const std::string& path, std::string bytes) {
 }
 
 std::optional<std::string> MemoryFileSystem::contents(const std::string& path) const {
+  const std::string* bytes = peek(path);
+  if (bytes == nullptr) return std::nullopt;
+  return *bytes;
+}
+
+const std::string* MemoryFileSystem::peek(const std::string& path) const {
   auto it = files_.find(normalise(path));
-  if (it == files_.end()) return std::nullopt;
-  return it->second;
+  return it == files_.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> MemoryFileSystem::filePaths() const {

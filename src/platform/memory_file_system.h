@@ -27,6 +27,9 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   void addDirectory(const std::string& path);
   // The bytes of the file at host path `path`, if there is one.
   std::optional<std::string> contents(const std::string& path) const;
+  // The same without a copy: nullptr when there is no such file; valid
+  // until the tree next changes.
+  const std::string* peek(const std::string& path) const;
   // Every file's host path, sorted.
   std::vector<std::string> filePaths() const;
   void failOperation(int k, int dosNumber);
