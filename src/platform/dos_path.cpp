@@ -86,6 +86,12 @@ std::optional<std::string> resolve(const std::string& dosName, const DirectoryVi
       path = *next;
       continue;
     }
+    // The file goes into `path`, so that must be a directory. The matching
+    // above only asks for an entry, and "." and ".." are taken as written:
+    // a drive mapped to a missing directory, a file, or "." after a file
+    // would otherwise pass here and fail only when the file is made, with
+    // another error than a missing directory.
+    if (view.kind(path) != EntryKind::directory) return std::nullopt;
     auto existing = matchComponent(path, component, view);
     path = existing ? *existing : joinPath(path, component);
   }

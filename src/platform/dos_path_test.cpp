@@ -78,7 +78,7 @@ TEST(DosPathTest, ResolvesExistingNames) {
 
 TEST(DosPathTest, ResolvesNamesToCreate) {
   TreeView view({"/www/", "/www/Users.htm", "/www/sub/"});
-  FakeEnvironment env;
+  FakeEnvironment env({{"WEBTALLY_DRIVE_W", "/www"}, {"WEBTALLY_DRIVE_G", "/gone"}});
   struct Case {
     const char* name;
     const char* dos;
@@ -88,6 +88,10 @@ TEST(DosPathTest, ResolvesNamesToCreate) {
       {"existing file in another case is replaced", "/WWW/USERS.htm", "/www/Users.htm"},
       {"new file keeps the name as formed", "/WWW/HISTORY.htm", "/www/HISTORY.htm"},
       {"directory must exist", "/WWW/NOPE/USERS.htm", std::nullopt},
+      {"mapped drive", "W:\\SUB\\USERS.htm", "/www/sub/USERS.htm"},
+      {"drive mapped to a missing directory", "G:\\USERS.htm", std::nullopt},
+      {"a file is no directory", "/WWW/USERS.HTM/X.htm", std::nullopt},
+      {"dot after a file is no directory", "/WWW/Users.htm/./X.htm", std::nullopt},
       {"no file name at all", "/", std::nullopt},
   };
   for (const auto& c : cases) {
