@@ -17,12 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include "bbsdata/test_record.h"
 #include "binary_runner.h"
 #include "settings_layout.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using Record = webtally::TestRecord;
 
 // The program under test is built as this test is: a sanitizer or debug
 // build runs many times slower and gets smaller inputs.
@@ -48,29 +51,6 @@ constexpr std::size_t totalCalls = 5904;
 constexpr std::size_t nodeDataPath = 5910;
 }  // namespace sys
 
-// A zero-filled record into which fields are put at offsets.
-class Record {
- public:
-  explicit Record(std::size_t size) : bytes_(size, '\0') {}
-  Record& u8(std::size_t at, std::uint8_t v) {
-    bytes_.at(at) = static_cast<char>(v);
-    return *this;
-  }
-  Record& u16(std::size_t at, std::uint16_t v) { return u8(at, v & 0xFF).u8(at + 1, v >> 8); }
-  Record& s32(std::size_t at, std::int32_t v) {
-    const auto bits = static_cast<std::uint32_t>(v);
-    return u16(at, bits & 0xFFFF).u16(at + 2, bits >> 16);
-  }
-  Record& text(std::size_t at, const std::string& s) {
-    u8(at, static_cast<std::uint8_t>(s.size()));
-    for (std::size_t i = 0; i < s.size(); ++i) bytes_.at(at + 1 + i) = s[i];
-    return *this;
-  }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
 
 // A BBS in a temporary directory with settings and system record; the data
 // files and templates are the test's. Pages go to WWW, templates are under

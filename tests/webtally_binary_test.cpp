@@ -19,12 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include "bbsdata/test_record.h"
 #include "binary_runner.h"
 #include "settings_layout.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using Record = webtally::TestRecord;
 
 // --- Record layouts --------------------------------------------------------
 
@@ -107,40 +110,6 @@ constexpr std::size_t uploadKbytes = 57;
 constexpr std::size_t downloadKbytes = 61;
 }  // namespace day
 
-// A zero-filled record into which little-endian values are put at offsets.
-class Record {
- public:
-  explicit Record(std::size_t size) : bytes_(size, '\0') {}
-
-  Record& u8(std::size_t at, std::uint8_t v) {
-    need(at, 1);
-    bytes_[at] = static_cast<char>(v);
-    return *this;
-  }
-  Record& u16(std::size_t at, std::uint16_t v) { return u8(at, v & 0xFF).u8(at + 1, v >> 8); }
-  Record& s32(std::size_t at, std::int32_t v) {
-    const auto bits = static_cast<std::uint32_t>(v);
-    return u16(at, bits & 0xFFFF).u16(at + 2, bits >> 16);
-  }
-  // A counted string: its length byte, then its characters.
-  Record& text(std::size_t at, const std::string& value) {
-    need(at, value.size() + 1);
-    bytes_[at] = static_cast<char>(value.size());
-    return raw(at + 1, value);
-  }
-  Record& raw(std::size_t at, const std::string& value) {
-    need(at, value.size());
-    std::copy(value.begin(), value.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
-    return *this;
-  }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  void need(std::size_t at, std::size_t width) const {
-    if (at + width > bytes_.size()) throw std::logic_error("field past the end of its record");
-  }
-  std::string bytes_;
-};
 
 // --- The BBS's files -------------------------------------------------------
 
