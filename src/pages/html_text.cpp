@@ -1,5 +1,6 @@
 #include "pages/html_text.h"
 
+#include <array>
 #include <cstdint>
 
 #include "console/cp437.h"
@@ -15,10 +16,15 @@ std::string encodeHtml(std::string_view text) {
 namespace {
 
 // Printable ASCII other than the five characters that mean something in
-// markup goes out as it is.
-bool isPlain(std::uint8_t byte) {
-  return byte >= 32 && byte <= 126 && byte != '&' && byte != '<' && byte != '>' && byte != '"' && byte != '\'';
-}
+// markup goes out as it is; a table keeps the test to one load per byte.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 32; byte <= 126; ++byte) plain[static_cast<std::size_t>(byte)] = true;
+  for (char markup : {'&', '<', '>', '"', '\''}) plain[static_cast<unsigned char>(markup)] = false;
+  return plain;
+}();
+
+bool isPlain(std::uint8_t byte) { return kPlain[byte]; }
 
 }  // namespace
 

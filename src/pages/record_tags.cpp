@@ -1,5 +1,6 @@
 #include "pages/record_tags.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -115,7 +116,9 @@ class RowFiller::Values {
     if (!compute(index, text)) {
       state_[index] = State::absent;
     } else {
-      state_[index] = text.find('|') == std::string::npos ? State::plain : State::withBar;
+      // Values are short: a plain loop beats a call to memchr.
+      const bool bar = std::find(text.begin(), text.end(), '|') != text.end();
+      state_[index] = bar ? State::withBar : State::plain;
     }
   }
 
