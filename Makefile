@@ -12,7 +12,7 @@ build:
 # Writes the sample BBS into $(BUILD)/demo and builds its five pages there.
 demo: build
 	rm -rf $(BUILD)/demo
-	$(BUILD)/webtally-sample $(BUILD)/demo
+	$(BUILD)/webtally-setup sample $(BUILD)/demo
 	cd $(BUILD)/demo && ../webtally all
 	@echo
 	@echo "The five pages are in $(BUILD)/demo/WWW:"

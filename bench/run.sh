@@ -40,7 +40,7 @@ fi
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DWEBTALLY_TESTS=OFF -DWEBTALLY_BENCH=$bench_flag >/dev/null
 cmake --build "$BUILD" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 webtally=$(cd "$BUILD" && pwd)/webtally
-sample=$(cd "$BUILD" && pwd)/webtally-sample
+setup=$(cd "$BUILD" && pwd)/webtally-setup
 
 root=$(pwd)
 rm -rf "$BENCH_DIR"
@@ -50,9 +50,9 @@ big="$BENCH_DIR/big"
 small="$BENCH_DIR/small"
 echo "Writing a sample BBS: $users users, $callers last callers (100 listed), $days days (100 listed),"
 echo "$bbses BBS-list entries, $nodes nodes."
-"$sample" --today 2026-12-01 --users "$users" --callers "$callers" --days "$days" --bbses "$bbses" \
+"$setup" sample --today 2026-12-01 --users "$users" --callers "$callers" --days "$days" --bbses "$bbses" \
   --nodes "$nodes" --shown-callers 100 --shown-days 100 "$big" >/dev/null
-"$sample" --today 2026-12-01 --users "$small_users" --callers "$callers" --days "$days" --bbses "$bbses" \
+"$setup" sample --today 2026-12-01 --users "$small_users" --callers "$callers" --days "$days" --bbses "$bbses" \
   --nodes "$nodes" --shown-callers 100 --shown-days 100 "$small" >/dev/null
 
 now_ns() { date +%s%N; }

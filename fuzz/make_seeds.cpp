@@ -1,5 +1,5 @@
 // webtally_fuzz_seeds SAMPLE_DIR OUT_DIR: turns a sample BBS written by
-// webtally-sample into seed inputs for every fuzz target, one directory per
+// webtally-setup sample into seed inputs for every fuzz target, one directory per
 // target under OUT_DIR. The seeds are made afresh on every fuzzing run, so
 // no corpus needs to be kept in the repository.
 

@@ -27,7 +27,7 @@ const char* const kPages[] = {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODEL
 
 // Writes the sample BBS into `dir` and yesterday's pages into its WWW.
 void makeSample(const fs::path& dir) {
-  const RunResult made = runBinary(WEBTALLY_SAMPLE_BINARY, {"--today", "2026-06-15", dir.string()},
+  const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()},
                                    dir.parent_path().string());
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");

@@ -243,8 +243,8 @@ struct Ending {
 class EditorRun {
  public:
   explicit EditorRun(std::string tmux) : tmux_(std::move(tmux)), bbs_(tmp_.path() / "bbs") {
-    const RunResult made = runBinary(WEBTALLY_SAMPLE_BINARY, {bbs_.string()}, tmp_.path().string());
-    if (made.status != 0) throw std::runtime_error("webtally-sample failed: " + made.out + made.err);
+    const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, {"sample", bbs_.string()}, tmp_.path().string());
+    if (made.status != 0) throw std::runtime_error("webtally-setup sample failed: " + made.out + made.err);
     const std::string sample = readFile(bbs_ / "webtally.cfg");
     renegadePath_ = sample.substr(1, static_cast<unsigned char>(sample[0]));
   }

@@ -1,8 +1,9 @@
-// Runs webtally on the sample BBS that webtally-sample writes, as a user
+// Runs webtally on the sample BBS that webtally-setup writes, as a user
 // trying the program would, and checks the pages in general terms: the
 // sample's content may grow, so only its lasting features are relied on.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ TEST(SampleBbs, AllBuildsFiveWellFormedPages) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "sample";
   const RunResult made =
-      runBinary(WEBTALLY_SAMPLE_BINARY, {"--today", "2026-06-15", dir.string()}, tmp.path().string());
+      runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()}, tmp.path().string());
   ASSERT_EQ(made.status, 0) << made.out << made.err;
 
   const RunResult r = runBinary(WEBTALLY_BINARY, {"all"}, dir.string(), {{"TZ", "UTC0"}},
@@ -59,8 +60,8 @@ TEST(SampleBbs, AllBuildsFiveWellFormedPages) {
 TEST(SampleBbs, OptionsSetTheRecordCountsAndTheListedLengths) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "big";
-  const RunResult made = runBinary(WEBTALLY_SAMPLE_BINARY,
-                                   {"--users", "300", "--callers=250", "--days", "120", "--bbses", "40", "--nodes",
+  const RunResult made = runBinary(WEBTALLY_SETUP_BINARY,
+                                   {"sample", "--users", "300", "--callers=250", "--days", "120", "--bbses", "40", "--nodes",
                                     "255", "--shown-callers", "100", "--shown-days=7", dir.string()},
                                    tmp.path().string());
   ASSERT_EQ(made.status, 0) << made.out << made.err;
@@ -85,27 +86,97 @@ TEST(SampleBbs, OptionsSetTheRecordCountsAndTheListedLengths) {
   EXPECT_LE(rows, 102u);  // plus the table's heading rows
 }
 
-TEST(SampleBbs, RefusesBadOptionValues) {
+TEST(SetupTool, RefusesWhatItCannotDoAndWritesNothing) {
   TempDir tmp;
   struct Case {
     std::vector<std::string> args;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--shown-callers", "0", "x"}, "--shown-callers wants a whole number from 1 to 100, not '0'"},
-      {{"--shown-days", "101", "x"}, "--shown-days wants a whole number from 1 to 100, not '101'"},
-      {{"--users", "-1", "x"}, "--users wants a whole number from 0 to 10000000, not '-1'"},
-      {{"--nodes=12x", "x"}, "--nodes wants a whole number from 0 to 10000000, not '12x'"},
-      {{"--shown-days"}, "--shown-days needs a value"},
-      {{"--colour", "1", "x"}, "unknown option '--colour' (see --help)"},
+      {{}, "say what to do: sample or settings (see webtally-setup --help)"},
+      {{"samples", "x"}, "unknown use 'samples': sample or settings (see webtally-setup --help)"},
+      {{"sample", "--shown-callers", "0", "x"}, "--shown-callers wants a whole number from 1 to 100, not '0'"},
+      {{"sample", "--colour", "1", "x"}, "unknown option '--colour' (see --help)"},
+      {{"settings", "--renegade", "x", "--output", "x"},
+       "settings: --templates must be given (see webtally-setup settings --help)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    const RunResult r = runBinary(WEBTALLY_SAMPLE_BINARY, c.args, tmp.path().string());
+    const RunResult r = runBinary(WEBTALLY_SETUP_BINARY, c.args, tmp.path().string());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "webtally-sample: " + c.message + "\n");
-    EXPECT_FALSE(fs::exists(tmp.path() / "x"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "webtally-setup: " + c.message + "\n");
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
   }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"sample", "--help"}, {"settings", "--help"}}) {
+    SCOPED_TRACE(args.back());
+    const RunResult r = runBinary(WEBTALLY_SETUP_BINARY, args, tmp.path().string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: webtally-setup ", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// A sysop's first steps on a BBS that has no webtally.cfg and no templates
+// yet: the settings come from the tool, the templates from its samples,
+// and webtally runs on them at once.
+TEST(SetupTool, SettingsFromScratchRunStraightAway) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  ASSERT_EQ(runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()}, tmp.path().string()).status,
+            0);
+  fs::remove(dir / "webtally.cfg");
+  fs::remove_all(dir / "TEMPLATES");
+  const std::map<std::string, std::string> drive = {{"WEBTALLY_DRIVE_R", (dir / "BBS").string()}};
+
+  const std::vector<std::string> args = {"settings",        "--renegade",        "r:",   "--output",
+                                         "www",             "--templates",       "Tpl",  "--shown-days",
+                                         "5",               "--history-prefix",  "DAYS", "--copy-templates"};
+  const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, args, dir.string(), drive);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  EXPECT_NE(made.out.find("made directory Tpl\\\n"), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find("copied Tpl\\USERS.hta\n"), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find("wrote webtally.cfg\n"), std::string::npos) << made.out;
+  EXPECT_EQ(made.out.find("note:"), std::string::npos) << made.out;
+
+  // webtally.cfg: directories at 0, 121 and 242 with a backslash added,
+  // lengths at 363 and 365, prefixes from 367 on.
+  const std::string cfg = readFile(dir / "webtally.cfg");
+  ASSERT_EQ(cfg.size(), 522u);
+  EXPECT_EQ(cfg.substr(0, 4), std::string("\x03r:\\", 4));
+  EXPECT_EQ(cfg.substr(121, 5), std::string("\x04www\\", 5));
+  EXPECT_EQ(cfg.substr(242, 5), std::string("\x04Tpl\\", 5));
+  EXPECT_EQ(cfg.substr(363, 4), std::string("\x0a\x00\x05\x00", 4));
+  EXPECT_EQ(cfg.substr(367, 6), "\x05USERS");
+  EXPECT_EQ(cfg.substr(491, 5), "\x04" "DAYS");
+
+  // The history page is built from the copied HISTORY templates only when
+  // they carry the new prefix; everything else runs as it is.
+  fs::rename(dir / "Tpl" / "HISTORY.hta", dir / "Tpl" / "DAYS.hta");
+  fs::rename(dir / "Tpl" / "HISTORY.htt", dir / "Tpl" / "DAYS.htt");
+  const RunResult r = runBinary(WEBTALLY_BINARY, {"all"}, dir.string(), {{"TZ", "UTC0"}, *drive.begin()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* page : {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "DAYS.htm"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir / "WWW" / page)) << page;
+  }
+
+  // A second run keeps what is there unless told otherwise.
+  const std::string written = readFile(dir / "webtally.cfg");
+  writeFile(dir / "Tpl" / "USERS.hta", "my own");
+  const RunResult again = runBinary(WEBTALLY_SETUP_BINARY, args, dir.string(), drive);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "webtally-setup: webtally.cfg is here already; --force replaces it\n");
+  EXPECT_EQ(readFile(dir / "webtally.cfg"), written);
+
+  std::vector<std::string> forced = args;
+  forced[8] = "7";
+  forced.push_back("--force");
+  const RunResult replaced = runBinary(WEBTALLY_SETUP_BINARY, forced, dir.string(), drive);
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(readFile(dir / "webtally.cfg").substr(365, 1), "\x07");
+  EXPECT_NE(readFile(dir / "Tpl" / "USERS.hta"), "my own");
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ class TestFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> createReplacing(const std::string& name) override {
     return memory_.createReplacing(name);
   }
+  void createDirectory(const std::string& name) override { memory_.createDirectory(name); }
 
  private:
   MemoryFileSystem& memory_;

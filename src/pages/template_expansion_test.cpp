@@ -65,6 +65,7 @@ class OpenRecordingFileSystem : public FileSystem {
     return inner_.openRead(name);
   }
   std::unique_ptr<OutputFile> createReplacing(const std::string& name) override { return inner_.createReplacing(name); }
+  void createDirectory(const std::string& name) override { inner_.createDirectory(name); }
   std::vector<std::string> opened;
 
  private:

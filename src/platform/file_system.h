@@ -48,6 +48,9 @@ class FileSystem {
   // Starts writing the file `name` as a whole (see OutputFile). An existing
   // entry whose name differs only in letter case is the one replaced.
   virtual std::unique_ptr<OutputFile> createReplacing(const std::string& name) = 0;
+  // Makes the directory `name` inside an existing one. Failures, an
+  // existing entry of that name among them, throw the I/O failure report.
+  virtual void createDirectory(const std::string& name) = 0;
 };
 
 }  // namespace webtally

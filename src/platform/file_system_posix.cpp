@@ -187,6 +187,17 @@ std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
   return std::make_unique<PosixInputFile>(fd, name);
 }
 
+void PosixFileSystem::createDirectory(const std::string& name) {
+  PosixDirectoryView view;
+  // A trailing separator names the same directory.
+  std::string trimmed = name;
+  while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+  auto target = resolveForCreate(trimmed, view, env_);
+  if (!target) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (directory not found)");
+  // 0777 less the umask, as mkdir(1) makes it.
+  if (::mkdir(target->c_str(), 0777) != 0) failWithErrno(errno, dos_error::accessDenied, "mkdir", name);
+}
+
 std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& name) {
   PosixDirectoryView view;
   auto target = resolveForCreate(name, view, env_);

@@ -93,3 +93,34 @@ TEST_F(PosixFileSystemTest, CreatingInAMissingDirectoryIsPathNotFound) {
 
 }  // namespace
 }  // namespace webtally
+
+namespace webtally {
+namespace {
+
+TEST_F(PosixFileSystemTest, MakesADirectoryInsideAnExistingOne) {
+  files.createDirectory("W:\\WWW\\TEMPLATES\\");
+  EXPECT_TRUE(fs::is_directory(root / "Www" / "TEMPLATES"));
+  EXPECT_TRUE(files.directoryExists("w:\\www\\templates"));
+
+  struct Case {
+    const char* name;
+    int status;
+  };
+  const std::vector<Case> failures = {
+      {"W:\\WWW\\TEMPLATES", dos_error::accessDenied},  // exists already
+      {"W:\\NOPE\\TEMPLATES", dos_error::pathNotFound},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.name);
+    try {
+      files.createDirectory(c.name);
+      ADD_FAILURE() << "no failure";
+    } catch (const ProcessExit& e) {
+      EXPECT_EQ(e.status(), c.status);
+      EXPECT_NE(e.text().find(std::string("mkdir of ") + c.name), std::string::npos) << e.text();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace webtally

@@ -183,6 +183,17 @@ std::unique_ptr<InputFile> MemoryFileSystem::openRead(const std::string& name) {
   return std::make_unique<MemoryInputFile>(*this, normalise(*path), name);
 }
 
+void MemoryFileSystem::createDirectory(const std::string& name) {
+  countOperation("mkdir", name);
+  std::string trimmed = name;
+  while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+  auto target = resolveForCreate(trimmed, *this, env_);
+  if (!target) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (directory not found)");
+  const std::string full = normalise(*target);
+  if (kind(full) != EntryKind::none) throw ioFailure(dos_error::accessDenied, "mkdir of " + name + " (File exists)");
+  directories_.insert(full);
+}
+
 std::unique_ptr<OutputFile> MemoryFileSystem::createReplacing(const std::string& name) {
   countOperation("create", name);
   auto target = resolveForCreate(name, *this, env_);

@@ -39,6 +39,7 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   bool directoryExists(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   std::unique_ptr<OutputFile> createReplacing(const std::string& name) override;
+  void createDirectory(const std::string& name) override;
 
   // Counts one operation and throws the planned failure when it is due.
   void countOperation(const std::string& operation, const std::string& name);

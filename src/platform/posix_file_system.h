@@ -22,6 +22,7 @@ class PosixFileSystem : public FileSystem {
   bool directoryExists(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   std::unique_ptr<OutputFile> createReplacing(const std::string& name) override;
+  void createDirectory(const std::string& name) override;
 
  private:
   const Environment& env_;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+
+#include "platform/file_system.h"
+#include "setup/setup_arguments.h"
+
+namespace webtally {
+
+// A setup step refused, with the reason ready to be shown after
+// "webtally-setup: ".
+class SetupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes webtally.cfg in the current directory from `request`; first, when
+// asked, copies the sample templates into the template directory (made
+// when missing). An existing webtally.cfg, and existing templates, are
+// kept unless `request.force`; a kept webtally.cfg is a SetupError before
+// anything is written. One line per step goes to `log`, and notes on
+// directories webtally will not find. A failed file operation throws the
+// I/O failure report (ProcessExit).
+void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ostream& log);
+
+}  // namespace webtally

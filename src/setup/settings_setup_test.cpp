@@ -1,0 +1,148 @@
+#include "setup/settings_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "platform/process_exit.h"
+#include "sample/sample_templates.h"
+
+namespace webtally {
+namespace {
+
+// A BBS under /bbs with RENEGADE.DAT in /bbs/RG and an output directory;
+// the tool runs in /bbs.
+struct SetupFixture {
+  FakeEnvironment env{{{"WEBTALLY_DRIVE_C", "/bbs"}}};
+  MemoryFileSystem fs{env, "/bbs"};
+  std::ostringstream log;
+  SettingsRequest request;
+
+  SetupFixture() {
+    fs.addFile("/bbs/RG/RENEGADE.DAT", std::string(9473, '\0'));
+    fs.addDirectory("/bbs/WWW");
+    SettingsValues& s = request.settings;
+    s.renegadePath = "C:\\RG\\";
+    s.outputPath = "WWW\\";
+    s.templatePath = "C:\\TPL\\";
+    s.lastCallersLength = 12;
+    s.dailyStatsLength = 34;
+    s.userPrefix = "U";
+    s.bbsListPrefix = "B";
+    s.lastCallersPrefix = "L";
+    s.nodeListPrefix = "N";
+    s.historyPrefix = "H";
+  }
+
+  // webtally.cfg as it must be, byte by byte at its offsets.
+  static std::string expectedSettings() {
+    std::string cfg(522, '\0');
+    cfg.replace(0, 7, "\x06" "C:\\RG\\");
+    cfg.replace(121, 5, "\x04" "WWW\\");
+    cfg.replace(242, 8, "\x07" "C:\\TPL\\");
+    cfg.replace(363, 4, std::string("\x0c\x00\x22\x00", 4));
+    cfg.replace(367, 2, "\x01U");
+    cfg.replace(398, 2, "\x01" "B");
+    cfg.replace(429, 2, "\x01L");
+    cfg.replace(460, 2, "\x01N");
+    cfg.replace(491, 2, "\x01H");
+    return cfg;
+  }
+};
+
+TEST(SettingsSetupTest, WritesTheSettingsFileAndCopiesTheTemplates) {
+  SetupFixture f;
+  f.request.copyTemplates = true;
+  writeSetupSettings(f.fs, f.request, f.log);
+  EXPECT_EQ(f.fs.contents("/bbs/webtally.cfg"), SetupFixture::expectedSettings());
+  std::string expectedLog = "made directory C:\\TPL\\\n";
+  for (const EmbeddedFile& file : sampleTemplates()) {
+    EXPECT_EQ(f.fs.contents("/bbs/TPL/" + std::string(file.name)), std::string(file.bytes)) << file.name;
+    expectedLog += "copied C:\\TPL\\" + std::string(file.name) + "\n";
+  }
+  EXPECT_EQ(f.log.str(), expectedLog + "wrote webtally.cfg\n");
+  EXPECT_EQ(f.fs.filePaths().size(), 2 + sampleTemplates().size());  // no temporary file left
+}
+
+TEST(SettingsSetupTest, KeepsWhatIsThereUnlessForced) {
+  SetupFixture f;
+  f.fs.addFile("/bbs/WEBTALLY.CFG", "old");
+  f.fs.addFile("/bbs/TPL/USERS.hta", "mine");
+  f.request.copyTemplates = true;
+  try {
+    writeSetupSettings(f.fs, f.request, f.log);
+    ADD_FAILURE() << "no refusal";
+  } catch (const SetupError& e) {
+    EXPECT_STREQ(e.what(), "webtally.cfg is here already; --force replaces it");
+  }
+  EXPECT_EQ(f.fs.contents("/bbs/WEBTALLY.CFG"), "old");
+  EXPECT_EQ(f.fs.contents("/bbs/TPL/USERS.htt"), std::nullopt);  // nothing copied either
+
+  // Forced, the settings file is replaced under its own name, and so are
+  // the templates.
+  f.request.force = true;
+  writeSetupSettings(f.fs, f.request, f.log);
+  EXPECT_EQ(f.fs.contents("/bbs/WEBTALLY.CFG"), SetupFixture::expectedSettings());
+  EXPECT_NE(f.fs.contents("/bbs/TPL/USERS.hta"), "mine");
+
+  // Without force, a template already there is kept and said so.
+  f.fs.addFile("/bbs/TPL/USERS.hta", "mine");
+  f.fs.removeFile("/bbs/WEBTALLY.CFG");
+  f.request.force = false;
+  f.log.str("");
+  writeSetupSettings(f.fs, f.request, f.log);
+  EXPECT_EQ(f.fs.contents("/bbs/TPL/USERS.hta"), "mine");
+  EXPECT_NE(f.log.str().find("kept C:\\TPL\\USERS.hta (already there; --force replaces it)\n"), std::string::npos)
+      << f.log.str();
+}
+
+TEST(SettingsSetupTest, NotesDirectoriesWebtallyWillNotFind) {
+  SetupFixture f;
+  f.request.settings.renegadePath = "C:\\NOPE\\";
+  f.request.settings.outputPath = "OUT\\";
+  writeSetupSettings(f.fs, f.request, f.log);
+  EXPECT_EQ(f.log.str(),
+            "wrote webtally.cfg\n"
+            "note: there is no RENEGADE.DAT in C:\\NOPE\\ (yet)\n"
+            "note: the output directory OUT\\ does not exist (yet)\n"
+            "note: the template directory C:\\TPL\\ does not exist (yet); --copy-templates makes it\n");
+}
+
+TEST(SettingsSetupTest, AFailingDiskLeavesTheOldFileOrNone) {
+  // Every operation of a forced run over an existing file and templates,
+  // failed in turn: webtally.cfg is then its old bytes, and no temporary
+  // file is left.
+  int operations = 0;
+  {
+    SetupFixture f;
+    f.fs.addFile("/bbs/webtally.cfg", "old");
+    f.request.copyTemplates = true;
+    f.request.force = true;
+    const int before = f.fs.operationCount();
+    writeSetupSettings(f.fs, f.request, f.log);
+    operations = f.fs.operationCount() - before;
+  }
+  ASSERT_GT(operations, 3);
+  for (int k = 1; k <= operations; ++k) {
+    SCOPED_TRACE("k=" + std::to_string(k));
+    SetupFixture f;
+    f.fs.addFile("/bbs/webtally.cfg", "old");
+    f.request.copyTemplates = true;
+    f.request.force = true;
+    f.fs.failOperation(k, dos_error::writeError);
+    try {
+      writeSetupSettings(f.fs, f.request, f.log);
+      ADD_FAILURE() << "no failure";
+    } catch (const ProcessExit& e) {
+      EXPECT_EQ(e.status(), dos_error::writeError);
+    }
+    EXPECT_EQ(f.fs.contents("/bbs/webtally.cfg"), "old");
+    for (const std::string& path : f.fs.filePaths()) EXPECT_EQ(path.find(".tmp"), std::string::npos) << path;
+  }
+}
+
+}  // namespace
+}  // namespace webtally

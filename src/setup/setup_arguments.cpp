@@ -1,0 +1,273 @@
+#include "setup/setup_arguments.h"
+
+#include <charconv>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+namespace webtally {
+namespace {
+
+constexpr std::uint32_t kMaxCount = 10'000'000;
+constexpr std::uint32_t kMaxShown = 100;
+
+std::uint32_t parseNumber(std::string_view option, std::string_view value, std::uint32_t low, std::uint32_t high) {
+  std::uint32_t number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size() || number < low || number > high) {
+    throw UsageError(std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not '" + std::string(value) + "'");
+  }
+  return number;
+}
+
+std::int16_t parseShown(std::string_view option, std::string_view value) {
+  return static_cast<std::int16_t>(parseNumber(option, value, 1, kMaxShown));
+}
+
+std::chrono::sys_days parseDate(std::string_view value) {
+  int year = 0;
+  unsigned month = 0;
+  unsigned day = 0;
+  const char* p = value.data();
+  const char* end = p + value.size();
+  auto number = [&](auto& out, std::size_t digits) {
+    const auto r = std::from_chars(p, end, out);
+    const bool ok = r.ec == std::errc() && r.ptr == p + digits;
+    p = r.ptr;
+    return ok;
+  };
+  const bool ok = value.size() == 10 && number(year, 4) && p < end && *p++ == '-' && number(month, 2) && p < end &&
+                  *p++ == '-' && number(day, 2) && p == end;
+  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
+  if (!ok || !date.ok() || year < 1971 || year > 2037) {
+    throw UsageError("--today wants a date YYYY-MM-DD from 1971 to 2037, not '" + std::string(value) + "'");
+  }
+  return std::chrono::sys_days{date};
+}
+
+// A directory as webtally.cfg keeps it: ending in a backslash, as the
+// settings editor leaves it.
+std::string directoryValue(std::string_view option, std::string_view value) {
+  if (value.empty()) throw UsageError(std::string(option) + " wants a directory, not an empty text");
+  if (value.size() > kMaxDirectoryLength) {
+    throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxDirectoryLength) +
+                     " characters, and '" + std::string(value) + "' has " + std::to_string(value.size()));
+  }
+  std::string dir(value);
+  if (dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+std::string prefixValue(std::string_view option, std::string_view value) {
+  if (value.size() > kMaxPrefixLength) {
+    throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxPrefixLength) +
+                     " characters, and '" + std::string(value) + "' has " + std::to_string(value.size()));
+  }
+  return std::string(value);
+}
+
+// Walks the arguments of one use: options with a value ("--name V" or
+// "--name=V"), flags, and plain words.
+class OptionReader {
+ public:
+  using ValueOption = std::function<void(std::string_view name, std::string_view value)>;
+  using Flag = std::function<void()>;
+
+  void value(std::string name, ValueOption apply) { values_[std::move(name)] = std::move(apply); }
+  void flag(std::string name, Flag apply) { flags_[std::move(name)] = std::move(apply); }
+
+  // Returns the plain words; true in `help` when --help was among them.
+  std::vector<std::string> read(const std::vector<std::string>& args, std::size_t from, bool& help) {
+    std::vector<std::string> words;
+    for (std::size_t i = from; i < args.size(); ++i) {
+      const std::string_view arg = args[i];
+      if (arg == "--help" || arg == "-h") {
+        help = true;
+        continue;
+      }
+      if (arg.size() < 2 || arg.substr(0, 2) != "--") {
+        words.emplace_back(arg);
+        continue;
+      }
+      std::string_view name = arg;
+      std::optional<std::string_view> given;
+      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        given = arg.substr(eq + 1);
+      }
+      if (auto f = flags_.find(std::string(name)); f != flags_.end()) {
+        if (given) throw UsageError(std::string(name) + " takes no value");
+        f->second();
+        continue;
+      }
+      auto v = values_.find(std::string(name));
+      if (v == values_.end()) throw UsageError("unknown option '" + std::string(name) + "' (see --help)");
+      if (!given) {
+        if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
+        given = args[++i];
+      }
+      v->second(name, *given);
+    }
+    return words;
+  }
+
+ private:
+  std::map<std::string, ValueOption> values_;
+  std::map<std::string, Flag> flags_;
+};
+
+SetupRequest parseSample(const std::vector<std::string>& args) {
+  SampleRequest request{std::nullopt, defaultSampleSizes(), sampleSettings(), {}};
+  OptionReader reader;
+  reader.value("--today", [&](std::string_view, std::string_view v) { request.today = parseDate(v); });
+  auto count = [&](std::uint32_t& field) {
+    return [&field](std::string_view name, std::string_view v) { field = parseNumber(name, v, 0, kMaxCount); };
+  };
+  reader.value("--users", count(request.sizes.users));
+  reader.value("--callers", count(request.sizes.callers));
+  reader.value("--days", count(request.sizes.days));
+  reader.value("--bbses", count(request.sizes.bbses));
+  reader.value("--nodes", count(request.sizes.nodes));
+  reader.value("--shown-callers",
+               [&](std::string_view n, std::string_view v) { request.settings.lastCallersLength = parseShown(n, v); });
+  reader.value("--shown-days",
+               [&](std::string_view n, std::string_view v) { request.settings.dailyStatsLength = parseShown(n, v); });
+  bool help = false;
+  const std::vector<std::string> words = reader.read(args, 1, help);
+  if (help) return HelpRequest{HelpRequest::Topic::sample};
+  if (words.empty()) throw UsageError("sample: no DIR given (see webtally-setup sample --help)");
+  if (words.size() > 1) throw UsageError("sample: only one DIR please, got '" + words[0] + "' and '" + words[1] + "'");
+  request.dir = words[0];
+  return request;
+}
+
+SetupRequest parseSettings(const std::vector<std::string>& args) {
+  SettingsRequest request;
+  SettingsValues& s = request.settings;
+  s.lastCallersLength = 10;
+  s.dailyStatsLength = 10;
+  s.userPrefix = "USERS";
+  s.bbsListPrefix = "BBSLIST";
+  s.lastCallersPrefix = "LASTCALL";
+  s.nodeListPrefix = "NODELIST";
+  s.historyPrefix = "HISTORY";
+  OptionReader reader;
+  auto directory = [](std::string& field) {
+    return [&field](std::string_view name, std::string_view v) { field = directoryValue(name, v); };
+  };
+  auto prefix = [](std::string& field) {
+    return [&field](std::string_view name, std::string_view v) { field = prefixValue(name, v); };
+  };
+  reader.value("--renegade", directory(s.renegadePath));
+  reader.value("--output", directory(s.outputPath));
+  reader.value("--templates", directory(s.templatePath));
+  reader.value("--user-prefix", prefix(s.userPrefix));
+  reader.value("--bbslist-prefix", prefix(s.bbsListPrefix));
+  reader.value("--lastcall-prefix", prefix(s.lastCallersPrefix));
+  reader.value("--nodelist-prefix", prefix(s.nodeListPrefix));
+  reader.value("--history-prefix", prefix(s.historyPrefix));
+  reader.value("--shown-callers", [&](std::string_view n, std::string_view v) { s.lastCallersLength = parseShown(n, v); });
+  reader.value("--shown-days", [&](std::string_view n, std::string_view v) { s.dailyStatsLength = parseShown(n, v); });
+  reader.flag("--copy-templates", [&] { request.copyTemplates = true; });
+  reader.flag("--force", [&] { request.force = true; });
+  bool help = false;
+  const std::vector<std::string> words = reader.read(args, 1, help);
+  if (help) return HelpRequest{HelpRequest::Topic::settings};
+  if (!words.empty()) throw UsageError("settings: unexpected '" + words[0] + "' (see webtally-setup settings --help)");
+  std::string missing;
+  for (const auto& [name, value] : {std::pair{"--renegade", &s.renegadePath}, std::pair{"--output", &s.outputPath},
+                                    std::pair{"--templates", &s.templatePath}}) {
+    if (value->empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  }
+  if (!missing.empty()) throw UsageError("settings: " + missing + " must be given (see webtally-setup settings --help)");
+  return request;
+}
+
+}  // namespace
+
+SetupRequest parseSetupArguments(const std::vector<std::string>& args) {
+  if (args.empty()) throw UsageError("say what to do: sample or settings (see webtally-setup --help)");
+  const std::string& use = args[0];
+  if (use == "--help" || use == "-h" || use == "help") return HelpRequest{HelpRequest::Topic::tool};
+  if (use == "sample") return parseSample(args);
+  if (use == "settings") return parseSettings(args);
+  throw UsageError("unknown use '" + use + "': sample or settings (see webtally-setup --help)");
+}
+
+std::string setupUsage(HelpRequest::Topic topic) {
+  std::ostringstream out;
+  const SampleSizes d = defaultSampleSizes();
+  const SettingsValues sample = sampleSettings();
+  switch (topic) {
+    case HelpRequest::Topic::tool:
+      out << "Usage: webtally-setup sample [options] DIR\n"
+             "       webtally-setup settings --renegade DIR --output DIR --templates DIR ...\n"
+             "\n"
+             "Gets webtally going:\n"
+             "  sample    writes a complete sample Renegade BBS into DIR to try webtally on\n"
+             "  settings  writes webtally.cfg in the current directory for a real BBS\n"
+             "\n"
+             "webtally-setup sample --help and webtally-setup settings --help tell more.\n";
+      break;
+    case HelpRequest::Topic::sample:
+      out << "Usage: webtally-setup sample [options] DIR\n"
+             "Writes a complete sample Renegade BBS into DIR to try webtally on:\n"
+             "webtally.cfg, the BBS's data files under BBS, the page templates\n"
+             "under TEMPLATES and an empty WWW folder for the pages.\n"
+             "\n"
+             "Options:\n"
+             "  --today YYYY-MM-DD  date the sample is made for (default: today)\n"
+             "  --users N           records in USERS.DAT, the sysop's included (default "
+          << d.users << ")\n"
+          << "  --callers N         records in LASTON.DAT (default " << d.callers << ")\n"
+          << "  --days N            records in HISTORY.DAT, one per day (default " << d.days << ")\n"
+          << "  --bbses N           records in BBSLIST.DAT (default " << d.bbses << ")\n"
+          << "  --nodes N           records in MULTNODE.DAT (default " << d.nodes << ")\n"
+          << "  --shown-callers N   last callers listed on their page (default " << sample.lastCallersLength << ")\n"
+          << "  --shown-days N      days listed on the history page (default " << sample.dailyStatsLength << ")\n"
+          << "  --help              show this text\n"
+             "\n"
+             "A count may be 0 to "
+          << kMaxCount
+          << ". Larger counts than the defaults add generated\n"
+             "records after the handcrafted ones; smaller ones keep the first.\n"
+             "The two lengths may be 1 to "
+          << kMaxShown << ", as in webtally's settings editor.\n";
+      break;
+    case HelpRequest::Topic::settings:
+      out << "Usage: webtally-setup settings --renegade DIR --output DIR --templates DIR\n"
+             "                               [options]\n"
+             "Writes webtally.cfg in the current directory, where webtally reads it.\n"
+             "Directories are written as webtally reads them: DOS-style (C:\\RG\\ with\n"
+             "C: mapped by WEBTALLY_DRIVE_C) or host paths, absolute or relative to\n"
+             "the directory webtally runs in; a backslash is added at the end.\n"
+             "\n"
+             "  --renegade DIR         where RENEGADE.DAT is\n"
+             "  --output DIR           where the pages go\n"
+             "  --templates DIR        where the page templates are\n"
+             "  --user-prefix P        file names of the user list (default USERS)\n"
+             "  --bbslist-prefix P     ... of the other BBSes (default BBSLIST)\n"
+             "  --lastcall-prefix P    ... of the last callers (default LASTCALL)\n"
+             "  --nodelist-prefix P    ... of the nodes (default NODELIST)\n"
+             "  --history-prefix P     ... of the history (default HISTORY)\n"
+             "  --shown-callers N      last callers listed, 1 to 100 (default 10)\n"
+             "  --shown-days N         days of history listed, 1 to 100 (default 10)\n"
+             "  --copy-templates       copy the sample templates into the template\n"
+             "                         directory, making it if needed\n"
+             "  --force                replace an existing webtally.cfg (and, with\n"
+             "                         --copy-templates, existing templates)\n"
+             "  --help                 show this text\n"
+             "\n"
+             "A page PREFIX is built from the templates PREFIX.hta and PREFIX.htt\n"
+             "into PREFIX.htm. Directories take at most "
+          << kMaxDirectoryLength << " characters and prefixes\n"
+          << kMaxPrefixLength << ", as in webtally's settings editor (webtally config).\n";
+      break;
+  }
+  return out.str();
+}
+
+}  // namespace webtally

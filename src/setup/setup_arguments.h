@@ -1,0 +1,58 @@
+#pragma once
+
+// The command line of webtally-setup: "sample DIR" writes a sample BBS to
+// try webtally on, "settings ..." writes a webtally.cfg for a real BBS.
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sample/sample_bbs.h"
+
+namespace webtally {
+
+// Show a usage text: the tool's own, or that of one use.
+struct HelpRequest {
+  enum class Topic { tool, sample, settings };
+  Topic topic;
+};
+
+struct SampleRequest {
+  std::optional<std::chrono::sys_days> today;  // nothing: the local date
+  SampleSizes sizes;
+  SettingsValues settings;  // the sample's webtally.cfg
+  std::string dir;
+};
+
+// The values of a new webtally.cfg; the directories already end in a
+// backslash.
+struct SettingsRequest {
+  SettingsValues settings;
+  bool copyTemplates = false;
+  bool force = false;  // replace an existing webtally.cfg and templates
+};
+
+using SetupRequest = std::variant<HelpRequest, SampleRequest, SettingsRequest>;
+
+// A command line that cannot be carried out; the message says why and is
+// ready to be shown after "webtally-setup: ".
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The longest texts the settings editor lets a sysop type: a directory of
+// 50 characters (a backslash may come on top), a prefix of 8.
+inline constexpr std::size_t kMaxDirectoryLength = 50;
+inline constexpr std::size_t kMaxPrefixLength = 8;
+
+// Reads the arguments (without the program name). Throws UsageError.
+SetupRequest parseSetupArguments(const std::vector<std::string>& args);
+
+// The usage text of a topic, ending in a line end.
+std::string setupUsage(HelpRequest::Topic topic);
+
+}  // namespace webtally

@@ -1,0 +1,62 @@
+// webtally-setup: writes a sample BBS, or a webtally.cfg for a real one.
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/posix_file_system.h"
+#include "platform/process_exit.h"
+#include "platform/system_services.h"
+#include "sample/sample_bbs.h"
+#include "setup/settings_setup.h"
+#include "setup/setup_arguments.h"
+
+namespace webtally {
+namespace {
+
+int writeSample(const SampleRequest& request) {
+  const SampleMoment moment = request.today ? fixedMoment(*request.today) : currentMoment();
+  writeSampleBbs(request.dir, moment, request.sizes, request.settings);
+  std::cout << "Sample BBS written to " << request.dir << '\n'
+            << "Try it: cd " << request.dir << " && webtally all\n";
+  return 0;
+}
+
+int writeSettings(const SettingsRequest& request) {
+  ProcessEnvironment env;
+  PosixFileSystem fs(env);
+  writeSetupSettings(fs, request, std::cout);
+  return 0;
+}
+
+int run(const std::vector<std::string>& args) {
+  try {
+    const SetupRequest request = parseSetupArguments(args);
+    if (const auto* help = std::get_if<HelpRequest>(&request)) {
+      std::cout << setupUsage(help->topic);
+      return 0;
+    }
+    if (const auto* sample = std::get_if<SampleRequest>(&request)) return writeSample(*sample);
+    return writeSettings(std::get<SettingsRequest>(request));
+  } catch (const ProcessExit& e) {
+    std::cerr << "webtally-setup: " << e.text() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << "webtally-setup: " << e.what() << '\n';
+  }
+  return 1;
+}
+
+}  // namespace
+}  // namespace webtally
+
+int main(int argc, char** argv) {
+  const int status = webtally::run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "webtally-setup: cannot write to standard output\n";
+    return 1;
+  }
+  return status;
+}

@@ -1,0 +1,706 @@
+#!/usr/bin/env python3
+"""Renders the five sample pages in headless Chromium and checks what a
+visitor would see.
+
+    python3 tests/browser_check.py PAGES_DIR SCREENSHOT_DIR [--browser PATH]
+
+PAGES_DIR holds the pages webtally wrote from the sample BBS (USERS.htm,
+BBSLIST.htm, LASTCALL.htm, NODELIST.htm, HISTORY.htm). Each page is loaded
+from its file:// URL in a light and a dark colour scheme, at a desktop width
+(1280x900) and at a phone width (390x844, mobile, device scale factor 2),
+and a full-page screenshot of every combination is written to
+SCREENSHOT_DIR as PAGE-SCHEME-WIDTH.png (USERS-dark-390.png).
+
+The check fails (exit status 1, one line per problem) when
+
+- the page scrolls sideways: the document is wider than the viewport, or an
+  element's box or a line of text reaches past the viewport's left or right
+  edge where no scrolling or clipping ancestor keeps it inside;
+- text is below the WCAG AA contrast ratio against its background: 4.5:1,
+  or 3:1 for large text (at least 24px, or at least 18.66px and bold);
+- the console reports an error: console.error(), an uncaught exception, or a
+  browser log entry of level error, which includes Content-Security-Policy
+  violations and resources that failed to load.
+
+How contrast is measured: for every visible text node (and every ::before and
+::after pseudo-element that shows text) the computed text colour, its alpha
+multiplied by the opacity of its ancestors, is composited over the effective
+background, found by walking from the text's element up through its DOM
+ancestors and stacking their background colours until one is opaque (the
+canvas colour if none is). A background gradient in the stack is sampled
+along its colour stops and the worst ratio over the samples counts; a
+background image (url()) or a colour the script cannot read makes the
+contrast "unknown": such text is listed as a warning, never guessed. The walk
+follows the DOM, so text painted over something that is not its ancestor
+(positioned overlays) is measured against its ancestors' background.
+
+The browser is driven over the DevTools protocol on a pipe
+(--remote-debugging-pipe: JSON messages ending in a NUL byte, read by
+Chromium from fd 3 and answered on fd 4), so only the Python standard
+library is needed. Every command has a timeout, the whole run has a
+deadline, and Chromium (with its child processes, in a process group of
+their own) is killed at the end whatever happens.
+"""
+
+import argparse
+import base64
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PAGES = ["USERS", "BBSLIST", "LASTCALL", "NODELIST", "HISTORY"]
+SCHEMES = ["light", "dark"]
+# (label, width, height, device scale factor, mobile)
+VIEWPORTS = [
+    ("1280", 1280, 900, 1, False),
+    ("390", 390, 844, 2, True),
+]
+
+COMMAND_TIMEOUT = 20.0  # seconds for one protocol command
+TOTAL_DEADLINE = 150.0  # seconds for the whole run; Chromium is killed then
+# Messages that arrive up to this long after the load event still count for
+# the page (the pages are static: nothing is expected to come later).
+SETTLE_SECONDS = 0.15
+
+# Runs in the page (through Runtime.evaluate, which the pages' CSP does not
+# govern). Returns the overflow and contrast findings as one JSON value.
+MEASURE_JS = r"""
+(() => {
+  const VW = __VIEWPORT_WIDTH__;
+  const SLACK = 0.5;  // sub-pixel layout rounding, in CSS pixels
+
+  function describe(el, pseudo) {
+    const parts = [];
+    for (let e = el; e && e.nodeType === 1 && parts.length < 5; e = e.parentElement) {
+      let s = e.localName;
+      if (e.id) s += '#' + e.id;
+      for (const c of e.classList) s += '.' + c;
+      const label = e.getAttribute('data-label');
+      if (label) s += '[data-label="' + label + '"]';
+      parts.unshift(s);
+      if (e.id || e.localName === 'main' || e.localName === 'header' || e.localName === 'footer') break;
+    }
+    return parts.join(' > ') + (pseudo || '');
+  }
+
+  function excerpt(text) {
+    const t = text.replace(/\s+/g, ' ').trim();
+    return t.length > 40 ? t.slice(0, 39) + '\u2026' : t;
+  }
+
+  // --- Colours ---------------------------------------------------------
+  function parseColour(value) {
+    let m = /^rgba?\(([^)]*)\)$/.exec(value.trim());
+    if (m) {
+      const p = m[1].split(/[\s,\/]+/).filter(Boolean).map(parseFloat);
+      if (p.length < 3 || p.some(Number.isNaN)) return null;
+      return [p[0], p[1], p[2], p.length > 3 ? p[3] : 1];
+    }
+    m = /^color\(srgb\s+([^)]*)\)$/.exec(value.trim());
+    if (m) {
+      const p = m[1].split(/[\s\/]+/).filter(Boolean).map(parseFloat);
+      if (p.length < 3 || p.some(Number.isNaN)) return null;
+      return [p[0] * 255, p[1] * 255, p[2] * 255, p.length > 3 ? p[3] : 1];
+    }
+    return null;
+  }
+  function over(top, bottom) {  // source-over, bottom opaque
+    const a = top[3];
+    return [top[0] * a + bottom[0] * (1 - a), top[1] * a + bottom[1] * (1 - a),
+            top[2] * a + bottom[2] * (1 - a), 1];
+  }
+  function luminance(c) {
+    const lin = v => { v /= 255; return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2]);
+  }
+  function ratio(a, b) {
+    const la = luminance(a), lb = luminance(b);
+    return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+  }
+  function css(c) {
+    return 'rgb(' + c.slice(0, 3).map(v => Math.round(v)).join(',') + ')';
+  }
+  // The colours a gradient passes through: its stops and points between them.
+  function gradientSamples(image) {
+    if (/url\(/.test(image)) return null;
+    const stops = (image.match(/(rgba?|color)\([^)]*\)/g) || []).map(parseColour);
+    if (stops.length === 0 || stops.some(s => s === null)) return null;
+    const out = [];
+    for (let i = 0; i < stops.length; ++i) {
+      out.push(stops[i]);
+      if (i + 1 === stops.length) break;
+      for (let k = 1; k < 8; ++k) {
+        const t = k / 8, a = stops[i], b = stops[i + 1];
+        out.push([0, 1, 2, 3].map(j => a[j] + (b[j] - a[j]) * t));
+      }
+    }
+    return out;
+  }
+  const probe = document.createElement('div');
+  probe.style.backgroundColor = 'Canvas';
+  document.documentElement.appendChild(probe);
+  const canvasColour = parseColour(getComputedStyle(probe).backgroundColor) || [255, 255, 255, 1];
+  probe.remove();
+
+  // Background layers, topmost first, from `styles` (innermost first) until
+  // an opaque colour; returns the candidate effective backgrounds or null.
+  function backgrounds(styles) {
+    const layers = [];
+    let opaque = null;
+    for (const cs of styles) {
+      if (cs.backgroundImage && cs.backgroundImage !== 'none') {
+        const samples = gradientSamples(cs.backgroundImage);
+        if (!samples) return {unknown: 'background image ' + cs.backgroundImage.slice(0, 60)};
+        layers.push(samples);
+      }
+      const bg = parseColour(cs.backgroundColor);
+      if (!bg) return {unknown: 'background colour ' + cs.backgroundColor};
+      if (bg[3] >= 1) { opaque = bg; break; }
+      if (bg[3] > 0) layers.push([bg]);
+    }
+    let candidates = [opaque || [canvasColour[0], canvasColour[1], canvasColour[2], 1]];
+    for (let i = layers.length - 1; i >= 0; --i) {
+      const next = [];
+      for (const base of candidates) for (const top of layers[i]) next.push(over(top, base));
+      candidates = next.length > 600 ? next.filter((_, k) => k % Math.ceil(next.length / 600) === 0) : next;
+    }
+    return {candidates};
+  }
+
+  // --- Geometry --------------------------------------------------------
+  function clipsOverflow(cs) {
+    return cs.overflowX !== 'visible' || /paint|strict|content/.test(cs.contain);
+  }
+  // The part of `rect` left visible by its clipping ancestors (overflow other
+  // than visible, contain: paint, clip: rect()), following the containing
+  // block chain so that absolutely positioned boxes escape static ones.
+  function visiblePart(el, rect, includeSelf) {
+    let [l, t, r, b] = [rect.left, rect.top, rect.right, rect.bottom];
+    let position = getComputedStyle(el).position;
+    let e = includeSelf ? el : el.parentElement;
+    let first = includeSelf;
+    for (; e && e !== document.documentElement && e !== document.body; e = e.parentElement) {
+      const cs = getComputedStyle(e);
+      if (!first && position === 'fixed') break;
+      const containing = first || position !== 'absolute' || cs.position !== 'static';
+      if (containing) {
+        const box = e.getBoundingClientRect();
+        if (clipsOverflow(cs) && !(first && e === el)) {
+          l = Math.max(l, box.left); r = Math.min(r, box.right);
+          t = Math.max(t, box.top); b = Math.min(b, box.bottom);
+        }
+        const clip = /^rect\((.*)\)$/.exec(cs.clip);
+        if (clip && (cs.position === 'absolute' || cs.position === 'fixed')) {
+          const v = clip[1].split(/[\s,]+/);
+          const edge = (s, base, dflt) => s === 'auto' ? dflt : base + parseFloat(s);
+          l = Math.max(l, edge(v[3], box.left, box.left)); r = Math.min(r, edge(v[1], box.left, box.right));
+          t = Math.max(t, edge(v[0], box.top, box.top)); b = Math.min(b, edge(v[2], box.top, box.bottom));
+        }
+        if (!first) position = cs.position;
+      }
+      first = false;
+    }
+    return {left: l, top: t, right: r, bottom: b, width: r - l, height: b - t};
+  }
+
+  const visibleOpts = {checkOpacity: true, checkVisibilityCSS: true, opacityProperty: true, visibilityProperty: true};
+  function shown(el) {
+    return el.checkVisibility ? el.checkVisibility(visibleOpts) : el.getClientRects().length > 0;
+  }
+
+  // --- Sideways overflow -------------------------------------------------
+  const overflow = [];
+  const de = document.documentElement;
+  const scrollX = window.scrollX;
+  const docWidth = Math.max(de.scrollWidth, document.body ? document.body.scrollWidth : 0);
+  const sticking = [];  // [element, left, right, what]
+  for (const el of document.body.querySelectorAll('*')) {
+    const r = el.getBoundingClientRect();
+    if (r.width === 0 && r.height === 0) continue;
+    const v = visiblePart(el, r, false);
+    if (v.width <= 0 || v.height <= 0) continue;
+    const left = v.left + scrollX, right = v.right + scrollX;
+    if (right > VW + SLACK || left < -SLACK) sticking.push([el, left, right, 'box']);
+  }
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const texts = [];
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    if (!/\S/.test(n.data) || !n.parentElement) continue;
+    texts.push(n);
+    const range = document.createRange();
+    range.selectNodeContents(n);
+    for (const r of range.getClientRects()) {
+      if (r.width === 0) continue;
+      const v = visiblePart(n.parentElement, r, true);
+      if (v.width <= 0 || v.height <= 0) continue;
+      const left = v.left + scrollX, right = v.right + scrollX;
+      if (right > VW + SLACK || left < -SLACK) {
+        sticking.push([n.parentElement, left, right, 'text "' + excerpt(n.data) + '"']);
+        break;
+      }
+    }
+  }
+  // Report the outermost elements that stick out, each with the part inside
+  // it that reaches furthest.
+  const boxes = new Set(sticking.filter(s => s[3] === 'box').map(s => s[0]));
+  const groups = new Map();
+  for (const s of sticking) {
+    let top = s[0];
+    for (let e = s[0].parentElement; e; e = e.parentElement) if (boxes.has(e)) top = e;
+    if (s[3] !== 'box' && !boxes.has(top)) top = s[0];
+    const g = groups.get(top) || {el: top, left: Infinity, right: -Infinity, worst: null, worstBy: -1, count: 0};
+    const by = Math.max(s[2] - VW, -s[1]);
+    g.left = Math.min(g.left, s[1]); g.right = Math.max(g.right, s[2]); g.count++;
+    if (by > g.worstBy) { g.worstBy = by; g.worst = s; }
+    groups.set(top, g);
+  }
+  for (const g of groups.values()) {
+    const by = Math.max(g.right - VW, -g.left);
+    const furthest = g.worst[0] === g.el && g.worst[3] === 'box' ? '' :
+        '; furthest: ' + describe(g.worst[0]) + (g.worst[3] === 'box' ? '' : ' ' + g.worst[3]);
+    overflow.push(describe(g.el) + ' reaches ' + (g.right > VW + SLACK ? 'x=' + g.right.toFixed(1) : 'x=' + g.left.toFixed(1)) +
+                  ', ' + by.toFixed(1) + 'px beyond the ' + VW + 'px viewport' + furthest);
+  }
+  if (docWidth > VW) overflow.unshift('document is ' + docWidth + 'px wide in a ' + VW + 'px viewport (scrolls sideways)');
+
+  // --- Contrast ----------------------------------------------------------
+  const low = [], unknown = [];
+  let checked = 0;
+  function stylesUp(el) {
+    const out = [];
+    for (let e = el; e; e = e.parentElement) out.push(getComputedStyle(e));
+    return out;
+  }
+  function opacityUp(el) {
+    let o = 1;
+    for (let e = el; e; e = e.parentElement) o *= parseFloat(getComputedStyle(e).opacity);
+    return o;
+  }
+  function judge(el, cs, pseudoStyle, text, where) {
+    const size = parseFloat(cs.fontSize);
+    if (!(size > 0)) return;
+    const fg = parseColour(cs.color);
+    const styles = stylesUp(el);
+    if (pseudoStyle) styles.unshift(pseudoStyle);
+    const bgs = backgrounds(styles);
+    checked++;
+    if (!fg) { unknown.push({where, text: excerpt(text), why: 'text colour ' + cs.color}); return; }
+    fg[3] *= opacityUp(el);
+    if (fg[3] <= 0) return;
+    if (bgs.unknown) { unknown.push({where, text: excerpt(text), why: bgs.unknown}); return; }
+    const weight = parseInt(cs.fontWeight, 10) || 400;
+    const large = size >= 24 || (size >= 18.66 && weight >= 700);
+    const need = large ? 3 : 4.5;
+    let worst = Infinity, worstBg = null;
+    for (const bg of bgs.candidates) {
+      const q = ratio(over(fg, bg), bg);
+      if (q < worst) { worst = q; worstBg = bg; }
+    }
+    if (worst < need) {
+      low.push({where, text: excerpt(text), fg: css(over(fg, worstBg)), bg: css(worstBg),
+                ratio: Math.floor(worst * 100) / 100, need, size: Math.round(size * 10) / 10, weight});
+    }
+  }
+  function visibleEnough(el, rects) {
+    for (const r of rects) {
+      const v = visiblePart(el, r, true);
+      if (v.width >= 2 && v.height >= 2) return true;
+    }
+    return false;
+  }
+  const judged = new Set();
+  for (const n of texts) {
+    const el = n.parentElement;
+    if (!shown(el)) continue;
+    const range = document.createRange();
+    range.selectNodeContents(n);
+    if (!visibleEnough(el, range.getClientRects())) continue;
+    judge(el, getComputedStyle(el), null, n.data, describe(el));
+  }
+  function pseudoText(el, content) {
+    if (!content || content === 'none' || content === 'normal') return '';
+    let out = '';
+    const re = /"((?:[^"\\]|\\.)*)"|attr\(\s*([\w-]+)\s*\)|counters?\(/g;
+    for (let m = re.exec(content); m; m = re.exec(content)) {
+      if (m[1] !== undefined) out += m[1].replace(/\\(.)/g, '$1');
+      else if (m[2] !== undefined) out += el.getAttribute(m[2]) || '';
+      else out += '#';
+    }
+    return out;
+  }
+  for (const el of document.body.querySelectorAll('*')) {
+    for (const pseudo of ['::before', '::after']) {
+      const ps = getComputedStyle(el, pseudo);
+      if (ps.display === 'none' || ps.visibility !== 'visible') continue;
+      const text = pseudoText(el, ps.content);
+      if (!/\S/.test(text)) continue;
+      if (!shown(el) || !visibleEnough(el, el.getClientRects())) continue;
+      judge(el, ps, ps, text, describe(el, pseudo));
+    }
+  }
+
+  const dark = matchMedia('(prefers-color-scheme: dark)').matches;
+  return {overflow, low, unknown, checked, dark, innerWidth: window.innerWidth,
+          height: Math.max(de.scrollHeight, document.body.scrollHeight)};
+})()
+"""
+
+
+class BrowserError(Exception):
+    """The browser failed, went away or did not answer in time."""
+
+
+class Chromium:
+    """A headless Chromium driven over the DevTools protocol on a pipe."""
+
+    def __init__(self, binary):
+        self.profile = tempfile.mkdtemp(prefix="browser-check-")
+        self.log_path = os.path.join(self.profile, "chromium.log")
+        flags = [
+            "--headless=new",
+            "--remote-debugging-pipe",
+            "--disable-gpu",
+            "--no-first-run",
+            "--no-default-browser-check",
+            "--disable-extensions",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--disable-dev-shm-usage",  # containers often have a tiny /dev/shm
+            "--hide-scrollbars",
+            "--mute-audio",
+            "--force-color-profile=srgb",
+            "--user-data-dir=" + os.path.join(self.profile, "profile"),
+        ]
+        # Chromium refuses to run as root with its sandbox on (CI containers).
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        to_child_r, self._to_child_w = os.pipe()
+        self._from_child_r, from_child_w = os.pipe()
+
+        def put_pipes_on_fd_3_and_4():
+            # Runs in the child between fork and exec. Move the write end out
+            # of the way first if it sits on fd 3, then both onto 3 and 4.
+            out = from_child_w if from_child_w != 3 else os.dup(from_child_w)
+            os.dup2(to_child_r, 3)
+            os.dup2(out, 4)
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
+
+        self._log = open(self.log_path, "wb")
+        try:
+            # close_fds=False so that fds 3 and 4 survive; every other fd
+            # Python opened is non-inheritable anyway.
+            self.process = subprocess.Popen(
+                [binary] + flags + ["about:blank"],
+                stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log,
+                close_fds=False, preexec_fn=put_pipes_on_fd_3_and_4, start_new_session=True)
+        except OSError as e:
+            self._log.close()
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise BrowserError("cannot start %s: %s" % (binary, e))
+        finally:
+            os.close(to_child_r)
+            os.close(from_child_w)
+        self._next_id = 0
+        self._lock = threading.Condition()
+        self._replies = {}
+        self._events = []  # (sequence number, message)
+        self._closed = False
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        buffer = b""
+        while True:
+            try:
+                data = os.read(self._from_child_r, 1 << 16)
+            except OSError:
+                data = b""
+            if not data:
+                with self._lock:
+                    self._closed = True
+                    self._lock.notify_all()
+                return
+            buffer += data
+            while True:
+                end = buffer.find(b"\0")
+                if end < 0:
+                    break
+                raw, buffer = buffer[:end], buffer[end + 1:]
+                try:
+                    message = json.loads(raw)
+                except ValueError:
+                    continue
+                with self._lock:
+                    if "id" in message:
+                        self._replies[message["id"]] = message
+                    else:
+                        self._events.append((len(self._events), message))
+                    self._lock.notify_all()
+
+    def mark(self):
+        """The sequence number the next event will get."""
+        with self._lock:
+            return len(self._events)
+
+    def events_since(self, mark, session):
+        with self._lock:
+            return [m for n, m in self._events[mark:] if m.get("sessionId") == session]
+
+    def send(self, method, params=None, session=None, timeout=COMMAND_TIMEOUT):
+        """Sends one command and returns its result; raises BrowserError."""
+        with self._lock:
+            self._next_id += 1
+            ident = self._next_id
+        message = {"id": ident, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        data = json.dumps(message).encode() + b"\0"
+        try:
+            while data:
+                data = data[os.write(self._to_child_w, data):]
+        except OSError as e:
+            raise BrowserError("%s: cannot write to the browser: %s" % (method, e))
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while ident not in self._replies:
+                left = deadline - time.monotonic()
+                if self._closed:
+                    raise BrowserError("%s: the browser went away (see %s)" % (method, self.log_path))
+                if left <= 0:
+                    raise BrowserError("%s: no answer within %.0f s" % (method, timeout))
+                self._lock.wait(left)
+            reply = self._replies.pop(ident)
+        if "error" in reply:
+            raise BrowserError("%s: %s" % (method, reply["error"].get("message", reply["error"])))
+        return reply.get("result", {})
+
+    def wait_event(self, mark, session, method, timeout=COMMAND_TIMEOUT):
+        """Waits for event `method` on `session` at or after `mark`."""
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while True:
+                for n, m in self._events[mark:]:
+                    if m.get("method") == method and m.get("sessionId") == session:
+                        return m
+                left = deadline - time.monotonic()
+                if self._closed:
+                    raise BrowserError("waiting for %s: the browser went away" % method)
+                if left <= 0:
+                    raise BrowserError("no %s within %.0f s" % (method, timeout))
+                self._lock.wait(left)
+
+    def log_tail(self, lines=15):
+        try:
+            with open(self.log_path, "rb") as f:
+                return b"".join(f.readlines()[-lines:]).decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def kill(self):
+        """Ends the browser and every process it started, and removes its profile."""
+        if self.process.poll() is None:
+            try:
+                self.send("Browser.close", timeout=3)
+            except BrowserError:
+                pass
+            try:
+                self.process.wait(3)
+            except subprocess.TimeoutExpired:
+                pass
+        # The browser leads a process group of its own; its renderers and
+        # helpers are in it and may outlive it.
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            pass
+        for fd in (self._to_child_w, self._from_child_r):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        self._log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def console_errors(events):
+    """The error messages among a page's protocol events."""
+    out = []
+    for m in events:
+        method, p = m.get("method"), m.get("params", {})
+        if method == "Runtime.consoleAPICalled" and p.get("type") in ("error", "assert"):
+            args = [a.get("value", a.get("description", "")) for a in p.get("args", [])]
+            out.append("console.%s: %s" % (p["type"], " ".join(str(a) for a in args)))
+        elif method == "Runtime.exceptionThrown":
+            d = p.get("exceptionDetails", {})
+            text = d.get("exception", {}).get("description") or d.get("text", "")
+            out.append("uncaught exception: %s" % text.splitlines()[0] if text else "uncaught exception")
+        elif method == "Log.entryAdded" and p.get("entry", {}).get("level") == "error":
+            e = p["entry"]
+            where = " (%s)" % e["url"] if e.get("url") else ""
+            out.append("%s error: %s%s" % (e.get("source", "browser"), e.get("text", ""), where))
+    return out
+
+
+def check_one(browser, session, url, scheme, viewport, screenshot_path):
+    """Loads `url` in one scheme and viewport; returns the findings."""
+    label, width, height, scale, mobile = viewport
+    browser.send("Emulation.setDeviceMetricsOverride",
+                 {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile}, session)
+    browser.send("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5}, session)
+    browser.send("Emulation.setEmulatedMedia",
+                 {"media": "screen", "features": [{"name": "prefers-color-scheme", "value": scheme}]}, session)
+    mark = browser.mark()
+    nav = browser.send("Page.navigate", {"url": url}, session)
+    if nav.get("errorText"):
+        return {"problems": ["cannot load %s: %s" % (url, nav["errorText"])], "fatal": True}
+    browser.wait_event(mark, session, "Page.loadEventFired")
+    # Fonts settled and two frames painted, so the layout is final.
+    browser.send("Runtime.evaluate", {
+        "expression": "document.fonts.ready.then(() => new Promise(r => requestAnimationFrame(() => "
+                      "requestAnimationFrame(r))))",
+        "awaitPromise": True}, session)
+    found = browser.send("Runtime.evaluate", {
+        "expression": MEASURE_JS.replace("__VIEWPORT_WIDTH__", str(width)),
+        "returnByValue": True}, session)
+    if "exceptionDetails" in found:
+        details = found["exceptionDetails"]
+        raise BrowserError("measuring script failed: %s" % details.get("exception", {}).get(
+            "description", details.get("text")))
+    result = found["result"]["value"]
+
+    metrics = browser.send("Page.getLayoutMetrics", {}, session)
+    content = metrics.get("cssContentSize") or metrics["contentSize"]
+    shot = browser.send("Page.captureScreenshot", {
+        "format": "png", "captureBeyondViewport": True,
+        "clip": {"x": 0, "y": 0, "width": width, "height": max(height, content["height"]), "scale": 1}},
+        session, timeout=40)
+    with open(screenshot_path, "wb") as f:
+        f.write(base64.b64decode(shot["data"]))
+
+    time.sleep(SETTLE_SECONDS)
+    problems = []
+    if result["dark"] != (scheme == "dark"):
+        problems.append("the page does not see prefers-color-scheme: %s" % scheme)
+    if mobile and result["innerWidth"] != width:
+        problems.append("the viewport is %spx wide, not %dpx" % (result["innerWidth"], width))
+    problems += ["scrolls sideways: " + o for o in result["overflow"]]
+    for c in result["low"]:
+        problems.append('low contrast %.2f:1 (needs %g:1) %s "%s": %s on %s, %gpx weight %s' % (
+            c["ratio"], c["need"], c["where"], c["text"], c["fg"], c["bg"], c["size"], c["weight"]))
+    errors = console_errors(browser.events_since(mark, session))
+    problems += ["console " + e for e in errors]
+    warnings = ['contrast unknown %s "%s": %s' % (u["where"], u["text"], u["why"]) for u in result["unknown"]]
+    return {"problems": problems, "warnings": warnings, "checked": result["checked"],
+            "low": len(result["low"]), "unknown": len(result["unknown"]),
+            "overflow": len(result["overflow"]), "console": len(errors)}
+
+
+def collapse(lines):
+    """Identical lines once, with a count."""
+    counts = {}
+    for line in lines:
+        counts[line] = counts.get(line, 0) + 1
+    return [line if n == 1 else "%s (x%d)" % (line, n) for line, n in counts.items()]
+
+
+def find_browser(given):
+    for candidate in [given, os.environ.get("CHROMIUM"), "chromium", "chromium-browser", "google-chrome"]:
+        if candidate and shutil.which(candidate):
+            return shutil.which(candidate)
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Checks the sample pages in headless Chromium.")
+    parser.add_argument("pages_dir", help="directory holding USERS.htm, BBSLIST.htm, ... as webtally wrote them")
+    parser.add_argument("screenshot_dir", help="directory for the PNG screenshots (created if missing)")
+    parser.add_argument("--browser", help="Chromium binary (default: chromium on PATH, or $CHROMIUM)")
+    args = parser.parse_args()
+
+    missing = [p for p in PAGES if not os.path.isfile(os.path.join(args.pages_dir, p + ".htm"))]
+    if missing:
+        print("browser_check: no %s in %s" % (", ".join(p + ".htm" for p in missing), args.pages_dir))
+        return 2
+    binary = find_browser(args.browser)
+    if not binary:
+        print("browser_check: no Chromium found (apt-get install chromium, or pass --browser)")
+        return 2
+    os.makedirs(args.screenshot_dir, exist_ok=True)
+
+    started = time.monotonic()
+    browser = Chromium(binary)
+    # A stuck browser must not stall CI: past the deadline it is killed,
+    # which makes the command being waited for fail.
+    watchdog = threading.Timer(TOTAL_DEADLINE, lambda: os.killpg(browser.process.pid, signal.SIGKILL))
+    watchdog.daemon = True
+    watchdog.start()
+
+    def on_signal(signum, _frame):
+        browser.kill()
+        sys.exit(128 + signum)
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+
+    rows = []
+    all_problems = []
+    all_warnings = []
+    try:
+        target = browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = browser.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        for domain in ("Page", "Runtime", "Log"):
+            browser.send(domain + ".enable", {}, session)
+        for page in PAGES:
+            url = "file://" + os.path.abspath(os.path.join(args.pages_dir, page + ".htm"))
+            for scheme in SCHEMES:
+                for viewport in VIEWPORTS:
+                    name = "%s-%s-%s" % (page, scheme, viewport[0])
+                    r = check_one(browser, session, url, scheme, viewport,
+                                  os.path.join(args.screenshot_dir, name + ".png"))
+                    problems = collapse(r["problems"])
+                    all_problems += ["FAIL %s %s %s: %s" % (page, scheme, viewport[0], p) for p in problems]
+                    all_warnings += ["WARN %s %s %s: %s" % (page, scheme, viewport[0], w)
+                                     for w in collapse(r.get("warnings", []))]
+                    rows.append((page, scheme, viewport[0], r.get("checked", 0), r.get("low", 0),
+                                 r.get("unknown", 0), r.get("overflow", 0), r.get("console", 0),
+                                 "FAIL" if problems else "ok"))
+                    if r.get("fatal"):
+                        break
+    except BrowserError as e:
+        print("browser_check: %s" % e)
+        tail = browser.log_tail()
+        if tail:
+            print("last lines of the browser's log:\n" + tail)
+        return 2
+    finally:
+        watchdog.cancel()
+        browser.kill()
+
+    for line in all_warnings + all_problems:
+        print(line)
+    if all_warnings or all_problems:
+        print()
+    heading = ("page", "scheme", "width", "texts", "low contrast", "unknown", "overflow", "console", "result")
+    widths = [max(len(str(x)) for x in col) for col in zip(heading, *rows)]
+    for row in [heading] + rows:
+        print("  ".join(str(x).ljust(w) if i < 3 or i == 8 else str(x).rjust(w)
+                        for i, (x, w) in enumerate(zip(row, widths))).rstrip())
+    failed = sum(1 for r in rows if r[8] != "ok")
+    print("\n%d of %d renderings failed; screenshots in %s (%.1f s)" % (
+        failed, len(rows), args.screenshot_dir, time.monotonic() - started))
+    return 1 if all_problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
