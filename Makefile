@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: build demo test bench clean
+.PHONY: build demo test bench package browser-check clean
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -25,6 +25,17 @@ test: build
 # then the micro-benchmarks; see bench/README.md. CI=true for a small run.
 bench:
 	bench/run.sh
+
+# A Debian package of a Release build, in build-package/.
+package:
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DWEBTALLY_TESTS=OFF
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+
+# The five sample pages in headless Chromium, light and dark, desktop and
+# phone width; screenshots in $(BUILD)/browser-check.
+browser-check: demo
+	python3 tests/browser_check.py $(BUILD)/demo/WWW $(BUILD)/browser-check
 
 clean:
 	rm -rf $(BUILD)

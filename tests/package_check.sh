@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with dpkg, and uses the installed
+# programs from PATH as a sysop would: a sample BBS from webtally-setup,
+# its five pages from webtally, the manual pages and the templates where
+# they belong. Removes the package again at the end. Needs root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+make package >/dev/null
+deb=$(ls build-package/webtally_*.deb)
+echo "package: $deb"
+dpkg-deb --info "$deb" | sed -n '/Package:/,/Description:/p'
+dpkg -i "$deb"
+
+root=$(pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"; dpkg -r webtally >/dev/null' EXIT
+cd "$work"
+[ "$(command -v webtally)" = /usr/bin/webtally ] || { echo "webtally is not /usr/bin/webtally" >&2; exit 1; }
+[ "$(command -v webtally-setup)" = /usr/bin/webtally-setup ] || { echo "webtally-setup is not on PATH" >&2; exit 1; }
+webtally-setup sample bbs
+(cd bbs && webtally all)
+for page in USERS BBSLIST LASTCALL NODELIST HISTORY; do
+  [ -s "bbs/WWW/$page.htm" ] || { echo "no $page.htm" >&2; exit 1; }
+done
+
+# The installed templates are the sample's own.
+for template in bbs/TEMPLATES/*; do
+  cmp "$template" "/usr/share/webtally/templates/$(basename "$template")"
+done
+# Looked for in the package rather than on disk: minimal systems may be
+# set up to leave manual pages out when installing.
+contents=$(dpkg-deb -c "$root/$deb")
+for file in usr/bin/webtally usr/bin/webtally-setup usr/share/man/man1/webtally.1 \
+  usr/share/man/man1/webtally-setup.1 usr/share/webtally/templates/USERS.hta; do
+  grep -q " \./$file\$" <<<"$contents" || { echo "the package lacks /$file" >&2; exit 1; }
+done
+echo "package check: installed, ran from PATH, removed"
