@@ -152,10 +152,9 @@ TEST(SetupTool, SettingsFromScratchRunStraightAway) {
   EXPECT_EQ(cfg.substr(367, 6), "\x05USERS");
   EXPECT_EQ(cfg.substr(491, 5), "\x04" "DAYS");
 
-  // The history page is built from the copied HISTORY templates only when
-  // they carry the new prefix; everything else runs as it is.
-  fs::rename(dir / "Tpl" / "HISTORY.hta", dir / "Tpl" / "DAYS.hta");
-  fs::rename(dir / "Tpl" / "HISTORY.htt", dir / "Tpl" / "DAYS.htt");
+  // The history templates were copied under the history page's prefix.
+  EXPECT_TRUE(fs::is_regular_file(dir / "Tpl" / "DAYS.hta"));
+  EXPECT_FALSE(fs::exists(dir / "Tpl" / "HISTORY.hta"));
   const RunResult r = runBinary(WEBTALLY_BINARY, {"all"}, dir.string(), {{"TZ", "UTC0"}, *drive.begin()});
   EXPECT_EQ(r.status, 0) << r.out;
   for (const char* page : {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "DAYS.htm"}) {

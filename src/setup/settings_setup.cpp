@@ -1,6 +1,7 @@
 #include "setup/settings_setup.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "run/settings.h"
 #include "sample/sample_bbs.h"
@@ -9,13 +10,29 @@
 namespace webtally {
 namespace {
 
-void copyTemplates(FileSystem& fs, const std::string& dir, bool force, std::ostream& log) {
+// The sample templates are named after the default prefixes; each copy
+// takes the prefix its page is given, so that webtally finds it.
+std::string copyName(std::string_view sampleName, const SettingsValues& values) {
+  const std::size_t dot = sampleName.rfind('.');
+  const std::string_view base = sampleName.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? "" : sampleName.substr(dot);
+  const std::string* prefix = base == "USERS"      ? &values.userPrefix
+                              : base == "BBSLIST"  ? &values.bbsListPrefix
+                              : base == "LASTCALL" ? &values.lastCallersPrefix
+                              : base == "NODELIST" ? &values.nodeListPrefix
+                              : base == "HISTORY"  ? &values.historyPrefix
+                                                   : nullptr;
+  return (prefix != nullptr ? *prefix : std::string(base)) + std::string(extension);
+}
+
+void copyTemplates(FileSystem& fs, const SettingsValues& values, bool force, std::ostream& log) {
+  const std::string& dir = values.templatePath;
   if (!fs.directoryExists(dir)) {
     fs.createDirectory(dir);
     log << "made directory " << dir << '\n';
   }
   for (const EmbeddedFile& file : sampleTemplates()) {
-    const std::string name = dir + std::string(file.name);
+    const std::string name = dir + copyName(file.name, values);
     // A sysop's own templates are worth more than the samples.
     if (!force && fs.fileExists(name)) {
       log << "kept " << name << " (already there; --force replaces it)\n";
@@ -35,7 +52,7 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
     throw SetupError(std::string(kSettingsFileName) + " is here already; --force replaces it");
   }
   const SettingsValues& values = request.settings;
-  if (request.copyTemplates) copyTemplates(fs, values.templatePath, request.force, log);
+  if (request.copyTemplates) copyTemplates(fs, values, request.force, log);
 
   SettingsRecord record;
   const BuiltRecord bytes = buildSettings(values);

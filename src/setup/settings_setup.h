@@ -17,7 +17,7 @@ class SetupError : public std::runtime_error {
 
 // Writes webtally.cfg in the current directory from `request`; first, when
 // asked, copies the sample templates into the template directory (made
-// when missing). An existing webtally.cfg, and existing templates, are
+// when missing), each named after the prefix of its page. An existing webtally.cfg, and existing templates, are
 // kept unless `request.force`; a kept webtally.cfg is a SetupError before
 // anything is written. One line per step goes to `log`, and notes on
 // directories webtally will not find. A failed file operation throws the

@@ -59,9 +59,12 @@ TEST(SettingsSetupTest, WritesTheSettingsFileAndCopiesTheTemplates) {
   writeSetupSettings(f.fs, f.request, f.log);
   EXPECT_EQ(f.fs.contents("/bbs/webtally.cfg"), SetupFixture::expectedSettings());
   std::string expectedLog = "made directory C:\\TPL\\\n";
+  // Each copy is named after its page's prefix, here the first letter of
+  // the sample's name: USERS.hta becomes U.hta, HISTORY.htt H.htt.
   for (const EmbeddedFile& file : sampleTemplates()) {
-    EXPECT_EQ(f.fs.contents("/bbs/TPL/" + std::string(file.name)), std::string(file.bytes)) << file.name;
-    expectedLog += "copied C:\\TPL\\" + std::string(file.name) + "\n";
+    const std::string name = std::string(1, file.name[0]) + std::string(file.name.substr(file.name.find('.')));
+    EXPECT_EQ(f.fs.contents("/bbs/TPL/" + name), std::string(file.bytes)) << file.name;
+    expectedLog += "copied C:\\TPL\\" + name + "\n";
   }
   EXPECT_EQ(f.log.str(), expectedLog + "wrote webtally.cfg\n");
   EXPECT_EQ(f.fs.filePaths().size(), 2 + sampleTemplates().size());  // no temporary file left
@@ -70,7 +73,7 @@ TEST(SettingsSetupTest, WritesTheSettingsFileAndCopiesTheTemplates) {
 TEST(SettingsSetupTest, KeepsWhatIsThereUnlessForced) {
   SetupFixture f;
   f.fs.addFile("/bbs/WEBTALLY.CFG", "old");
-  f.fs.addFile("/bbs/TPL/USERS.hta", "mine");
+  f.fs.addFile("/bbs/TPL/U.hta", "mine");
   f.request.copyTemplates = true;
   try {
     writeSetupSettings(f.fs, f.request, f.log);
@@ -79,23 +82,23 @@ TEST(SettingsSetupTest, KeepsWhatIsThereUnlessForced) {
     EXPECT_STREQ(e.what(), "webtally.cfg is here already; --force replaces it");
   }
   EXPECT_EQ(f.fs.contents("/bbs/WEBTALLY.CFG"), "old");
-  EXPECT_EQ(f.fs.contents("/bbs/TPL/USERS.htt"), std::nullopt);  // nothing copied either
+  EXPECT_EQ(f.fs.contents("/bbs/TPL/U.htt"), std::nullopt);  // nothing copied either
 
   // Forced, the settings file is replaced under its own name, and so are
   // the templates.
   f.request.force = true;
   writeSetupSettings(f.fs, f.request, f.log);
   EXPECT_EQ(f.fs.contents("/bbs/WEBTALLY.CFG"), SetupFixture::expectedSettings());
-  EXPECT_NE(f.fs.contents("/bbs/TPL/USERS.hta"), "mine");
+  EXPECT_NE(f.fs.contents("/bbs/TPL/U.hta"), "mine");
 
   // Without force, a template already there is kept and said so.
-  f.fs.addFile("/bbs/TPL/USERS.hta", "mine");
+  f.fs.addFile("/bbs/TPL/U.hta", "mine");
   f.fs.removeFile("/bbs/WEBTALLY.CFG");
   f.request.force = false;
   f.log.str("");
   writeSetupSettings(f.fs, f.request, f.log);
-  EXPECT_EQ(f.fs.contents("/bbs/TPL/USERS.hta"), "mine");
-  EXPECT_NE(f.log.str().find("kept C:\\TPL\\USERS.hta (already there; --force replaces it)\n"), std::string::npos)
+  EXPECT_EQ(f.fs.contents("/bbs/TPL/U.hta"), "mine");
+  EXPECT_NE(f.log.str().find("kept C:\\TPL\\U.hta (already there; --force replaces it)\n"), std::string::npos)
       << f.log.str();
 }
 
