@@ -32,7 +32,24 @@ along its colour stops and the worst ratio over the samples counts; a
 background image (url()) or a colour the script cannot read makes the
 contrast "unknown": such text is listed as a warning, never guessed. The walk
 follows the DOM, so text painted over something that is not its ancestor
-(positioned overlays) is measured against its ancestors' background.
+(positioned overlays) is measured against its ancestors' background; text
+shadows are not counted. Text nobody sees is skipped: display: none,
+visibility: hidden, a font size of 0, a transparent colour, or clipped away
+by overflow: hidden or clip (the visually hidden table headings of the phone
+layout). Text scrolled out of view inside a scrolling box is judged, since it
+is read by scrolling.
+
+Boxes and lines of text are measured with getBoundingClientRect() and
+Range.getClientRects(), to half a pixel; the boxes of ::before and ::after
+are not reachable from the DOM, but if they widen the page the document's
+own width shows it.
+
+Nothing is added to the pages' markup, so their Content-Security-Policy
+(default-src 'none') has nothing to block: the measuring script runs through
+Runtime.evaluate, which the policy does not govern.
+
+Exit status: 0 when every rendering passed, 1 when a problem was found, 2
+when the check could not run (pages missing, no browser, the browser failed).
 
 The browser is driven over the DevTools protocol on a pipe
 (--remote-debugging-pipe: JSON messages ending in a NUL byte, read by
@@ -46,6 +63,7 @@ import argparse
 import base64
 import json
 import os
+import pathlib
 import shutil
 import signal
 import subprocess
@@ -142,6 +160,8 @@ MEASURE_JS = r"""
     }
     return out;
   }
+  // The canvas colour, read from a probe styled through the CSSOM, which the
+  // pages' Content-Security-Policy does not govern (a <style> would be).
   const probe = document.createElement('div');
   probe.style.backgroundColor = 'Canvas';
   document.documentElement.appendChild(probe);
@@ -174,37 +194,37 @@ MEASURE_JS = r"""
   }
 
   // --- Geometry --------------------------------------------------------
-  function clipsOverflow(cs) {
-    return cs.overflowX !== 'visible' || /paint|strict|content/.test(cs.contain);
+  // Scrolling boxes hide what sticks out of them from the page's width, but
+  // their content is still read, by scrolling them: `scrolled` says which.
+  function clipsOverflow(v, cs, scrolled) {
+    return v === 'hidden' || v === 'clip' || (!scrolled && v !== 'visible') || /paint|strict|content/.test(cs.contain);
   }
   // The part of `rect` left visible by its clipping ancestors (overflow other
   // than visible, contain: paint, clip: rect()), following the containing
   // block chain so that absolutely positioned boxes escape static ones.
-  function visiblePart(el, rect, includeSelf) {
+  function visiblePart(el, rect, includeSelf, scrolled) {
     let [l, t, r, b] = [rect.left, rect.top, rect.right, rect.bottom];
-    let position = getComputedStyle(el).position;
-    let e = includeSelf ? el : el.parentElement;
-    let first = includeSelf;
-    for (; e && e !== document.documentElement && e !== document.body; e = e.parentElement) {
-      const cs = getComputedStyle(e);
-      if (!first && position === 'fixed') break;
-      const containing = first || position !== 'absolute' || cs.position !== 'static';
-      if (containing) {
-        const box = e.getBoundingClientRect();
-        if (clipsOverflow(cs) && !(first && e === el)) {
-          l = Math.max(l, box.left); r = Math.min(r, box.right);
-          t = Math.max(t, box.top); b = Math.min(b, box.bottom);
-        }
-        const clip = /^rect\((.*)\)$/.exec(cs.clip);
-        if (clip && (cs.position === 'absolute' || cs.position === 'fixed')) {
-          const v = clip[1].split(/[\s,]+/);
-          const edge = (s, base, dflt) => s === 'auto' ? dflt : base + parseFloat(s);
-          l = Math.max(l, edge(v[3], box.left, box.left)); r = Math.min(r, edge(v[1], box.left, box.right));
-          t = Math.max(t, edge(v[0], box.top, box.top)); b = Math.min(b, edge(v[2], box.top, box.bottom));
-        }
-        if (!first) position = cs.position;
+    const clipBy = (e, cs) => {
+      const box = e.getBoundingClientRect();
+      if (clipsOverflow(cs.overflowX, cs, scrolled)) { l = Math.max(l, box.left); r = Math.min(r, box.right); }
+      if (clipsOverflow(cs.overflowY, cs, scrolled)) { t = Math.max(t, box.top); b = Math.min(b, box.bottom); }
+      const clip = /^rect\((.*)\)$/.exec(cs.clip);
+      if (clip && (cs.position === 'absolute' || cs.position === 'fixed')) {
+        const v = clip[1].split(/[\s,]+/);
+        const edge = (s, base, whole) => s === 'auto' ? whole : base + parseFloat(s);
+        l = Math.max(l, edge(v[3], box.left, box.left)); r = Math.min(r, edge(v[1], box.left, box.right));
+        t = Math.max(t, edge(v[0], box.top, box.top)); b = Math.min(b, edge(v[2], box.top, box.bottom));
       }
-      first = false;
+    };
+    const own = getComputedStyle(el);
+    if (includeSelf) clipBy(el, own);  // text is clipped by its own element too
+    let position = own.position;
+    for (let e = el.parentElement; e && e !== document.documentElement && e !== document.body; e = e.parentElement) {
+      if (position === 'fixed') break;
+      const cs = getComputedStyle(e);
+      if (position === 'absolute' && cs.position === 'static') continue;  // not its containing block
+      clipBy(e, cs);
+      position = cs.position;
     }
     return {left: l, top: t, right: r, bottom: b, width: r - l, height: b - t};
   }
@@ -254,9 +274,9 @@ MEASURE_JS = r"""
     let top = s[0];
     for (let e = s[0].parentElement; e; e = e.parentElement) if (boxes.has(e)) top = e;
     if (s[3] !== 'box' && !boxes.has(top)) top = s[0];
-    const g = groups.get(top) || {el: top, left: Infinity, right: -Infinity, worst: null, worstBy: -1, count: 0};
+    const g = groups.get(top) || {el: top, left: Infinity, right: -Infinity, worst: null, worstBy: -1};
     const by = Math.max(s[2] - VW, -s[1]);
-    g.left = Math.min(g.left, s[1]); g.right = Math.max(g.right, s[2]); g.count++;
+    g.left = Math.min(g.left, s[1]); g.right = Math.max(g.right, s[2]);
     if (by > g.worstBy) { g.worstBy = by; g.worst = s; }
     groups.set(top, g);
   }
@@ -267,7 +287,7 @@ MEASURE_JS = r"""
     overflow.push(describe(g.el) + ' reaches ' + (g.right > VW + SLACK ? 'x=' + g.right.toFixed(1) : 'x=' + g.left.toFixed(1)) +
                   ', ' + by.toFixed(1) + 'px beyond the ' + VW + 'px viewport' + furthest);
   }
-  if (docWidth > VW) overflow.unshift('document is ' + docWidth + 'px wide in a ' + VW + 'px viewport (scrolls sideways)');
+  if (docWidth > VW) overflow.unshift('the document is ' + docWidth + 'px wide, the viewport ' + VW + 'px');
 
   // --- Contrast ----------------------------------------------------------
   const low = [], unknown = [];
@@ -309,12 +329,11 @@ MEASURE_JS = r"""
   }
   function visibleEnough(el, rects) {
     for (const r of rects) {
-      const v = visiblePart(el, r, true);
+      const v = visiblePart(el, r, true, true);
       if (v.width >= 2 && v.height >= 2) return true;
     }
     return false;
   }
-  const judged = new Set();
   for (const n of texts) {
     const el = n.parentElement;
     if (!shown(el)) continue;
@@ -346,8 +365,7 @@ MEASURE_JS = r"""
   }
 
   const dark = matchMedia('(prefers-color-scheme: dark)').matches;
-  return {overflow, low, unknown, checked, dark, innerWidth: window.innerWidth,
-          height: Math.max(de.scrollHeight, document.body.scrollHeight)};
+  return {overflow, low, unknown, checked, dark, innerWidth: window.innerWidth};
 })()
 """
 
@@ -473,7 +491,7 @@ class Chromium:
             while ident not in self._replies:
                 left = deadline - time.monotonic()
                 if self._closed:
-                    raise BrowserError("%s: the browser went away (see %s)" % (method, self.log_path))
+                    raise BrowserError("%s: the browser went away" % method)
                 if left <= 0:
                     raise BrowserError("%s: no answer within %.0f s" % (method, timeout))
                 self._lock.wait(left)
@@ -541,7 +559,7 @@ def console_errors(events):
         method, p = m.get("method"), m.get("params", {})
         if method == "Runtime.consoleAPICalled" and p.get("type") in ("error", "assert"):
             args = [a.get("value", a.get("description", "")) for a in p.get("args", [])]
-            out.append("console.%s: %s" % (p["type"], " ".join(str(a) for a in args)))
+            out.append("console.%s(): %s" % (p["type"], " ".join(str(a) for a in args)))
         elif method == "Runtime.exceptionThrown":
             d = p.get("exceptionDetails", {})
             text = d.get("exception", {}).get("description") or d.get("text", "")
@@ -593,14 +611,14 @@ def check_one(browser, session, url, scheme, viewport, screenshot_path):
     problems = []
     if result["dark"] != (scheme == "dark"):
         problems.append("the page does not see prefers-color-scheme: %s" % scheme)
-    if mobile and result["innerWidth"] != width:
+    if mobile and result["innerWidth"] != width and not result["overflow"]:
         problems.append("the viewport is %spx wide, not %dpx" % (result["innerWidth"], width))
     problems += ["scrolls sideways: " + o for o in result["overflow"]]
     for c in result["low"]:
         problems.append('low contrast %.2f:1 (needs %g:1) %s "%s": %s on %s, %gpx weight %s' % (
             c["ratio"], c["need"], c["where"], c["text"], c["fg"], c["bg"], c["size"], c["weight"]))
     errors = console_errors(browser.events_since(mark, session))
-    problems += ["console " + e for e in errors]
+    problems += errors
     warnings = ['contrast unknown %s "%s": %s' % (u["where"], u["text"], u["why"]) for u in result["unknown"]]
     return {"problems": problems, "warnings": warnings, "checked": result["checked"],
             "low": len(result["low"]), "unknown": len(result["unknown"]),
@@ -616,7 +634,10 @@ def collapse(lines):
 
 
 def find_browser(given):
-    for candidate in [given, os.environ.get("CHROMIUM"), "chromium", "chromium-browser", "google-chrome"]:
+    """The browser named on the command line, else $CHROMIUM, else one on PATH."""
+    if given:
+        return shutil.which(given)
+    for candidate in [os.environ.get("CHROMIUM"), "chromium", "chromium-browser", "google-chrome"]:
         if candidate and shutil.which(candidate):
             return shutil.which(candidate)
     return None
@@ -635,7 +656,8 @@ def main():
         return 2
     binary = find_browser(args.browser)
     if not binary:
-        print("browser_check: no Chromium found (apt-get install chromium, or pass --browser)")
+        print("browser_check: no browser %s (apt-get install chromium, or pass --browser PATH)" % (
+            args.browser or "found"))
         return 2
     os.makedirs(args.screenshot_dir, exist_ok=True)
 
@@ -643,7 +665,12 @@ def main():
     browser = Chromium(binary)
     # A stuck browser must not stall CI: past the deadline it is killed,
     # which makes the command being waited for fail.
-    watchdog = threading.Timer(TOTAL_DEADLINE, lambda: os.killpg(browser.process.pid, signal.SIGKILL))
+    def past_deadline():
+        try:
+            os.killpg(browser.process.pid, signal.SIGKILL)
+        except OSError:
+            pass
+    watchdog = threading.Timer(TOTAL_DEADLINE, past_deadline)
     watchdog.daemon = True
     watchdog.start()
 
@@ -662,7 +689,7 @@ def main():
         for domain in ("Page", "Runtime", "Log"):
             browser.send(domain + ".enable", {}, session)
         for page in PAGES:
-            url = "file://" + os.path.abspath(os.path.join(args.pages_dir, page + ".htm"))
+            url = pathlib.Path(args.pages_dir, page + ".htm").resolve().as_uri()
             for scheme in SCHEMES:
                 for viewport in VIEWPORTS:
                     name = "%s-%s-%s" % (page, scheme, viewport[0])
