@@ -77,7 +77,26 @@ std::string upperCase(const std::string& text) {
 
 char lowerCaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string intToText(std::int32_t value) { return std::to_string(value); }
+std::string intToText(std::int32_t value) {
+  std::string text;
+  appendInt(text, value);
+  return text;
+}
+
+void appendInt(std::string& out, std::int64_t value) {
+  // Digits are worked out into a small buffer, lowest first; no string is
+  // made on the way, as pages append numbers for every record.
+  char digits[20];
+  std::size_t k = 0;
+  const bool negative = value < 0;
+  std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (negative) out.push_back('-');
+  while (k > 0) out.push_back(digits[--k]);
+}
 
 std::int32_t textToInt(const std::string& text) {
   const NumberReading first = readNumber(text);

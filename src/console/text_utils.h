@@ -22,6 +22,8 @@ char lowerCaseChar(char c);
 // Plain signed decimal: a leading "-" for negative values, no leading zeros,
 // no spaces, no grouping.
 std::string intToText(std::int32_t value);
+// The same for any 64-bit value, appended to `out`.
+void appendInt(std::string& out, std::int64_t value);
 
 // The number at the start of `text`: leading spaces, an optional "+" or "-",
 // then decimal digits or "$" and hexadecimal digits of either case. When the

@@ -8,18 +8,8 @@ namespace {
 
 // Appends `n` in decimal with at least two digits.
 void appendTwoDigits(std::string& out, unsigned n) {
-  if (n < 100) {
-    const char digits[2] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-    out.append(digits, 2);
-    return;
-  }
-  char digits[12];
-  std::size_t k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (k > 0) out.push_back(digits[--k]);
+  if (n < 10) out.push_back('0');
+  appendInt(out, n);
 }
 
 void appendDate(std::string& out, const CalendarDate& date) {
@@ -36,8 +26,7 @@ void appendTime(std::string& out, std::int32_t t, int offsetHours) {
   int hour = clock.hour;
   if (hour > 12) hour -= 12;
   if (hour == 0) hour = 12;
-  if (hour >= 10) out.push_back('1');
-  out.push_back(static_cast<char>('0' + hour % 10));
+  appendInt(out, hour);
   out.push_back(':');
   appendTwoDigits(out, static_cast<unsigned>(clock.minute));
   out += clock.hour >= 12 ? "pm" : "am";
@@ -61,8 +50,8 @@ DateTextParts readDateText(const std::string& text) {
 }
 
 std::string twoDigits(unsigned n) {
-  std::string text = std::to_string(n);
-  if (text.size() == 1) text.insert(0, 1, '0');
+  std::string text;
+  appendTwoDigits(text, n);
   return text;
 }
 

@@ -61,19 +61,6 @@ void appendChar(std::string& out, std::uint8_t c) {
   appendHtml(out, std::string_view(&ch, 1));
 }
 
-void appendInt(std::string& out, std::int64_t value) {
-  char digits[24];
-  std::size_t k = 0;
-  const bool negative = value < 0;
-  std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  do {
-    digits[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  if (negative) out.push_back('-');
-  while (k > 0) out.push_back(digits[--k]);
-}
-
 }  // namespace
 
 // The values of one record's tags. Each value is worked out when a line
@@ -82,11 +69,10 @@ void appendInt(std::string& out, std::int64_t value) {
 // record.
 class RowFiller::Values {
  public:
-  explicit Values(const TagSettings& settings)
-      : settings_(settings), today_(readDateText(settings.today)) {}
+  Values(StatKind kind, const TagSettings& settings)
+      : kind_(kind), settings_(settings), today_(readDateText(settings.today)) {}
 
-  void start(StatKind kind, RecordBytes record, std::int64_t recordIndex) {
-    kind_ = kind;
+  void start(RecordBytes record, std::int64_t recordIndex) {
     record_ = record;
     recordIndex_ = recordIndex;
     state_.fill(State::unknown);
@@ -272,9 +258,9 @@ class RowFiller::Values {
     }
   }
 
+  StatKind kind_;
   const TagSettings& settings_;
   DateTextParts today_;
-  StatKind kind_ = StatKind::users;
   RecordBytes record_;
   std::int64_t recordIndex_ = 0;
   std::array<State, kMaxTags> state_{};
@@ -314,7 +300,7 @@ std::vector<RowFiller::Piece> RowFiller::splitAtTags(std::string_view line, Stat
 }
 
 RowFiller::RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettings settings, FillMethod method)
-    : kind_(kind), settings_(std::move(settings)), values_(std::make_unique<Values>(settings_)) {
+    : kind_(kind), settings_(std::move(settings)), values_(std::make_unique<Values>(kind_, settings_)) {
   lines_.reserve(rowLines.size());
   for (std::string& text : rowLines) {
     Line line{std::move(text), {}, false};
@@ -329,7 +315,7 @@ RowFiller::~RowFiller() = default;
 void RowFiller::fill(RecordBytes record, std::int64_t recordIndex, std::string& out) {
   const auto& tags = tagsOf(kind_);
   Values& values = *values_;
-  values.start(kind_, record, recordIndex);
+  values.start(record, recordIndex);
   for (const Line& line : lines_) {
     if (!line.pieces.empty()) {
       // Values are HTML text, numbers or fixed words: none holds "<", so

@@ -586,18 +586,24 @@ DayValues sampleDay(const SampleMoment& m, const SampleSizes& sizes,
   return d;
 }
 
-SettingsValues sampleSettings() {
+SettingsValues startingSettings() {
   SettingsValues s;
-  s.renegadePath = "BBS\\";
-  s.outputPath = "WWW\\";
-  s.templatePath = "TEMPLATES\\";
   s.lastCallersLength = 10;
-  s.dailyStatsLength = 30;
+  s.dailyStatsLength = 10;
   s.userPrefix = "USERS";
   s.bbsListPrefix = "BBSLIST";
   s.lastCallersPrefix = "LASTCALL";
   s.nodeListPrefix = "NODELIST";
   s.historyPrefix = "HISTORY";
+  return s;
+}
+
+SettingsValues sampleSettings() {
+  SettingsValues s = startingSettings();
+  s.renegadePath = "BBS\\";
+  s.outputPath = "WWW\\";
+  s.templatePath = "TEMPLATES\\";
+  s.dailyStatsLength = 30;
   return s;
 }
 

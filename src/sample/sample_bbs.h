@@ -186,6 +186,11 @@ NodeValues sampleNode(const SampleMoment& moment, const SampleSizes& sizes,
 DayValues sampleDay(const SampleMoment& moment, const SampleSizes& sizes,
                     std::uint32_t index);
 
+// The settings a BBS starts with: no directories yet, the standard file
+// prefixes (USERS, BBSLIST, LASTCALL, NODELIST, HISTORY), ten last callers
+// and ten days of history listed.
+SettingsValues startingSettings();
+// The sample's own: its directories, and thirty days of history.
 SettingsValues sampleSettings();
 SystemValues sampleSystem(const SampleSizes& sizes);
 

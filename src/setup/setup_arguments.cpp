@@ -145,15 +145,8 @@ SetupRequest parseSample(const std::vector<std::string>& args) {
 }
 
 SetupRequest parseSettings(const std::vector<std::string>& args) {
-  SettingsRequest request;
+  SettingsRequest request{startingSettings()};
   SettingsValues& s = request.settings;
-  s.lastCallersLength = 10;
-  s.dailyStatsLength = 10;
-  s.userPrefix = "USERS";
-  s.bbsListPrefix = "BBSLIST";
-  s.lastCallersPrefix = "LASTCALL";
-  s.nodeListPrefix = "NODELIST";
-  s.historyPrefix = "HISTORY";
   OptionReader reader;
   auto directory = [](std::string& field) {
     return [&field](std::string_view name, std::string_view v) { field = directoryValue(name, v); };
