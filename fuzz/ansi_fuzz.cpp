@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/ansi_interpreter.h"
+#include "terminal/ansi_interpreter.h"
 #include "fuzz_check.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 namespace webtally::fuzz {
 namespace {

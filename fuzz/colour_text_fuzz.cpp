@@ -10,10 +10,10 @@
 #include <string>
 
 #include "console/colour_writer.h"
-#include "console/text_utils.h"
+#include "base/text_utils.h"
 #include "fuzz_check.h"
-#include "platform/screen.h"
-#include "platform/text_console.h"
+#include "terminal/screen.h"
+#include "support/text_console.h"
 
 namespace webtally::fuzz {
 namespace {

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/dos_path.h"
+#include "base/dos_path.h"
 #include "platform/environment.h"
+#include "support/fake_environment.h"
 
 namespace webtally::fuzz {
 namespace {
@@ -146,8 +147,8 @@ std::string joinedPrefix(const std::string& base, const std::vector<std::string>
 }
 
 void checkName(const std::string& dosName, const Tree& tree, const Environment& env) {
-  const std::optional<std::string> existing = resolveExisting(dosName, tree, env);
-  const std::optional<std::string> created = resolveForCreate(dosName, tree, env);
+  const std::optional<std::string> existing = resolveExisting(dosName, tree, driveRootsOf(env));
+  const std::optional<std::string> created = resolveForCreate(dosName, tree, driveRootsOf(env));
   const std::optional<Parsed> parsed = parse(dosName, env);
   if (dosName.empty() || !parsed) {
     check(!existing && !created, "an empty name or an unmapped drive resolves to nothing");
@@ -188,7 +189,7 @@ void checkName(const std::string& dosName, const Tree& tree, const Environment& 
   const std::string probe = directoryProbeName(dosName);
   check(probe.size() >= 2 && probe.compare(probe.size() - 2, 2, "\\.") == 0, "the probe name ends in \\.");
   if (existing && tree.kind(*existing) == EntryKind::directory) {
-    const auto probed = resolveExisting(probe, tree, env);
+    const auto probed = resolveExisting(probe, tree, driveRootsOf(env));
     check(probed && tree.kind(*probed) == EntryKind::directory, "a directory passes its probe");
   }
 }

@@ -14,12 +14,14 @@
 #include "fuzz_check.h"
 #include "page_input.h"
 #include "pages/template_expansion.h"
-#include "platform/fake_full_screen.h"
-#include "platform/memory_file_system.h"
-#include "platform/process_exit.h"
-#include "platform/screen.h"
+#include "support/fake_full_screen.h"
+#include "support/memory_file_system.h"
+#include "base/process_exit.h"
+#include "terminal/screen.h"
 #include "run/run_sequence.h"
-#include "run/settings.h"
+#include "bbsdata/settings_record.h"
+#include "support/fake_environment.h"
+#include "support/fixed_clock.h"
 
 namespace webtally::fuzz {
 namespace {

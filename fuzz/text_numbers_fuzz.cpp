@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/text_utils.h"
+#include "base/text_utils.h"
 #include "fuzz_check.h"
 
 namespace webtally::fuzz {

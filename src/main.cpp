@@ -1,10 +1,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_file_system.h"
-#include "platform/posix_full_screen.h"
-#include "platform/system_services.h"
-#include "platform/terminal_console.h"
+#include "platform/file_system_posix.h"
+#include "platform/full_screen_posix.h"
+#include "platform/clock_posix.h"
+#include "platform/environment_posix.h"
+#include "platform/terminal_console_posix.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {

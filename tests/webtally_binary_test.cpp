@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bbsdata/test_record.h"
+#include "support/record_builder.h"
 #include "binary_runner.h"
 #include "settings_layout.h"
 

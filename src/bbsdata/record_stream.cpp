@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/process_exit.h"
+#include "base/process_exit.h"
 
 namespace webtally {
 namespace {

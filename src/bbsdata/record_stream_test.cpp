@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_file_system.h"
-#include "platform/process_exit.h"
+#include "support/memory_file_system.h"
+#include "base/process_exit.h"
+#include "support/fake_environment.h"
 
 namespace webtally {
 namespace {

@@ -67,23 +67,6 @@ bool applyPipeCode(Console& console, char first, char second) {
   }
   return false;
 }
-
-// Removes every `marker` together with the `extra` characters after it.
-// Scanning left to right and skipping the taken characters is the same as
-// repeatedly removing the first marker, since nothing before it can be one.
-std::string removeCodes(const std::string& text, char marker, std::size_t extra) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == marker) {
-      i += extra;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool applyColourCode(Console& console, std::string_view candidate) {
@@ -117,20 +100,6 @@ void writeColoured(Console& console, const std::string& text, int lineEnds) {
 
 void writeLineEnds(Console& console, int count) {
   for (int i = 0; i < count; ++i) console.lineEnd();
-}
-
-std::string stripColourCodes(const std::string& text) {
-  // All tick pairs go before any bar is looked at, so a backtick can swallow
-  // the bar of a following pipe code.
-  return removeCodes(removeCodes(text, '`', 1), '|', 2);
-}
-
-std::uint8_t centreColumn(const std::string& text) {
-  const std::size_t visible = stripColourCodes(text).size();
-  // Unsigned wrap-around is intended: a text wider than the screen yields an
-  // off-screen column that the positioning call ignores.
-  const auto difference = static_cast<std::uint16_t>(std::size_t{80} - visible);
-  return static_cast<std::uint8_t>((difference / 2) & 0xFF);
 }
 
 }  // namespace webtally

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "base/text_utils.h"
+#include "terminal/console.h"
 
 namespace webtally {
 
@@ -33,16 +34,5 @@ bool applyColourCode(Console& console, std::string_view candidate);
 // Writes `count` line ends; none when `count` is 0 or negative.
 void writeLineEnds(Console& console, int count);
 
-// `text` as measured on screen: every "`" is removed with the one character
-// after it, then every "|" with the two characters after it (as many as
-// exist). Whether the code is recognised is not checked.
-std::string stripColourCodes(const std::string& text);
-
-// The 1-based column at which `text` starts so that its visible characters
-// are centred on an 80-column line: (80 - visible length) halved, computed
-// as an unsigned 16-bit value and kept to its low 8 bits. A text of 79 or
-// more visible characters gives 0 or a value above 80, which no screen
-// column has.
-std::uint8_t centreColumn(const std::string& text);
 
 }  // namespace webtally

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/console.h"
+#include "terminal/console.h"
 
 namespace webtally {
 

@@ -1,6 +1,6 @@
 #include "datetime/date_text.h"
 
-#include "console/text_utils.h"
+#include "base/text_utils.h"
 #include "datetime/unix_time.h"
 
 namespace webtally {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/text_utils.h"
+#include "base/text_utils.h"
 
 namespace webtally {
 namespace {

@@ -1,4 +1,5 @@
 #include "datetime/time_zone.h"
+#include "support/fake_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "console/ansi_interpreter.h"
+#include "terminal/ansi_interpreter.h"
 #include "editor/key_reader.h"
 #include "editor/menu_window.h"
 #include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 namespace webtally {
 

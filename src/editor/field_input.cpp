@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/colour_writer.h"
-#include "console/cursor_shape.h"
-#include "console/text_utils.h"
+#include "terminal/cursor_shape.h"
+#include "base/text_utils.h"
 #include "editor/editor_context.h"
 
 namespace webtally {

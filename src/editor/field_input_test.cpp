@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/colour_writer.h"
-#include "editor/editor_test_support.h"
+#include "support/editor_fixture.h"
 #include "editor/menu_window.h"
 
 namespace webtally {

@@ -1,6 +1,6 @@
 #include "editor/key_reader.h"
 
-#include "console/text_utils.h"
+#include "base/text_utils.h"
 
 namespace webtally {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_test_support.h"
+#include "support/editor_fixture.h"
 #include "editor/key_reader.h"
 
 namespace webtally {

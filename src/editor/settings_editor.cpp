@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "console/colour_writer.h"
-#include "console/text_utils.h"
+#include "base/text_utils.h"
 #include "editor/editor_context.h"
 #include "editor/field_input.h"
 #include "editor/menu_window.h"
-#include "run/fatal.h"
+#include "base/fatal.h"
 #include "run/run_context.h"
 
 namespace webtally {

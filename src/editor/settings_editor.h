@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/settings.h"
+#include "bbsdata/settings_record.h"
 
 namespace webtally {
 

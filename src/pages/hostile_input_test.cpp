@@ -20,15 +20,17 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/test_record.h"
-#include "console/cp437.h"
-#include "console/text_utils.h"
+#include "support/record_builder.h"
+#include "base/cp437.h"
+#include "base/text_utils.h"
 #include "pages/stat_generators.h"
-#include "platform/fake_full_screen.h"
-#include "platform/memory_file_system.h"
-#include "platform/process_exit.h"
-#include "platform/screen.h"
+#include "support/fake_full_screen.h"
+#include "support/memory_file_system.h"
+#include "base/process_exit.h"
+#include "terminal/screen.h"
 #include "sample/sample_templates.h"
+#include "support/fake_environment.h"
+#include "support/fixed_clock.h"
 
 namespace webtally {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bbsdata/data_records.h"
-#include "console/text_utils.h"
+#include "base/text_utils.h"
 #include "datetime/date_text.h"
 #include "pages/html_text.h"
 #include "pages/tag_replace.h"

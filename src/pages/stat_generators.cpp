@@ -6,7 +6,7 @@
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
 #include "pages/template_expansion.h"
-#include "run/fatal.h"
+#include "base/fatal.h"
 
 namespace webtally {
 namespace {

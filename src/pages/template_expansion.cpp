@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bbsdata/data_records.h"
-#include "console/text_utils.h"
+#include "base/text_utils.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/html_text.h"
 #include "pages/record_tags.h"
 #include "pages/tag_replace.h"
-#include "platform/dos_line_reader.h"
+#include "base/dos_line_reader.h"
 
 namespace webtally {
 namespace {

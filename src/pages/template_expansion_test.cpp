@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_full_screen.h"
-#include "platform/memory_file_system.h"
-#include "platform/screen.h"
+#include "support/fake_full_screen.h"
+#include "support/memory_file_system.h"
+#include "terminal/screen.h"
+#include "support/fake_environment.h"
+#include "support/fixed_clock.h"
 
 namespace webtally {
 namespace {

@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "platform/system_services.h"
+#include "platform/clock_posix.h"
 
 namespace webtally {
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
+
+#include "base/dos_path.h"
 
 namespace webtally {
 
@@ -14,21 +15,10 @@ class Environment {
   virtual std::optional<std::string> get(const std::string& name) const = 0;
 };
 
-// A fixed set of variables, for tests.
-class FakeEnvironment : public Environment {
- public:
-  FakeEnvironment() = default;
-  explicit FakeEnvironment(std::map<std::string, std::string> vars) : vars_(std::move(vars)) {}
-  std::optional<std::string> get(const std::string& name) const override {
-    auto it = vars_.find(name);
-    if (it == vars_.end()) return std::nullopt;
-    return it->second;
-  }
-  void set(const std::string& name, const std::string& value) { vars_[name] = value; }
-  void unset(const std::string& name) { vars_.erase(name); }
-
- private:
-  std::map<std::string, std::string> vars_;
-};
+// The drives of DOS names as the environment maps them: drive X is the
+// directory named by WEBTALLY_DRIVE_X.
+inline DriveRoots driveRootsOf(const Environment& env) {
+  return [&env](char letter) { return env.get(std::string("WEBTALLY_DRIVE_") + letter); };
+}
 
 }  // namespace webtally

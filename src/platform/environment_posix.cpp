@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "platform/system_services.h"
+#include "platform/environment_posix.h"
 
 namespace webtally {
 

@@ -1,4 +1,4 @@
-#include "platform/fd_io.h"
+#include "platform/fd_io_posix.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/process_exit.h"
+#include "base/process_exit.h"
 
 namespace webtally {
 

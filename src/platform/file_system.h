@@ -6,18 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_source.h"
+
 namespace webtally {
 
 // A file opened for reading only. Failures throw the I/O failure report
 // (ProcessExit) naming the file and the operation.
-class InputFile {
+class InputFile : public ByteSource {
  public:
-  virtual ~InputFile() = default;
   // The file's size in bytes at the time of the call.
   virtual std::uint64_t size() = 0;
-  // Reads up to out.size() bytes from `offset`; returns how many were read,
-  // fewer only at the end of the file.
-  virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
 };
 
 // A file being written as a whole. Its bytes go to a temporary file beside

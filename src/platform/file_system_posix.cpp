@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_path.h"
-#include "platform/posix_file_system.h"
-#include "platform/process_exit.h"
+#include "base/dos_path.h"
+#include "platform/file_system_posix.h"
+#include "base/process_exit.h"
 
 namespace webtally {
 namespace {
@@ -168,19 +168,19 @@ PosixFileSystem::PosixFileSystem(const Environment& env) : env_(env) {
 
 bool PosixFileSystem::fileExists(const std::string& name) {
   PosixDirectoryView view;
-  auto path = resolveExisting(name, view, env_);
+  auto path = resolveExisting(name, view, driveRootsOf(env_));
   return path && view.kind(*path) == EntryKind::file;
 }
 
 bool PosixFileSystem::directoryExists(const std::string& name) {
   PosixDirectoryView view;
-  auto path = resolveExisting(directoryProbeName(name), view, env_);
+  auto path = resolveExisting(directoryProbeName(name), view, driveRootsOf(env_));
   return path && view.kind(*path) == EntryKind::directory;
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
   PosixDirectoryView view;
-  auto path = resolveExisting(name, view, env_);
+  auto path = resolveExisting(name, view, driveRootsOf(env_));
   if (!path) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
   const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) failWithErrno(errno, dos_error::accessDenied, "open", name);
@@ -192,7 +192,7 @@ void PosixFileSystem::createDirectory(const std::string& name) {
   // A trailing separator names the same directory.
   std::string trimmed = name;
   while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
-  auto target = resolveForCreate(trimmed, view, env_);
+  auto target = resolveForCreate(trimmed, view, driveRootsOf(env_));
   if (!target) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (directory not found)");
   // 0777 less the umask, as mkdir(1) makes it.
   if (::mkdir(target->c_str(), 0777) != 0) failWithErrno(errno, dos_error::accessDenied, "mkdir", name);
@@ -200,7 +200,7 @@ void PosixFileSystem::createDirectory(const std::string& name) {
 
 std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& name) {
   PosixDirectoryView view;
-  auto target = resolveForCreate(name, view, env_);
+  auto target = resolveForCreate(name, view, driveRootsOf(env_));
   if (!target) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (directory not found)");
 
   // A replaced file keeps its permission bits, so a page the web server may

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/posix_file_system.h"
-#include "platform/process_exit.h"
+#include "platform/file_system_posix.h"
+#include "base/process_exit.h"
+#include "support/fake_environment.h"
 
 namespace webtally {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 namespace webtally {
 

@@ -8,11 +8,11 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/fd_io.h"
-#include "platform/key_decoder.h"
-#include "platform/posix_full_screen.h"
-#include "platform/process_exit.h"
-#include "platform/screen_renderer.h"
+#include "platform/fd_io_posix.h"
+#include "terminal/key_decoder.h"
+#include "platform/full_screen_posix.h"
+#include "base/process_exit.h"
+#include "terminal/screen_renderer.h"
 
 namespace webtally {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "platform/terminal_console_posix.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/colour_policy.h"
-#include "platform/fd_io.h"
-#include "platform/process_exit.h"
+#include "console/colour_policy.h"
+#include "platform/fd_io_posix.h"
+#include "base/process_exit.h"
 
 namespace webtally {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "platform/terminal_console_posix.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/process_exit.h"
+#include "base/process_exit.h"
 
 namespace webtally {
 namespace {

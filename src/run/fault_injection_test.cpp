@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_full_screen.h"
-#include "platform/memory_file_system.h"
-#include "platform/text_console.h"
+#include "support/fake_full_screen.h"
+#include "support/memory_file_system.h"
+#include "support/text_console.h"
 #include "run/run_sequence.h"
+#include "support/fake_environment.h"
+#include "support/fixed_clock.h"
 
 namespace webtally {
 namespace {

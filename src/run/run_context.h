@@ -4,11 +4,11 @@
 
 #include "bbsdata/system_record.h"
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/full_screen.h"
-#include "run/settings.h"
+#include "bbsdata/settings_record.h"
 
 namespace webtally {
 

@@ -3,10 +3,10 @@
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
 #include "console/line_tracking_console.h"
-#include "console/text_utils.h"
+#include "base/text_utils.h"
 #include "editor/settings_editor.h"
 #include "pages/stat_generators.h"
-#include "run/fatal.h"
+#include "base/fatal.h"
 #include "run/run_context.h"
 
 namespace webtally {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/process_exit.h"
+#include "terminal/console.h"
+#include "base/process_exit.h"
 #include "run/run_context.h"
 
 namespace webtally {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_full_screen.h"
-#include "platform/memory_file_system.h"
-#include "platform/process_exit.h"
-#include "platform/text_console.h"
+#include "support/fake_full_screen.h"
+#include "support/memory_file_system.h"
+#include "base/process_exit.h"
+#include "support/text_console.h"
+#include "support/fake_environment.h"
+#include "support/fixed_clock.h"
 
 namespace webtally {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "run/settings.h"
+#include "bbsdata/settings_record.h"
 #include "sample/sample_bbs.h"
 #include "sample/sample_templates.h"
 

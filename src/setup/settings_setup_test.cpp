@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "platform/process_exit.h"
+#include "support/memory_file_system.h"
+#include "base/process_exit.h"
 #include "sample/sample_templates.h"
+#include "support/fake_environment.h"
 
 namespace webtally {
 namespace {

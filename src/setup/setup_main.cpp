@@ -6,9 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/posix_file_system.h"
-#include "platform/process_exit.h"
-#include "platform/system_services.h"
+#include "platform/file_system_posix.h"
+#include "base/process_exit.h"
+#include "platform/clock_posix.h"
+#include "platform/environment_posix.h"
 #include "sample/sample_bbs.h"
 #include "setup/settings_setup.h"
 #include "setup/setup_arguments.h"

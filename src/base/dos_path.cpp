@@ -1,0 +1,130 @@
+#include "base/dos_path.h"
+
+#include <algorithm>
+
+namespace webtally {
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string joinPath(const std::string& base, const std::string& component) {
+  if (base.empty() || base == ".") return base.empty() ? component : "./" + component;
+  if (base.back() == '/') return base + component;
+  return base + "/" + component;
+}
+
+std::vector<std::string> splitComponents(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : text) {
+    if (isSeparator(c)) {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+// The host directory a name starts from and the components that follow it.
+struct Start {
+  std::string base;
+  std::vector<std::string> components;
+};
+
+std::optional<Start> startOf(const std::string& dosName, const DriveRoots& drives) {
+  std::string rest = dosName;
+  Start start;
+  const bool hasDrive = dosName.size() >= 2 && dosName[1] == ':' &&
+                        ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
+  if (hasDrive) {
+    const char letter = static_cast<char>(dosName[0] & ~0x20);
+    auto root = drives(letter);
+    // A drive nobody mapped does not exist on this machine.
+    if (!root || root->empty()) return std::nullopt;
+    start.base = *root;
+    rest = dosName.substr(2);
+  } else if (!dosName.empty() && isSeparator(dosName[0])) {
+    start.base = "/";
+  } else {
+    start.base = ".";
+  }
+  start.components = splitComponents(rest);
+  return start;
+}
+
+// The entry of `dir` that `component` names: exactly, else the first in
+// sorted order that differs only in letter case.
+std::optional<std::string> matchComponent(const std::string& dir, const std::string& component,
+                                          const DirectoryView& view) {
+  const std::string exact = joinPath(dir, component);
+  if (component == "." || component == ".." || view.kind(exact) != EntryKind::none) return exact;
+  std::vector<std::string> names = view.entries(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (equalIgnoringAsciiCase(name, component)) return joinPath(dir, name);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> resolve(const std::string& dosName, const DirectoryView& view, const DriveRoots& drives,
+                                   bool forCreate) {
+  auto start = startOf(dosName, drives);
+  if (!start) return std::nullopt;
+  if (forCreate && start->components.empty()) return std::nullopt;
+  std::string path = start->base;
+  for (std::size_t i = 0; i < start->components.size(); ++i) {
+    const std::string& component = start->components[i];
+    const bool last = i + 1 == start->components.size();
+    if (!last || !forCreate) {
+      auto next = matchComponent(path, component, view);
+      if (!next) return std::nullopt;
+      path = *next;
+      continue;
+    }
+    // The file goes into `path`, so that must be a directory. The matching
+    // above only asks for an entry, and "." and ".." are taken as written:
+    // a drive mapped to a missing directory, a file, or "." after a file
+    // would otherwise pass here and fail only when the file is made, with
+    // another error than a missing directory.
+    if (view.kind(path) != EntryKind::directory) return std::nullopt;
+    auto existing = matchComponent(path, component, view);
+    path = existing ? *existing : joinPath(path, component);
+  }
+  if (!forCreate && view.kind(path) == EntryKind::none) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> resolveExisting(const std::string& dosName, const DirectoryView& view,
+                                           const DriveRoots& drives) {
+  if (dosName.empty()) return std::nullopt;
+  return resolve(dosName, view, drives, false);
+}
+
+std::optional<std::string> resolveForCreate(const std::string& dosName, const DirectoryView& view,
+                                            const DriveRoots& drives) {
+  if (dosName.empty()) return std::nullopt;
+  return resolve(dosName, view, drives, true);
+}
+
+std::string directoryProbeName(const std::string& dosName) {
+  std::string name = dosName;
+  if (!name.empty() && isSeparator(name.back())) name.pop_back();
+  return name + "\\.";
+}
+
+}  // namespace webtally

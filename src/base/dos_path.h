@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace webtally {
+
+// The host directory that holds drive `letter` ("A".."Z") of DOS names, or
+// nothing (or an empty text) when the drive is not mapped on this machine.
+using DriveRoots = std::function<std::optional<std::string>(char letter)>;
+
+enum class EntryKind { none, file, directory };
+
+// What name resolution needs to know about a host file tree, whose paths are
+// POSIX-style ("/" separated; relative paths are relative to the current
+// directory, listed as ".").
+class DirectoryView {
+ public:
+  virtual ~DirectoryView() = default;
+  // The kind of the entry at `path`, following symbolic links.
+  virtual EntryKind kind(const std::string& path) const = 0;
+  // The names in directory `path`, without "." and "..".
+  virtual std::vector<std::string> entries(const std::string& path) const = 0;
+};
+
+// The host path of an existing entry named by a DOS-style name, or nothing
+// when some component (or the drive) cannot be found.
+std::optional<std::string> resolveExisting(const std::string& dosName, const DirectoryView& view,
+                                           const DriveRoots& drives);
+
+// The host path under which a file named `dosName` is to be created: the
+// directories must exist; the last component is the existing entry that
+// matches it (in any letter case), or the component as written.
+std::optional<std::string> resolveForCreate(const std::string& dosName, const DirectoryView& view,
+                                            const DriveRoots& drives);
+
+// The name tested when asking whether `dosName` is a directory: one trailing
+// separator dropped and "\." appended, so "C:\WEB\" and "C:\WEB" both test
+// "C:\WEB\." and an empty name tests the root.
+std::string directoryProbeName(const std::string& dosName);
+
+// Equal when the two texts differ at most in ASCII letter case.
+bool equalIgnoringAsciiCase(const std::string& a, const std::string& b);
+
+}  // namespace webtally

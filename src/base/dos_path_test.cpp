@@ -1,0 +1,126 @@
+#include "base/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace webtally {
+namespace {
+
+// Drive roots from a table of letters.
+DriveRoots drivesOf(std::map<char, std::string> roots) {
+  return [roots = std::move(roots)](char letter) -> std::optional<std::string> {
+    auto it = roots.find(letter);
+    if (it == roots.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+// A host tree given as a list of paths; directories end in "/".
+class TreeView : public DirectoryView {
+ public:
+  explicit TreeView(std::set<std::string> paths) : paths_(std::move(paths)) {}
+
+  EntryKind kind(const std::string& path) const override {
+    const std::string p = clean(path);
+    if (p == "/" || p == "." || paths_.count(p + "/")) return EntryKind::directory;
+    if (paths_.count(p)) return EntryKind::file;
+    return EntryKind::none;
+  }
+
+  std::vector<std::string> entries(const std::string& path) const override {
+    std::string dir = clean(path);
+    const std::string prefix = dir == "." ? "" : (dir == "/" ? "/" : dir + "/");
+    std::set<std::string> names;
+    for (const auto& p : paths_) {
+      if (p.rfind(prefix, 0) != 0 || p.size() == prefix.size()) continue;
+      std::string rest = p.substr(prefix.size());
+      names.insert(rest.substr(0, rest.find('/')));
+    }
+    return {names.begin(), names.end()};
+  }
+
+ private:
+  // Drops "./" prefixes and "/." suffixes so the set can stay simple.
+  static std::string clean(std::string p) {
+    while (p.rfind("./", 0) == 0) p = p.substr(2);
+    while (p.size() > 2 && p.compare(p.size() - 2, 2, "/.") == 0) p.resize(p.size() - 2);
+    if (p.empty() || p == "/.") return p.empty() ? "." : "/";
+    return p;
+  }
+
+  std::set<std::string> paths_;
+};
+
+TEST(DosPathTest, ResolvesExistingNames) {
+  TreeView view({"/srv/", "/srv/bbs/", "/srv/bbs/DATA/", "/srv/bbs/DATA/USERS.DAT", "/srv/bbs/data2/",
+                 "/srv/bbs/Readme", "/srv/bbs/README", "rg/", "rg/RENEGADE.DAT", "/home/", "/home/web/"});
+  const DriveRoots drives = drivesOf({{'C', "/srv/bbs"}, {'E', ""}});
+
+  struct Case {
+    const char* name;
+    const char* dos;
+    std::optional<std::string> host;
+  };
+  const std::vector<Case> cases = {
+      {"drive with backslashes", "C:\\DATA\\USERS.DAT", "/srv/bbs/DATA/USERS.DAT"},
+      {"drive letter in lower case", "c:\\data\\users.dat", "/srv/bbs/DATA/USERS.DAT"},
+      {"drive without root separator", "C:DATA\\USERS.DAT", "/srv/bbs/DATA/USERS.DAT"},
+      {"unmapped drive", "D:\\DATA\\USERS.DAT", std::nullopt},
+      {"drive mapped to nothing", "E:\\X", std::nullopt},
+      {"absolute in capitals", "/SRV/BBS/DATA\\Users.Dat", "/srv/bbs/DATA/USERS.DAT"},
+      {"doubled separators", "C:\\\\DATA//USERS.DAT", "/srv/bbs/DATA/USERS.DAT"},
+      {"relative to the current directory", "RG\\renegade.dat", "./rg/RENEGADE.DAT"},
+      {"exact spelling wins over another case", "C:\\README", "/srv/bbs/README"},
+      {"first spelling in sorted order otherwise", "C:\\readme", "/srv/bbs/README"},
+      {"missing file", "C:\\DATA\\LASTON.DAT", std::nullopt},
+      {"missing directory", "C:\\NOPE\\USERS.DAT", std::nullopt},
+      {"directory with trailing separator", "/home/WEB\\", "/home/web"},
+      {"empty name", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(resolveExisting(c.dos, view, drives), c.host);
+  }
+}
+
+TEST(DosPathTest, ResolvesNamesToCreate) {
+  TreeView view({"/www/", "/www/Users.htm", "/www/sub/"});
+  const DriveRoots drives = drivesOf({{'W', "/www"}, {'G', "/gone"}});
+  struct Case {
+    const char* name;
+    const char* dos;
+    std::optional<std::string> host;
+  };
+  const std::vector<Case> cases = {
+      {"existing file in another case is replaced", "/WWW/USERS.htm", "/www/Users.htm"},
+      {"new file keeps the name as formed", "/WWW/HISTORY.htm", "/www/HISTORY.htm"},
+      {"directory must exist", "/WWW/NOPE/USERS.htm", std::nullopt},
+      {"mapped drive", "W:\\SUB\\USERS.htm", "/www/sub/USERS.htm"},
+      {"drive mapped to a missing directory", "G:\\USERS.htm", std::nullopt},
+      {"a file is no directory", "/WWW/USERS.HTM/X.htm", std::nullopt},
+      {"dot after a file is no directory", "/WWW/Users.htm/./X.htm", std::nullopt},
+      {"no file name at all", "/", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(resolveForCreate(c.dos, view, drives), c.host);
+  }
+}
+
+TEST(DosPathTest, DirectoryProbeDropsOneSeparatorAndAddsDot) {
+  EXPECT_EQ(directoryProbeName("C:\\WEB\\"), "C:\\WEB\\.");
+  EXPECT_EQ(directoryProbeName("C:\\WEB"), "C:\\WEB\\.");
+  EXPECT_EQ(directoryProbeName("C:\\WEB\\\\"), "C:\\WEB\\\\.");
+  EXPECT_EQ(directoryProbeName(""), "\\.");
+}
+
+TEST(DosPathTest, CaseFoldingTouchesOnlyAsciiLetters) {
+  EXPECT_TRUE(equalIgnoringAsciiCase("Users.DAT", "USERS.dat"));
+  EXPECT_FALSE(equalIgnoringAsciiCase("\x82TE", "\x90TE"));  // é and É are different bytes
+  EXPECT_FALSE(equalIgnoringAsciiCase("USERS", "USERS.DAT"));
+}
+
+}  // namespace
+}  // namespace webtally

@@ -1,0 +1,205 @@
+#include "base/text_utils.h"
+
+#include <limits>
+#include <optional>
+
+
+namespace webtally {
+namespace {
+
+// Removes every `marker` together with the `extra` characters after it.
+// Scanning left to right and skipping the taken characters is the same as
+// repeatedly removing the first marker, since nothing before it can be one.
+std::string removeCodes(const std::string& text, char marker, std::size_t extra) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == marker) {
+      i += extra;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+
+
+
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct NumberReading {
+  std::optional<std::int32_t> value;  // set when the whole text was a number
+  std::size_t failIndex = 0;          // 0-based index of the offending character
+};
+
+// Reads the whole text as one number. On a syntax failure the index of the
+// first character that does not fit is reported (the text's length when it
+// ends too early). A value outside the 32-bit range fails without a useful
+// position, which the caller turns into 0.
+NumberReading readNumber(const std::string& text) {
+  NumberReading reading;
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  // The magnitude may reach 2^31 for a negative value; anything beyond that
+  // limit is out of range however many digits follow.
+  const std::int64_t limit = negative ? std::int64_t{1} << 31 : std::numeric_limits<std::int32_t>::max();
+  std::int64_t magnitude = 0;
+  bool overflow = false;
+  const std::size_t digitsStart = i;
+  for (; i < text.size(); ++i) {
+    const int digit = hexDigitValue(text[i]);
+    if (digit < 0 || digit >= base) break;
+    if (!overflow) {
+      magnitude = magnitude * base + digit;
+      if (magnitude > limit) overflow = true;
+    }
+  }
+  if (i == digitsStart || i < text.size()) {
+    reading.failIndex = i;
+    return reading;
+  }
+  if (overflow) {
+    reading.failIndex = text.size();
+    return reading;
+  }
+  reading.value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return reading;
+}
+
+}  // namespace
+
+char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperCase(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = upperCaseChar(c);
+  return out;
+}
+
+char lowerCaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string intToText(std::int32_t value) {
+  std::string text;
+  appendInt(text, value);
+  return text;
+}
+
+void appendInt(std::string& out, std::int64_t value) {
+  // Digits are worked out into a small buffer, lowest first; no string is
+  // made on the way, as pages append numbers for every record.
+  char digits[20];
+  std::size_t k = 0;
+  const bool negative = value < 0;
+  std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (negative) out.push_back('-');
+  while (k > 0) out.push_back(digits[--k]);
+}
+
+std::int32_t textToInt(const std::string& text) {
+  const NumberReading first = readNumber(text);
+  if (first.value) return *first.value;
+  // One retry on the part before the failure: the leading number of a text
+  // such as "12abc". A second failure (or an out-of-range number, whose
+  // retry sees the same text) gives 0.
+  const std::string prefix = text.substr(0, first.failIndex);
+  if (prefix.empty()) return 0;
+  return readNumber(prefix).value.value_or(0);
+}
+
+std::string copyRange(const std::string& text, std::size_t first, std::size_t last) {
+  if (first == 0) first = 1;
+  if (first > last || first > text.size()) return {};
+  return text.substr(first - 1, last - first + 1);
+}
+
+std::size_t countChar(const std::string& text, char c) {
+  std::size_t count = 0;
+  for (char x : text) count += (x == c) ? 1 : 0;
+  return count;
+}
+
+std::size_t positionOfNth(const std::string& text, char c, std::size_t n) {
+  if (n == 0) return 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == c && --n == 0) return i + 1;
+  }
+  return 0;
+}
+
+std::string wordAt(const std::string& text, std::size_t k) {
+  if (k == 0) k = 1;
+  if (k - 1 > countChar(text, ' ')) return " ";
+  const std::size_t start = (k == 1) ? 1 : positionOfNth(text, ' ', k - 1) + 1;
+  if (start == text.size() && text[start - 1] == ' ') return " ";
+  std::string word;
+  for (std::size_t i = start - 1; i < text.size() && text[i] != ' '; ++i) word.push_back(text[i]);
+  return word;
+}
+
+std::string properCase(const std::string& text) {
+  std::string out;
+  appendProperCase(out, text);
+  return out;
+}
+
+void appendProperCase(std::string& out, std::string_view text) {
+  // Each character maps to one: upper case at the start and after a space,
+  // lower case elsewhere (spaces stay spaces). A text ending in a space
+  // that is its only character or follows another space gets one more.
+  const std::size_t n = text.size();
+  const bool extraSpace = n > 0 && text[n - 1] == ' ' && (n == 1 || text[n - 2] == ' ');
+  const std::size_t base = out.size();
+  out.resize(base + n + (extraSpace ? 1 : 0));
+  char* to = out.data() + base;
+  bool wordStart = true;
+  for (const char c : text) {
+    *to++ = wordStart ? upperCaseChar(c) : lowerCaseChar(c);
+    wordStart = c == ' ';
+  }
+  if (extraSpace) *to = ' ';
+}
+
+std::string padText(const std::string& text, int width, int side) {
+  if (side != 0 && side != 1) return text;
+  const std::size_t visible = stripColourCodes(text).size();
+  if (width <= 0 || static_cast<std::size_t>(width) <= visible) return text;
+  const std::string spaces(static_cast<std::size_t>(width) - visible, ' ');
+  return side == 0 ? text + spaces : spaces + text;
+}
+
+std::string stripColourCodes(const std::string& text) {
+  // All tick pairs go before any bar is looked at, so a backtick can swallow
+  // the bar of a following pipe code.
+  return removeCodes(removeCodes(text, '`', 1), '|', 2);
+}
+
+std::uint8_t centreColumn(const std::string& text) {
+  const std::size_t visible = stripColourCodes(text).size();
+  // Unsigned wrap-around is intended: a text wider than the screen yields an
+  // off-screen column that the positioning call ignores.
+  const auto difference = static_cast<std::uint16_t>(std::size_t{80} - visible);
+  return static_cast<std::uint8_t>((difference / 2) & 0xFF);
+}
+
+}  // namespace webtally

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace webtally {
+
+// Letter case below concerns the ASCII letters only; every other byte,
+// including code page 437 letters above 127, passes unchanged.
+
+// `text` with "a".."z" turned into "A".."Z".
+std::string upperCase(const std::string& text);
+
+// "a".."z" become "A".."Z"; any other character is returned unchanged.
+char upperCaseChar(char c);
+
+// "A".."Z" become "a".."z"; any other character is returned unchanged.
+char lowerCaseChar(char c);
+
+// Plain signed decimal: a leading "-" for negative values, no leading zeros,
+// no spaces, no grouping.
+std::string intToText(std::int32_t value);
+// The same for any 64-bit value, appended to `out`.
+void appendInt(std::string& out, std::int64_t value);
+
+// The number at the start of `text`: leading spaces, an optional "+" or "-",
+// then decimal digits or "$" and hexadecimal digits of either case. When the
+// reading fails at some character it is retried once on the part before it,
+// so "12abc" and "12 34" give 12. No number at all gives 0, and so does a
+// leading number outside the signed 32-bit range ("$" numbers included:
+// "$80000000" is out of range, "-$80000000" is not).
+std::int32_t textToInt(const std::string& text);
+
+// The characters from 1-based position `first` to `last`, both included.
+// Positions past the end of the text add nothing; a `first` of 0 counts as 1;
+// `first` above `last` gives an empty text.
+std::string copyRange(const std::string& text, std::size_t first, std::size_t last);
+
+// How many times `c` occurs in `text`.
+std::size_t countChar(const std::string& text, char c);
+
+// The 1-based position of the `n`-th occurrence of `c` in `text`; 0 when
+// there is no such occurrence or `n` is 0.
+std::size_t positionOfNth(const std::string& text, char c, std::size_t n);
+
+// The word of slot `k` (1-based; 0 counts as 1) of `text`, where slot 1
+// starts at position 1 and slot k just after the (k-1)-th space. The word is
+// the run of non-space characters from the slot's start, possibly empty. A
+// slot that does not exist, or one that starts on a space that is the last
+// character, gives a single space.
+std::string wordAt(const std::string& text, std::size_t k);
+
+// Names in proper case: every run of non-space characters gets its first
+// character upper case and the rest lower case ("mcDONALD" -> "Mcdonald",
+// "smith-jones" -> "Smith-jones"); only spaces divide words and they stay
+// where they were, except that a text ending in a space that is its only
+// character or follows another space gets one more space at its end
+// (" " -> "  "). Runs in time linear in the text length.
+std::string properCase(const std::string& text);
+// The same, appended to `out`.
+void appendProperCase(std::string& out, std::string_view text);
+
+// `text` filled with spaces up to `width` visible characters (colour codes
+// are kept but not counted). `side` 0 puts the spaces after the text, 1 in
+// front of it; any other `side` returns the text unchanged. A text already
+// as wide as `width` is returned unchanged, never shortened.
+std::string padText(const std::string& text, int width, int side);
+
+
+// `text` as measured on screen: every "`" is removed with the one character
+// after it, then every "|" with the two characters after it (as many as
+// exist). Whether the code is recognised is not checked.
+std::string stripColourCodes(const std::string& text);
+
+// The 1-based column at which `text` starts so that its visible characters
+// are centred on an 80-column line: (80 - visible length) halved, computed
+// as an unsigned 16-bit value and kept to its low 8 bits. A text of 79 or
+// more visible characters gives 0 or a value above 80, which no screen
+// column has.
+std::uint8_t centreColumn(const std::string& text);
+
+}  // namespace webtally

@@ -1,0 +1,222 @@
+#include "base/text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace webtally {
+namespace {
+
+TEST(TextUtilsTest, CaseTouchesAsciiLettersOnly) {
+  EXPECT_EQ(upperCase("abc XYZ 09 \x82\xA4 [`{@"), "ABC XYZ 09 \x82\xA4 [`{@");
+  EXPECT_EQ(upperCase(""), "");
+  EXPECT_EQ(lowerCaseChar('A'), 'a');
+  EXPECT_EQ(lowerCaseChar('Z'), 'z');
+  for (char c : {'a', '@', '[', '0', ' ', '\x80', '\x8E'}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    EXPECT_EQ(lowerCaseChar(c), c);
+  }
+}
+
+TEST(TextUtilsTest, IntToText) {
+  EXPECT_EQ(intToText(0), "0");
+  EXPECT_EQ(intToText(42), "42");
+  EXPECT_EQ(intToText(-7), "-7");
+  EXPECT_EQ(intToText(std::numeric_limits<std::int32_t>::min()), "-2147483648");
+  EXPECT_EQ(intToText(std::numeric_limits<std::int32_t>::max()), "2147483647");
+}
+
+TEST(TextUtilsTest, TextToIntReadsTheLeadingNumber) {
+  struct Case {
+    std::string text;
+    std::int32_t value;
+  };
+  const std::vector<Case> cases = {
+      {"", 0},
+      {"0", 0},
+      {"12abc", 12},
+      {"12 34", 12},
+      {" 42", 42},
+      {"   42x", 42},
+      {"-7", -7},
+      {"+7", 7},
+      {"007", 7},
+      {"abc", 0},
+      {"-", 0},
+      {"+", 0},
+      {" ", 0},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"-$10", -16},
+      {"$1G", 1},
+      {"$", 0},
+      {"$G", 0},
+      {"12-", 12},
+      {"- 5", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"$7FFFFFFF", 2147483647},
+      {"-$80000000", std::numeric_limits<std::int32_t>::min()},
+      // A leading number outside the 32-bit range counts as no number.
+      {"2147483648", 0},
+      {"-2147483649", 0},
+      {"99999999999abc", 0},
+      {"$80000000", 0},
+      {"$FFFFFFFF", 0},
+      {"00000000000000000000012", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    EXPECT_EQ(textToInt(c.text), c.value);
+  }
+}
+
+TEST(TextUtilsTest, CopyRange) {
+  struct Case {
+    std::string text;
+    std::size_t first;
+    std::size_t last;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"07-04-1999", 1, 2, "07"},  {"07-04-1999", 4, 5, "04"}, {"07-04-1999", 7, 10, "1999"},
+      {"07-04-1999", 7, 254, "1999"}, {"abc", 3, 3, "c"},       {"abc", 4, 9, ""},
+      {"", 1, 1, ""},              {"abc", 0, 2, "ab"},        {"abc", 3, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " " + std::to_string(c.first) + ".." + std::to_string(c.last));
+    EXPECT_EQ(copyRange(c.text, c.first, c.last), c.result);
+  }
+}
+
+TEST(TextUtilsTest, CountAndFindCharacters) {
+  EXPECT_EQ(countChar("a b  c ", ' '), 4u);
+  EXPECT_EQ(countChar("", ' '), 0u);
+  EXPECT_EQ(positionOfNth("a b  c ", ' ', 1), 2u);
+  EXPECT_EQ(positionOfNth("a b  c ", ' ', 3), 5u);
+  EXPECT_EQ(positionOfNth("a b  c ", ' ', 4), 7u);
+  EXPECT_EQ(positionOfNth("a b  c ", ' ', 5), 0u);
+  EXPECT_EQ(positionOfNth("abc", ' ', 0), 0u);
+}
+
+TEST(TextUtilsTest, WordAt) {
+  struct Case {
+    std::string text;
+    std::size_t k;
+    std::string word;
+  };
+  const std::vector<Case> cases = {
+      {"john smith", 1, "john"},
+      {"john smith", 2, "smith"},
+      {"john smith", 3, " "},  // no such slot
+      {"john", 2, " "},
+      {"", 1, ""},
+      {"a  b", 2, ""},         // slot starting on an inner space
+      {"a  b", 3, "b"},
+      {"ab ", 2, ""},          // slot past the end
+      {"ab  ", 2, " "},        // slot starting on the final space
+      {" ", 1, " "},
+      {" anna", 2, "anna"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\" slot " + std::to_string(c.k));
+    EXPECT_EQ(wordAt(c.text, c.k), c.word);
+  }
+}
+
+TEST(TextUtilsTest, ProperCase) {
+  struct Case {
+    std::string text;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {" ", "  "},
+      {"ab  ", "Ab   "},
+      {"ab ", "Ab "},
+      {"JOHN smith", "John Smith"},
+      {"mcDONALD", "Mcdonald"},
+      {" anna", " Anna"},
+      {"smith-jones", "Smith-jones"},
+      {"o'BRIEN", "O'brien"},
+      {"a  b", "A  B"},
+      {"  x", "  X"},
+      {"\x82MILE \x8E", "\x82mile \x8E"},  // bytes above 127 pass unchanged
+      {"1st PLACE", "1st Place"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    EXPECT_EQ(properCase(c.text), c.result);
+  }
+}
+
+// The slot-by-slot definition, built from wordAt: quadratic, but obviously
+// right for short texts.
+std::string properCaseByWords(const std::string& text) {
+  const std::size_t slots = countChar(text, ' ') + 1;
+  std::string out;
+  for (std::size_t k = 1; k <= slots; ++k) {
+    std::string word = upperCase(wordAt(text, k));
+    for (std::size_t i = 1; i < word.size(); ++i) word[i] = lowerCaseChar(word[i]);
+    if (k > 1) out += ' ';
+    out += word;
+  }
+  return out;
+}
+
+TEST(TextUtilsTest, ProperCaseMatchesTheWordByWordDefinition) {
+  const std::string alphabet = "aZ -\x82";
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<std::size_t> length(0, 14);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int n = 0; n < 5000; ++n) {
+    std::string text;
+    for (std::size_t len = length(rng); text.size() < len;) text += alphabet[pick(rng)];
+    SCOPED_TRACE("\"" + text + "\"");
+    ASSERT_EQ(properCase(text), properCaseByWords(text));
+  }
+}
+
+TEST(TextUtilsTest, ProperCaseOfALongTextKeepsItsShape) {
+  // Long enough that a per-slot rescan of the text would not finish in time.
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 200000; ++i) {
+    text += "aB ";
+    expected += "Ab ";
+  }
+  EXPECT_EQ(properCase(text), expected);
+}
+
+TEST(TextUtilsTest, PadText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int width;
+    int side;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"left, codes not counted", "|U2abc", 5, 0, "|U2abc  "},
+      {"right, codes not counted", "|U2abc", 5, 1, "  |U2abc"},
+      {"already as wide", "abcde", 5, 0, "abcde"},
+      {"wider is never cut", "abcdefg", 5, 1, "abcdefg"},
+      {"empty text", "", 3, 0, "   "},
+      {"zero width", "ab", 0, 0, "ab"},
+      {"negative width", "ab", -4, 1, "ab"},
+      {"beyond 255 characters", "x", 300, 0, "x" + std::string(299, ' ')},
+      {"other side leaves the text", "ab", 5, 2, "ab"},
+      {"negative side leaves the text", "ab", 5, -1, "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(padText(c.text, c.width, c.side), c.result);
+  }
+}
+
+}  // namespace
+}  // namespace webtally

@@ -1,0 +1,83 @@
+#include "bbsdata/settings_record.h"
+
+#include <gtest/gtest.h>
+
+#include "support/memory_file_system.h"
+#include "base/process_exit.h"
+#include "support/fake_environment.h"
+
+namespace webtally {
+namespace {
+
+// A 522-byte settings file with a counted text at `offset`.
+void putText(std::string& file, std::size_t offset, const std::string& text) {
+  file[offset] = static_cast<char>(text.size());
+  file.replace(offset + 1, text.size(), text);
+}
+
+TEST(SettingsTest, ReadsEveryFieldAtItsOffset) {
+  std::string file(522, '\xEE');  // leftovers everywhere the texts do not reach
+  putText(file, 0, "C:\\RG\\");
+  putText(file, 121, "/srv/www/");
+  putText(file, 242, "TEMPLATES\\");
+  file[363] = '\x0A';
+  file[364] = '\x00';
+  file[365] = '\xFF';
+  file[366] = '\xFF';
+  putText(file, 367, "USERS");
+  putText(file, 398, "BBSLIST");
+  putText(file, 429, "LAST");
+  putText(file, 460, "");
+  putText(file, 491, "HIST");
+
+  FakeEnvironment env;
+  MemoryFileSystem fs(env);
+  fs.addFile("/webtally.cfg", file);
+  const SettingsRecord s = loadSettings(fs);
+  EXPECT_EQ(s.renegadePath(), "C:\\RG\\");
+  EXPECT_EQ(s.outputPath(), "/srv/www/");
+  EXPECT_EQ(s.templatePath(), "TEMPLATES\\");
+  EXPECT_EQ(s.lastCallersLength(), 10);
+  EXPECT_EQ(s.dailyStatsLength(), -1);
+  EXPECT_EQ(s.userPrefix(), "USERS");
+  EXPECT_EQ(s.bbsListPrefix(), "BBSLIST");
+  EXPECT_EQ(s.lastCallersPrefix(), "LAST");
+  EXPECT_EQ(s.nodeListPrefix(), "");
+  EXPECT_EQ(s.historyPrefix(), "HIST");
+  // Every byte is kept, leftovers included, so a save can write them back.
+  EXPECT_EQ(std::string(s.bytes().begin(), s.bytes().end()), file);
+}
+
+TEST(SettingsTest, MissingOrShortFileEndsTheRun) {
+  FakeEnvironment env;
+  MemoryFileSystem fs(env);
+  try {
+    loadSettings(fs);
+    FAIL();
+  } catch (const ProcessExit& e) {
+    EXPECT_EQ(e.status(), 255);
+    EXPECT_EQ(e.text(), "`@can't find webtally.cfg!`7 ");
+  }
+  fs.addFile("/webtally.cfg", std::string(100, '\0'));
+  try {
+    loadSettings(fs);
+    FAIL();
+  } catch (const ProcessExit& e) {
+    EXPECT_EQ(e.status(), 100);
+  }
+}
+
+TEST(SettingsTest, TextsAreCutToTheirFieldsCapacity) {
+  SettingsRecord s;
+  s.setText(SettingsRecord::userPrefixAt, std::string(40, 'p'));
+  EXPECT_EQ(s.userPrefix(), std::string(30, 'p'));
+  EXPECT_EQ(s.bytes()[398], 0);  // the next field is untouched
+  s.setText(SettingsRecord::outputPathAt, std::string(130, 'o'));
+  EXPECT_EQ(s.outputPath().size(), 120u);
+  s.setNumber(SettingsRecord::dailyStatsLengthAt, -2);
+  EXPECT_EQ(s.bytes()[365], 0xFE);
+  EXPECT_EQ(s.bytes()[366], 0xFF);
+}
+
+}  // namespace
+}  // namespace webtally

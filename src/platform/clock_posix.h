@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/clock.h"
+
+namespace webtally {
+
+// The machine's clock, read in local time.
+class SystemClock : public Clock {
+ public:
+  LocalDate today() const override;
+};
+
+}  // namespace webtally

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "terminal/console.h"
+#include "terminal/encoding_console.h"
+#include "platform/environment.h"
+
+namespace webtally {
+
+// A console on a terminal (or a pipe or file) reached through a file
+// descriptor. Characters are encoded as EncodingConsole does; the bytes are
+// kept in memory and written by flush(), and also whenever more than about
+// 64 KiB are waiting. A failed write throws the I/O failure report (DOS
+// error 101, "write of standard output (reason)").
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole(int fd, bool colour);
+  // Tries a last finish(); errors are swallowed.
+  ~TerminalConsole() override;
+
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  void putChar(std::uint8_t c) override;
+  void lineEnd() override;
+  void setForeground(std::uint8_t v) override;
+  void setBackground(std::uint8_t v) override;
+  TextAttribute attribute() const override;
+  // Writes every waiting byte to the descriptor.
+  void flush() override;
+
+  // Resets the terminal's colours if any colour sequence was sent, then
+  // flushes.
+  void finish();
+
+ private:
+  void flushIfLarge();
+
+  int fd_;
+  EncodingConsole encoder_;
+};
+
+// Whether fd is a terminal.
+bool isTerminal(int fd);
+
+// The console on standard output, coloured as colourWanted decides for it.
+std::unique_ptr<TerminalConsole> makeStdoutConsole(const Environment& env);
+
+}  // namespace webtally

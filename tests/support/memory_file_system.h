@@ -1,0 +1,64 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/dos_path.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace webtally {
+
+// An in-memory file tree for tests. Host paths are POSIX-style; relative
+// names are relative to the current directory given at construction.
+//
+// Every open, read, create, write and commit counts as one operation;
+// failOperation(k, n) makes the k-th operation from then on fail with the
+// DOS error number n, as a real failing disk would.
+class MemoryFileSystem : public FileSystem, private DirectoryView {
+ public:
+  explicit MemoryFileSystem(const Environment& env, std::string currentDirectory = "/");
+
+  // Adds (or replaces) a file, creating its directories.
+  void addFile(const std::string& path, std::string bytes);
+  void addDirectory(const std::string& path);
+  // The bytes of the file at host path `path`, if there is one.
+  std::optional<std::string> contents(const std::string& path) const;
+  // The same without a copy: nullptr when there is no such file; valid
+  // until the tree next changes.
+  const std::string* peek(const std::string& path) const;
+  // Every file's host path, sorted.
+  std::vector<std::string> filePaths() const;
+  void failOperation(int k, int dosNumber);
+  int operationCount() const { return operations_; }
+
+  bool fileExists(const std::string& name) override;
+  bool directoryExists(const std::string& name) override;
+  std::unique_ptr<InputFile> openRead(const std::string& name) override;
+  std::unique_ptr<OutputFile> createReplacing(const std::string& name) override;
+  void createDirectory(const std::string& name) override;
+
+  // Counts one operation and throws the planned failure when it is due.
+  void countOperation(const std::string& operation, const std::string& name);
+  std::string& fileBytes(const std::string& hostPath) { return files_[normalise(hostPath)]; }
+  void removeFile(const std::string& hostPath) { files_.erase(normalise(hostPath)); }
+
+ private:
+  EntryKind kind(const std::string& path) const override;
+  std::vector<std::string> entries(const std::string& path) const override;
+  std::string normalise(const std::string& path) const;
+
+  const Environment& env_;
+  std::string currentDirectory_;
+  std::map<std::string, std::string> files_;
+  std::set<std::string> directories_;
+  int operations_ = 0;
+  int failAt_ = 0;
+  int failNumber_ = 0;
+  int tempCounter_ = 0;
+};
+
+}  // namespace webtally

@@ -1,0 +1,73 @@
+#include "support/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "base/process_exit.h"
+#include "support/fake_environment.h"
+
+namespace webtally {
+namespace {
+
+class MemoryFileSystemTest : public ::testing::Test {
+ protected:
+  FakeEnvironment env{{{"WEBTALLY_DRIVE_C", "/dos/c"}}};
+  MemoryFileSystem fs{env, "/bbs"};
+};
+
+TEST_F(MemoryFileSystemTest, FindsFilesAndDirectoriesByDosNames) {
+  fs.addFile("/dos/c/RG/RENEGADE.DAT", "x");
+  fs.addFile("/bbs/webtally.cfg", "y");
+  EXPECT_TRUE(fs.fileExists("C:\\rg\\renegade.dat"));
+  EXPECT_TRUE(fs.fileExists("webtally.cfg"));
+  EXPECT_FALSE(fs.fileExists("C:\\RG"));
+  EXPECT_TRUE(fs.directoryExists("C:\\RG\\"));
+  EXPECT_TRUE(fs.directoryExists("c:\\rg"));
+  EXPECT_TRUE(fs.directoryExists(""));  // the root
+  EXPECT_FALSE(fs.directoryExists("C:\\RG\\RENEGADE.DAT"));
+  EXPECT_FALSE(fs.directoryExists("D:\\"));
+}
+
+TEST_F(MemoryFileSystemTest, OutputReplacesTargetOnlyOnCommit) {
+  fs.addFile("/bbs/www/Users.htm", "old");
+  {
+    auto out = fs.createReplacing("WWW\\USERS.htm");
+    out->write("new");
+    EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "old");
+    out->commit();
+  }
+  EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "new");
+  EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/www/Users.htm"});
+  {
+    auto out = fs.createReplacing("WWW\\USERS.htm");
+    out->write("lost");
+  }  // dropped without commit
+  EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "new");
+  EXPECT_EQ(fs.filePaths().size(), 1u);
+}
+
+TEST_F(MemoryFileSystemTest, FailsTheChosenOperation) {
+  fs.addFile("/bbs/a", "abc");
+  fs.failOperation(2, dos_error::readError);
+  auto in = fs.openRead("a");  // operation 1
+  std::uint8_t buf[3];
+  try {
+    in->readAt(0, buf);  // operation 2
+    FAIL() << "expected a failure";
+  } catch (const ProcessExit& e) {
+    EXPECT_EQ(e.status(), 100);
+    EXPECT_EQ(e.text(), "Runtime error 100 at read of a (injected failure).");
+  }
+  EXPECT_EQ(in->readAt(0, buf), 3u);  // only that one operation fails
+}
+
+TEST_F(MemoryFileSystemTest, OpeningAMissingFileIsFileNotFound) {
+  try {
+    fs.openRead("NOPE.DAT");
+    FAIL() << "expected a failure";
+  } catch (const ProcessExit& e) {
+    EXPECT_EQ(e.status(), 2);
+  }
+}
+
+}  // namespace
+}  // namespace webtally
