@@ -22,7 +22,8 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Release build, a large sample BBS, timings against cat and peak memory,
-# then the micro-benchmarks; see bench/README.md. CI=true for a small run.
+# instructions per listed row (callgrind), then the micro-benchmarks; see
+# bench/README.md. CI=true for a small run.
 bench:
 	bench/run.sh
 

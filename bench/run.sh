@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Measures webtally on a large sample BBS against the I/O floor of the same
-# work, and its peak memory on a small and a large user file; then runs the
-# micro-benchmarks of the per-record hot path when they were built.
+# work, and its peak memory on a small and a large user file; counts the
+# instructions each page spends per listed row with callgrind (when valgrind
+# is installed); then runs the micro-benchmarks of the per-record hot path
+# when they were built.
 #
 #   bench/run.sh              full size (about 700 MB of BBS files)
 #   CI=true bench/run.sh      a tenth of that, fewer repeats
 #
+# The instruction counts use two small sample BBSes (2,000 and 22,000 users)
+# at either size and take a few seconds.
+#
 # Environment: BUILD (default build-release), RUNS (repeats per command),
-# BENCH_DIR (where the sample BBSes go; default $BUILD/bench-data).
+# BENCH_DIR (where the sample BBSes go; default $BUILD/bench-data),
+# INSTR_BUDGET_USERS, INSTR_BUDGET_BBSLIST, INSTR_BUDGET_LASTCALL,
+# INSTR_BUDGET_NODELIST, INSTR_BUDGET_HISTORY (most instructions per listed
+# row of that page; unset: only reported).
 #
 # Exits 1 when peak memory misses its target (under 16 MB, and within 2 MB
-# from 10,000 to the full number of users). The time ratios are reported
-# against their target (2) but enforced only at full size and outside CI,
-# where a loaded machine's timings say little; set ENFORCE_RATIO=1 or 0 to
-# choose.
+# from 10,000 to the full number of users), or when a page's instructions
+# per row exceed its INSTR_BUDGET_* (or one is set and valgrind is
+# missing). The time ratios are reported against their target (2) but
+# enforced only at full size and outside CI, where a loaded machine's
+# timings say little; set ENFORCE_RATIO=1 or 0 to choose.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +41,21 @@ else
   micro_args=()
 fi
 small_users=10000
+
+# The instruction budgets are checked before anything is measured.
+for word in users bbslist lastcall nodelist history; do
+  budget_var=INSTR_BUDGET_${word^^}
+  budget=${!budget_var:-}
+  [ -z "$budget" ] && continue
+  if ! [[ $budget =~ ^[0-9]+$ ]]; then
+    echo "$budget_var must be a whole number of instructions per row, not '$budget'." >&2
+    exit 1
+  fi
+  if ! command -v valgrind >/dev/null 2>&1; then
+    echo "$budget_var is set, but valgrind is not installed (Debian's valgrind package) to count instructions." >&2
+    exit 1
+  fi
+done
 
 bench_flag=OFF
 if [ -f /usr/include/benchmark/benchmark.h ] || [ -f /usr/local/include/benchmark/benchmark.h ]; then
@@ -150,12 +174,105 @@ if [ "${growth#-}" -gt 2048 ]; then
   failed=1
 fi
 
+# Instructions per listed row of each page, counted by callgrind, which
+# unlike a clock gives nearly the same count run after run. Each page word
+# runs on two sample BBSes that differ only in how many rows that page
+# lists; the difference in instructions over the difference in listed rows
+# leaves out what every run costs whatever its size (start-up, settings,
+# templates, header and footer). The rows are counted on the pages
+# themselves, as deleted users, hidden callers and invisible nodes are not
+# listed.
+instr_common=(--today 2026-12-01 --callers 1000 --days 1000)
+instr_fewer=(--users 2000 --bbses 2000 --nodes 55 --shown-callers 10 --shown-days 10)
+instr_more=(--users 22000 --bbses 22000 --nodes 255 --shown-callers 100 --shown-days 100)
+
+# A string that the page word's row template holds once and that only a row
+# can put on the page: it starts with "<", which no value holds.
+row_marker() {
+  case $1 in
+    users) echo '<td data-label="Real name">' ;;
+    bbslist) echo '<article class="bbs">' ;;
+    lastcall) echo '<td class="n" data-label="Call">' ;;
+    nodelist) echo '<td class="num" data-label="Node">' ;;
+    history) echo '<td class="date">' ;;
+  esac
+}
+# How often the fixed string $2 occurs in the file $1.
+occurrences() { { grep -oF -- "$2" "$1" || true; } | wc -l; }
+
+# Runs "webtally $2" under callgrind in the BBS directory $1; sets instr
+# (instructions executed) and rows (rows listed on the page).
+count_instructions() {
+  local page out="$BENCH_DIR/callgrind.out"
+  page=$(pages_of "$2")
+  ( cd "$1" && valgrind --tool=callgrind --callgrind-out-file="$out" --log-file="$out.log" "$webtally" "$2" >/dev/null )
+  instr=$(awk '$1 == "summary:" {print $2}' "$out")
+  if [ -z "$instr" ]; then
+    echo "No instruction count in $out for \"webtally $2\"." >&2
+    exit 1
+  fi
+  rows=$(occurrences "$1/$page" "$(row_marker "$2")")
+  rm -f "$out" "$out.log"
+}
+
+instructions=""
+if command -v valgrind >/dev/null 2>&1; then
+  "$setup" sample "${instr_common[@]}" "${instr_fewer[@]}" "$BENCH_DIR/fewer" >/dev/null
+  "$setup" sample "${instr_common[@]}" "${instr_more[@]}" "$BENCH_DIR/more" >/dev/null
+  instructions="| page | rows listed | instructions | instructions per row | page bytes per row |
+|---|---:|---:|---:|---:|"
+  for word in users bbslist lastcall nodelist history; do
+    marker=$(row_marker "$word")
+    template="$BENCH_DIR/more/TEMPLATES/$(basename "$(pages_of "$word")" .htm).htt"
+    if [ "$(occurrences "$template" "$marker")" -ne 1 ]; then
+      echo "$template does not hold '$marker' exactly once; rows of \"$word\" cannot be counted." >&2
+      exit 1
+    fi
+    count_instructions "$BENCH_DIR/fewer" "$word"
+    instr_fewer_run=$instr rows_fewer=$rows
+    bytes_fewer=$(wc -c <"$BENCH_DIR/fewer/$(pages_of "$word")")
+    count_instructions "$BENCH_DIR/more" "$word"
+    instr_more_run=$instr rows_more=$rows
+    bytes_more=$(wc -c <"$BENCH_DIR/more/$(pages_of "$word")")
+    if [ "$rows_more" -le "$rows_fewer" ]; then
+      echo "\"webtally $word\" listed $rows_fewer rows on the smaller sample and $rows_more on the larger." >&2
+      exit 1
+    fi
+    per_row=$(awk -v a="$instr_fewer_run" -v b="$instr_more_run" -v r="$((rows_more - rows_fewer))" \
+      'BEGIN {printf "%.0f", (b - a) / r}')
+    bytes_per_row=$(awk -v a="$bytes_fewer" -v b="$bytes_more" -v r="$((rows_more - rows_fewer))" \
+      'BEGIN {printf "%.0f", (b - a) / r}')
+    mark=""
+    budget_var=INSTR_BUDGET_${word^^}
+    budget=${!budget_var:-}
+    if [ -n "$budget" ]; then
+      if [ "$per_row" -gt "$budget" ]; then
+        mark=" (over $budget)"
+        failed=1
+      else
+        mark=" (within $budget)"
+      fi
+    fi
+    instructions="$instructions
+| $word | $rows_fewer → $rows_more | $instr_fewer_run → $instr_more_run | $per_row$mark | $bytes_per_row |"
+  done
+  rm -rf "$BENCH_DIR/fewer" "$BENCH_DIR/more"
+fi
+
 echo
 echo "Median of $RUNS runs on $(nproc) cores, $(uname -sm):"
 echo
 echo "$table"
 echo
 echo "$memory"
+echo
+if [ -n "$instructions" ]; then
+  echo "Instructions per listed row (callgrind; difference between two sample BBSes over the difference in rows):"
+  echo
+  echo "$instructions"
+else
+  echo "valgrind is not installed (Debian's valgrind package); the instructions per row were skipped."
+fi
 
 if [ "$bench_flag" = ON ]; then
   echo
