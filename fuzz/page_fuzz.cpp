@@ -34,12 +34,12 @@ std::string settingsFile(const PageInput& in) {
     settings.bytes()[i] = static_cast<std::uint8_t>(in.settings[i]);
   }
   if (!in.freePaths()) {
-    settings.setText(SettingsRecord::renegadePathAt, "BBS\\");
-    settings.setText(SettingsRecord::outputPathAt, "WWW\\");
-    settings.setText(SettingsRecord::templatePathAt, "TEMPLATES\\");
-    const SettingsRecord::Offset prefixes[] = {SettingsRecord::userPrefixAt, SettingsRecord::bbsListPrefixAt,
-                                               SettingsRecord::lastCallersPrefixAt, SettingsRecord::nodeListPrefixAt,
-                                               SettingsRecord::historyPrefixAt};
+    settings.setText(SettingsField::renegadePath, "BBS\\");
+    settings.setText(SettingsField::outputPath, "WWW\\");
+    settings.setText(SettingsField::templatePath, "TEMPLATES\\");
+    const SettingsField prefixes[] = {SettingsField::userPrefix, SettingsField::bbsListPrefix,
+                                               SettingsField::lastCallersPrefix, SettingsField::nodeListPrefix,
+                                               SettingsField::historyPrefix};
     for (std::size_t k = 0; k < kKinds.size(); ++k) settings.setText(prefixes[k], kKinds[k].prefix);
   }
   const auto& bytes = settings.bytes();

@@ -31,14 +31,24 @@ std::string_view readCountedText(RecordBytes record, std::size_t offset) {
   return {reinterpret_cast<const char*>(record.data()) + first, length};
 }
 
+void writeU8(std::span<std::uint8_t> record, std::size_t offset, std::uint8_t value) {
+  if (offset < record.size()) record[offset] = value;
+}
+
 void writeS16(std::span<std::uint8_t> record, std::size_t offset, std::int16_t value) {
   const auto bits = static_cast<std::uint16_t>(value);
-  if (offset < record.size()) record[offset] = static_cast<std::uint8_t>(bits & 0xFF);
-  if (offset + 1 < record.size()) record[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
+  writeU8(record, offset, static_cast<std::uint8_t>(bits & 0xFF));
+  writeU8(record, offset + 1, static_cast<std::uint8_t>(bits >> 8));
+}
+
+void writeS32(std::span<std::uint8_t> record, std::size_t offset, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  writeS16(record, offset, static_cast<std::int16_t>(bits & 0xFFFF));
+  writeS16(record, offset + 2, static_cast<std::int16_t>(bits >> 16));
 }
 
 void writeCountedString(std::span<std::uint8_t> record, std::size_t offset, std::size_t capacity,
-                        const std::string& text) {
+                        std::string_view text) {
   if (offset >= record.size()) return;
   const std::size_t room = std::min(capacity, record.size() - offset - 1);
   const std::size_t length = std::min(text.size(), room);

@@ -25,10 +25,13 @@ std::string readCountedString(RecordBytes record, std::size_t offset);
 std::string_view readCountedText(RecordBytes record, std::size_t offset);
 
 // The writing counterparts, for records the program saves itself.
+// Bytes that would fall outside the record are not written.
+void writeU8(std::span<std::uint8_t> record, std::size_t offset, std::uint8_t value);
 void writeS16(std::span<std::uint8_t> record, std::size_t offset, std::int16_t value);
+void writeS32(std::span<std::uint8_t> record, std::size_t offset, std::int32_t value);
 // Stores the length byte and the characters, keeping the bytes after them;
 // a text longer than `capacity` is cut to it.
 void writeCountedString(std::span<std::uint8_t> record, std::size_t offset, std::size_t capacity,
-                        const std::string& text);
+                        std::string_view text);
 
 }  // namespace webtally

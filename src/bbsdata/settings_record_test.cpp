@@ -39,11 +39,11 @@ TEST(SettingsTest, ReadsEveryFieldAtItsOffset) {
   EXPECT_EQ(s.templatePath(), "TEMPLATES\\");
   EXPECT_EQ(s.lastCallersLength(), 10);
   EXPECT_EQ(s.dailyStatsLength(), -1);
-  EXPECT_EQ(s.userPrefix(), "USERS");
-  EXPECT_EQ(s.bbsListPrefix(), "BBSLIST");
-  EXPECT_EQ(s.lastCallersPrefix(), "LAST");
-  EXPECT_EQ(s.nodeListPrefix(), "");
-  EXPECT_EQ(s.historyPrefix(), "HIST");
+  EXPECT_EQ(s.text(SettingsField::userPrefix), "USERS");
+  EXPECT_EQ(s.text(SettingsField::bbsListPrefix), "BBSLIST");
+  EXPECT_EQ(s.text(SettingsField::lastCallersPrefix), "LAST");
+  EXPECT_EQ(s.text(SettingsField::nodeListPrefix), "");
+  EXPECT_EQ(s.text(SettingsField::historyPrefix), "HIST");
   // Every byte is kept, leftovers included, so a save can write them back.
   EXPECT_EQ(std::string(s.bytes().begin(), s.bytes().end()), file);
 }
@@ -69,12 +69,12 @@ TEST(SettingsTest, MissingOrShortFileEndsTheRun) {
 
 TEST(SettingsTest, TextsAreCutToTheirFieldsCapacity) {
   SettingsRecord s;
-  s.setText(SettingsRecord::userPrefixAt, std::string(40, 'p'));
-  EXPECT_EQ(s.userPrefix(), std::string(30, 'p'));
+  s.setText(SettingsField::userPrefix, std::string(40, 'p'));
+  EXPECT_EQ(s.text(SettingsField::userPrefix), std::string(30, 'p'));
   EXPECT_EQ(s.bytes()[398], 0);  // the next field is untouched
-  s.setText(SettingsRecord::outputPathAt, std::string(130, 'o'));
+  s.setText(SettingsField::outputPath, std::string(130, 'o'));
   EXPECT_EQ(s.outputPath().size(), 120u);
-  s.setNumber(SettingsRecord::dailyStatsLengthAt, -2);
+  s.setNumber(SettingsField::dailyStatsLength, -2);
   EXPECT_EQ(s.bytes()[365], 0xFE);
   EXPECT_EQ(s.bytes()[366], 0xFF);
 }

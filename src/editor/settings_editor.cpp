@@ -18,33 +18,33 @@ struct SettingItem {
   const char* label;
   int row;
   int width;
-  SettingsRecord::Offset field;
+  SettingsField field;
   bool number;
   const char* help;
 };
 
 const std::array<SettingItem, 10> kItems = {{
-    {"A path to RENEGADE.DAT", 5, 50, SettingsRecord::renegadePathAt, false, "path to your RENEGADE.DAT (eg c:\\rg)"},
-    {"B output stats files to", 6, 50, SettingsRecord::outputPathAt, false, "directory to create stats files in"},
-    {"C template path", 7, 50, SettingsRecord::templatePathAt, false,
+    {"A path to RENEGADE.DAT", 5, 50, SettingsField::renegadePath, false, "path to your RENEGADE.DAT (eg c:\\rg)"},
+    {"B output stats files to", 6, 50, SettingsField::outputPath, false, "directory to create stats files in"},
+    {"C template path", 7, 50, SettingsField::templatePath, false,
      "where to find the templates (eg c:\\rg\\stats\\templates)"},
-    {"D user template prefix", 8, 8, SettingsRecord::userPrefixAt, false,
+    {"D user template prefix", 8, 8, SettingsField::userPrefix, false,
      "prefix for userlist .H?? template files (eg USERS)"},
-    {"E bbslist prefix", 9, 8, SettingsRecord::bbsListPrefixAt, false,
+    {"E bbslist prefix", 9, 8, SettingsField::bbsListPrefix, false,
      "prefix for bbslist .H?? template files (eg BBSLIST)"},
-    {"F last callers prefix", 10, 8, SettingsRecord::lastCallersPrefixAt, false,
+    {"F last callers prefix", 10, 8, SettingsField::lastCallersPrefix, false,
      "prefix for last callers .H?? template files (eg LASTCALL)"},
-    {"G last callers length", 11, 8, SettingsRecord::lastCallersLengthAt, true,
+    {"G last callers length", 11, 8, SettingsField::lastCallersLength, true,
      "how many last callers should be listed?"},
-    {"H nodelist prefix", 12, 8, SettingsRecord::nodeListPrefixAt, false,
+    {"H nodelist prefix", 12, 8, SettingsField::nodeListPrefix, false,
      "prefix for nodelist .H?? template files (eg NODELIST)"},
-    {"I daily stats length", 13, 8, SettingsRecord::dailyStatsLengthAt, true,
+    {"I daily stats length", 13, 8, SettingsField::dailyStatsLength, true,
      "how many days of stats should be listed?"},
-    {"J bbs history prefix", 14, 8, SettingsRecord::historyPrefixAt, false,
+    {"J bbs history prefix", 14, 8, SettingsField::historyPrefix, false,
      "prefix for bbs history .H?? template files (eg HISTORY)"},
 }};
 
-void endWithBackslash(SettingsRecord& settings, SettingsRecord::Offset field) {
+void endWithBackslash(SettingsRecord& settings, SettingsField field) {
   const std::string path = settings.text(field);
   if (path.empty() || path.back() != '\\') settings.setText(field, path + "\\");
 }
@@ -77,8 +77,8 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
 
   ed.screen.goTo(1, 18);
   if (!askYesNo(ed, "Save Configuration? ", true)) return false;
-  for (SettingsRecord::Offset path :
-       {SettingsRecord::renegadePathAt, SettingsRecord::outputPathAt, SettingsRecord::templatePathAt}) {
+  for (SettingsField path :
+       {SettingsField::renegadePath, SettingsField::outputPath, SettingsField::templatePath}) {
     endWithBackslash(settings, path);
   }
   return true;

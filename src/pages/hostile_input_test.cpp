@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/page_run.h"
 #include "support/record_builder.h"
 #include "base/cp437.h"
 #include "base/text_utils.h"
@@ -170,7 +171,7 @@ struct Bbs {
   FixedClock clock{{2004, 7, 4}};
   Screen screen;
   FakeFullScreen fullScreen;
-  RunContext ctx{{screen, fs, env, clock, fullScreen}, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
+  PageRun ctx{screen, fs, env, clock, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
 
   Bbs() {
     auto settings = std::span(ctx.settings.bytes());
@@ -212,7 +213,7 @@ struct Bbs {
   // Builds the page; gives the ProcessExit it ends with, if any.
   std::optional<ProcessExit> run(StatKind kind) {
     try {
-      generatePage(ctx, kind);
+      generatePage(ctx.input(), pageKind(kind));
     } catch (const ProcessExit& e) {
       return e;
     }

@@ -6,16 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "bbsdata/byte_fields.h"
-#include "pages/stat_kind.h"
+#include "bbsdata/bbs_layouts.h"
+#include "pages/page_kind.h"
 
 namespace webtally {
 
 // What record values depend on besides the record: the zone offset of the
-// times and today's date text (for ages).
+// times, today's date text (for ages) and the layouts of the records.
 struct TagSettings {
   int zoneOffsetHours = 0;
   std::string today;
+  const BbsLayouts* layouts = &y2kLayouts();
 };
 
 // How RowFiller fills a line.
@@ -59,11 +60,11 @@ class RowFiller {
   };
 
   // The pieces of `line`, or none when it must be filled by replacing.
-  static std::vector<Piece> splitAtTags(std::string_view line, StatKind kind);
+  static std::vector<Piece> splitAtTags(std::string_view line, std::span<const TagDef> tags);
 
   class Values;
 
-  StatKind kind_;
+  const PageKind& kind_;
   std::vector<Line> lines_;
   TagSettings settings_;
   std::unique_ptr<Values> values_;

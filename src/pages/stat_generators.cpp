@@ -2,68 +2,34 @@
 
 #include <string>
 
-#include "bbsdata/data_records.h"
+#include "base/fatal.h"
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
 #include "pages/template_expansion.h"
-#include "base/fatal.h"
 
 namespace webtally {
-namespace {
 
-struct Generator {
-  const char* progress;
-  bool nodeDirectory;  // MULTNODE.DAT lives under its own directory
-  const char* fileName;
-  std::size_t recordSize;
-  std::string (SettingsRecord::*prefix)() const;
-  const char* skipText;  // empty: a missing file is fatal
-};
+void generatePage(const PageInput& input, const PageKind& kind) {
+  writeColoured(input.console, std::string(kind.progressText), 0);
 
-Generator generatorFor(StatKind kind) {
-  switch (kind) {
-    case StatKind::users:
-      return {"`%generating userlist... ", false, "USERS.DAT", UserRecord::kSize, &SettingsRecord::userPrefix,
-              "users.dat, skipping..."};
-    case StatKind::bbsList:
-      return {"`%generating bbslist... ", false, "BBSLIST.DAT", BbsListRecord::kSize,
-              &SettingsRecord::bbsListPrefix, "bbslist.dat, skipping..."};
-    case StatKind::lastCall:
-      return {"`%generating last callers... ", false, "LASTON.DAT", LastCallerRecord::kSize,
-              &SettingsRecord::lastCallersPrefix, "laston.dat, skipping..."};
-    case StatKind::nodeList:
-      return {"`%generating node listing... ", true, "MULTNODE.DAT", NodeRecord::kSize,
-              &SettingsRecord::nodeListPrefix, "multnode.dat, skipping..."};
-    case StatKind::history:
-      break;
-  }
-  return {"`%generating bbs history... ", false, "HISTORY.DAT", HistoryRecord::kSize, &SettingsRecord::historyPrefix,
-          ""};
-}
-
-}  // namespace
-
-void generatePage(RunContext& ctx, StatKind kind) {
-  const Generator gen = generatorFor(kind);
-  writeColoured(ctx.console, gen.progress, 0);
-
-  const std::string directory = gen.nodeDirectory ? ctx.system.nodeDataPath() : ctx.system.dataPath();
-  const std::string dataFile = directory + gen.fileName;
-  if (!ctx.fs.fileExists(dataFile)) {
-    if (*gen.skipText == '\0') fatalError("can't find history.dat!");
-    writeColoured(ctx.console, "`@can't find " + directory + gen.skipText, 1);
+  const std::string directory =
+      kind.directory == DataDirectory::nodes ? input.system.nodeDataPath() : input.system.dataPath();
+  const std::string dataFile = directory + std::string(kind.fileName);
+  if (!input.fs.fileExists(dataFile)) {
+    if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal));
+    writeColoured(input.console, "`@can't find " + directory + std::string(kind.skipText), 1);
     return;
   }
 
-  const std::string prefix = (ctx.settings.*gen.prefix)();
-  const std::string templateBase = ctx.workingTemplatePath + prefix;
-  if (!ctx.fs.fileExists(templateBase + ".hta")) fatalError("can't find " + templateBase + ".hta!");
-  if (!ctx.fs.fileExists(templateBase + ".htt")) fatalError("can't find " + templateBase + ".htt!");
+  const std::string prefix = input.settings.text(kind.prefixField);
+  const std::string templateBase = input.templatePath + prefix;
+  if (!input.fs.fileExists(templateBase + ".hta")) fatalError("can't find " + templateBase + ".hta!");
+  if (!input.fs.fileExists(templateBase + ".htt")) fatalError("can't find " + templateBase + ".htt!");
 
-  auto data = ctx.fs.openRead(dataFile);
-  RecordStream records(*data, gen.recordSize, dataFile);
-  expandTemplate(ctx, kind, prefix, records);
-  writeColoured(ctx.console, "`0done.", 1);
+  auto data = input.fs.openRead(dataFile);
+  RecordStream records(*data, kind.recordSize(input.layouts), dataFile);
+  expandTemplate(input, kind, prefix, records);
+  writeColoured(input.console, "`0done.", 1);
 }
 
 }  // namespace webtally

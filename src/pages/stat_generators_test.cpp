@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/page_run.h"
 #include "support/fake_full_screen.h"
 #include "support/memory_file_system.h"
 #include "base/process_exit.h"
@@ -43,7 +44,7 @@ struct Bbs {
   FixedClock clock{{2004, 7, 4}};
   Screen screen;
   FakeFullScreen fullScreen;
-  RunContext ctx{{screen, fs, env, clock, fullScreen}, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
+  PageRun ctx{screen, fs, env, clock, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
 
   Bbs() {
     auto settings = std::span(ctx.settings.bytes());
@@ -88,7 +89,7 @@ struct Bbs {
   // Runs the generator; gives the ProcessExit it ends with, if any.
   std::optional<ProcessExit> run(StatKind kind) {
     try {
-      generatePage(ctx, kind);
+      generatePage(ctx.input(), pageKind(kind));
     } catch (const ProcessExit& e) {
       return e;
     }

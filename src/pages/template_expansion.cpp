@@ -7,10 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "bbsdata/data_records.h"
 #include "base/text_utils.h"
 #include "datetime/date_text.h"
-#include "datetime/time_zone.h"
 #include "pages/html_text.h"
 #include "pages/record_tags.h"
 #include "pages/tag_replace.h"
@@ -42,75 +40,56 @@ class PageWriter {
   std::string buffer_;
 };
 
+// The page-wide tags, filled in every line of the page template.
+struct PageTagDef {
+  std::string_view tag;
+  std::string (*value)(const PageInput& input);
+};
+
+template <SystemField field>
+std::string systemText(const PageInput& input) {
+  return encodeHtml(input.system.text(field));
+}
+
+template <SystemField field>
+std::string systemNumber(const PageInput& input) {
+  return intToText(input.system.number(field));
+}
+
+constexpr std::array<PageTagDef, 11> kPageTags = {{
+    {"<!--bbsname-->", systemText<SystemField::bbsName>},
+    {"<!--bbsphone-->", systemText<SystemField::bbsPhone>},
+    {"<!--sysopname-->", systemText<SystemField::sysopName>},
+    {"<!--lastupdate-->", [](const PageInput& input) { return input.today; }},
+    {"<!--totalcalls-->", systemNumber<SystemField::totalCalls>},
+    {"<!--totalusers-->", systemNumber<SystemField::totalUsers>},
+    {"<!--totaltime-->", systemNumber<SystemField::totalTime>},
+    {"<!--totalposts-->", systemNumber<SystemField::totalPosts>},
+    {"<!--totaldl-->", systemNumber<SystemField::totalDownloads>},
+    {"<!--totalul-->", systemNumber<SystemField::totalUploads>},
+    {"<!--daysonline-->", systemNumber<SystemField::daysOnline>},
+}};
+
 using PageTags = std::vector<std::pair<std::string_view, std::string>>;
 
-PageTags pageTags(const RunContext& ctx, const std::string& today) {
-  const SystemRecord& sys = ctx.system;
-  return {
-      {"<!--bbsname-->", encodeHtml(sys.bbsName())},
-      {"<!--bbsphone-->", encodeHtml(sys.bbsPhone())},
-      {"<!--sysopname-->", encodeHtml(sys.sysopName())},
-      {"<!--lastupdate-->", today},
-      {"<!--totalcalls-->", intToText(sys.totalCalls())},
-      {"<!--totalusers-->", intToText(sys.totalUsers())},
-      {"<!--totaltime-->", intToText(sys.totalTime())},
-      {"<!--totalposts-->", intToText(sys.totalPosts())},
-      {"<!--totaldl-->", intToText(sys.totalDownloads())},
-      {"<!--totalul-->", intToText(sys.totalUploads())},
-      {"<!--daysonline-->", intToText(sys.daysOnline())},
-  };
-}
-
-// The index of the first record a kind looks at: users skip the sysop's
-// record 0, last callers and history look at the last N records only.
-std::int64_t firstIndexOf(StatKind kind, const SettingsRecord& settings, std::int64_t count) {
-  auto lastOnes = [count](std::int16_t length) {
-    const std::int64_t first = count - length;
-    return first < 0 ? std::int64_t{0} : first;
-  };
-  switch (kind) {
-    case StatKind::users:
-      return 1;
-    case StatKind::lastCall:
-      return lastOnes(settings.lastCallersLength());
-    case StatKind::history:
-      return lastOnes(settings.dailyStatsLength());
-    case StatKind::bbsList:
-    case StatKind::nodeList:
-      break;
-  }
-  return 0;
-}
-
-// Whether a record inside the window is listed.
-bool isListed(StatKind kind, RecordBytes record) {
-  switch (kind) {
-    case StatKind::users:
-      return !UserRecord{record}.deleted();
-    case StatKind::lastCall:
-      return !LastCallerRecord{record}.hidden();
-    case StatKind::nodeList:
-      return !NodeRecord{record}.invisible();
-    case StatKind::bbsList:
-    case StatKind::history:
-      break;
-  }
-  return true;
+PageTags pageTags(const PageInput& input) {
+  PageTags tags;
+  for (const PageTagDef& def : kPageTags) tags.emplace_back(def.tag, def.value(input));
+  return tags;
 }
 
 class Expansion {
  public:
-  Expansion(RunContext& ctx, StatKind kind, const std::string& prefix, RecordStream& records)
-      : ctx_(ctx),
+  Expansion(const PageInput& input, const PageKind& kind, const std::string& prefix, RecordStream& records)
+      : input_(input),
         kind_(kind),
-        rowTemplateName_(ctx.workingTemplatePath + prefix + ".htt"),
+        rowTemplateName_(input.templatePath + prefix + ".htt"),
         records_(records),
-        today_(todayText(ctx.clock.today())),
-        pageTags_(pageTags(ctx, today_)) {}
+        pageTags_(pageTags(input)) {}
 
   void run(const std::string& pageTemplateName, const std::string& pageName) {
-    auto pageTemplate = ctx_.fs.openRead(pageTemplateName);
-    auto page = ctx_.fs.createReplacing(pageName);
+    auto pageTemplate = input_.fs.openRead(pageTemplateName);
+    auto page = input_.fs.createReplacing(pageName);
     PageWriter writer(*page);
     writer.buffer() += kPageHeaderLine;
     writer.buffer() += "\r\n";
@@ -141,9 +120,9 @@ class Expansion {
  private:
   void listRecords(PageWriter& writer) {
     const std::int64_t count = records_.recordCount();
-    for (std::int64_t index = firstIndexOf(kind_, ctx_.settings, count); index < count; ++index) {
+    for (std::int64_t index = kind_.firstListed(input_.settings, count); index < count; ++index) {
       const RecordBytes record = records_.record(index);
-      if (!isListed(kind_, record)) continue;
+      if (!kind_.listed(input_.layouts, record)) continue;
       rowFiller().fill(record, index, writer.buffer());
       writer.maybeFlush();
     }
@@ -153,27 +132,26 @@ class Expansion {
   // every record gets the same lines as if it were read again.
   RowFiller& rowFiller() {
     if (!rowFiller_) {
-      auto file = ctx_.fs.openRead(rowTemplateName_);
-      rowFiller_.emplace(kind_, DosLineReader::readAll(*file),
-                         TagSettings{zoneOffsetHours(ctx_.env), today_});
+      auto file = input_.fs.openRead(rowTemplateName_);
+      rowFiller_.emplace(kind_.id, DosLineReader::readAll(*file),
+                         TagSettings{input_.zoneOffsetHours, input_.today, &input_.layouts});
     }
     return *rowFiller_;
   }
 
-  RunContext& ctx_;
-  StatKind kind_;
+  const PageInput& input_;
+  const PageKind& kind_;
   std::string rowTemplateName_;
   RecordStream& records_;
-  std::string today_;
   PageTags pageTags_;
   std::optional<RowFiller> rowFiller_;
 };
 
 }  // namespace
 
-void expandTemplate(RunContext& ctx, StatKind kind, const std::string& prefix, RecordStream& records) {
-  Expansion expansion(ctx, kind, prefix, records);
-  expansion.run(ctx.workingTemplatePath + prefix + ".hta", ctx.settings.outputPath() + prefix + ".htm");
+void expandTemplate(const PageInput& input, const PageKind& kind, const std::string& prefix, RecordStream& records) {
+  Expansion expansion(input, kind, prefix, records);
+  expansion.run(input.templatePath + prefix + ".hta", input.settings.outputPath() + prefix + ".htm");
 }
 
 }  // namespace webtally

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/page_run.h"
 #include "support/fake_full_screen.h"
 #include "support/memory_file_system.h"
 #include "terminal/screen.h"
@@ -97,7 +98,7 @@ class TemplateExpansionTest : public ::testing::Test {
   FixedClock clock{{2004, 7, 4}};
   Screen screen;
   FakeFullScreen fullScreen;
-  RunContext ctx{{screen, fs, env, clock, fullScreen}, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
+  PageRun ctx{screen, fs, env, clock, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
   int dataReads = 0;
 
   void SetUp() override {
@@ -129,7 +130,7 @@ class TemplateExpansionTest : public ::testing::Test {
     memory.addFile("/dos/c/RG/DATA/X.DAT", data + extra);
     ReadCountingFile file(memory.openRead("C:\\RG\\DATA\\X.DAT"));
     RecordStream stream(file, recordSize, "C:\\RG\\DATA\\X.DAT");
-    expandTemplate(ctx, kind, "P", stream);
+    expandTemplate(ctx.input(), pageKind(kind), "P", stream);
     dataReads = file.reads;
     return memory.contents("/dos/c/RG/WWW/P.htm").value_or("<no page>");
   }

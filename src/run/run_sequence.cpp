@@ -5,6 +5,9 @@
 #include "console/line_tracking_console.h"
 #include "base/text_utils.h"
 #include "editor/settings_editor.h"
+#include "datetime/date_text.h"
+#include "datetime/time_zone.h"
+#include "pages/page_kind.h"
 #include "pages/stat_generators.h"
 #include "base/fatal.h"
 #include "run/run_context.h"
@@ -23,6 +26,21 @@ void loadSystemRecord(RunContext& ctx) {
   const std::string name = path + "renegade.dat";
   if (!ctx.fs.fileExists(name)) fatalError("can't find " + path + "RENEGADE.DAT!");
   readFirstRecord(ctx.fs, name, ctx.system.bytes());
+}
+
+// The page kind whose word is `upperCaseWord`, or nullptr.
+const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
+  for (const PageKind* kind : pageKinds()) {
+    if (upperCase(std::string(kind->word)) == upperCaseWord) return kind;
+  }
+  return nullptr;
+}
+
+PageInput pageInputOf(RunContext& ctx) {
+  return PageInput{ctx.console,          ctx.fs,
+                   ctx.settings,         ctx.system,
+                   y2kLayouts(),         todayText(ctx.clock.today()),
+                   zoneOffsetHours(ctx.env), ctx.workingTemplatePath};
 }
 
 [[noreturn]] void showUsage(Console& console) {
@@ -49,21 +67,11 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
     quietExit();
   }
 
-  if (commandWord == "USERS") {
-    generatePage(ctx, StatKind::users);
-  } else if (commandWord == "BBSLIST") {
-    generatePage(ctx, StatKind::bbsList);
-  } else if (commandWord == "LASTCALL") {
-    generatePage(ctx, StatKind::lastCall);
-  } else if (commandWord == "NODELIST") {
-    generatePage(ctx, StatKind::nodeList);
-  } else if (commandWord == "HISTORY") {
-    generatePage(ctx, StatKind::history);
-  } else if (commandWord == "ALL") {
-    for (StatKind kind : {StatKind::users, StatKind::bbsList, StatKind::lastCall, StatKind::nodeList,
-                          StatKind::history}) {
-      generatePage(ctx, kind);
-    }
+  const PageInput input = pageInputOf(ctx);
+  if (commandWord == "ALL") {
+    for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
+  } else if (const PageKind* kind = pageKindOfWord(commandWord)) {
+    generatePage(input, *kind);
   } else {
     showUsage(ctx.console);
   }

@@ -1,0 +1,49 @@
+#include <array>
+
+#include "pages/tag_values.h"
+
+namespace webtally {
+namespace {
+
+using F = HistoryField;
+constexpr auto kLayout = &BbsLayouts::history;
+
+constexpr std::array<TagDef, 11> kTags = {{
+    {"<!--bbsdate-->", htmlField<kLayout, F::historyDate>},
+    {"<!--callers-->", numberField<kLayout, F::callers>},
+    {"<!--newusers-->", numberField<kLayout, F::newUsers>},
+    {"<!--msgposts-->", numberField<kLayout, F::messagePosts>},
+    {"<!--email-->", numberField<kLayout, F::emailSent>},
+    {"<!--feedback-->", numberField<kLayout, F::feedbackSent>},
+    {"<!--errors-->", numberField<kLayout, F::errors>},
+    {"<!--uploads-->", numberField<kLayout, F::uploads>},
+    {"<!--downloads-->", numberField<kLayout, F::downloads>},
+    {"<!--uploadsk-->", numberField<kLayout, F::uploadKbytes>},
+    {"<!--downloadsk-->", numberField<kLayout, F::downloadKbytes>},
+}};
+
+}  // namespace
+
+// The history: the last N days of the settings. It is the one page whose
+// data file cannot be missing.
+const PageKind kHistoryPage{
+    StatKind::history,
+    "history",
+    "HISTORY",
+    "--history-prefix",
+    "... of the history",
+    SettingsField::historyPrefix,
+    "HISTORY.DAT",
+    DataDirectory::data,
+    [](const BbsLayouts& layouts) { return layouts.history.size; },
+    [](const SettingsRecord& settings, std::int64_t count) {
+      return listing::lastOnes(count, settings.dailyStatsLength());
+    },
+    listing::always,
+    "`%generating bbs history... ",
+    "",
+    "can't find history.dat!",
+    kTags,
+};
+
+}  // namespace webtally

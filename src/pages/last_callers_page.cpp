@@ -1,0 +1,61 @@
+#include <array>
+
+#include "datetime/date_text.h"
+#include "pages/tag_values.h"
+
+namespace webtally {
+namespace {
+
+using F = LastCallerField;
+constexpr auto kLayout = &BbsLayouts::lastCallers;
+
+LastCallerView call(const RowInput& row) { return LastCallerView(row.record, row.layouts.lastCallers); }
+
+bool stamp(const RowInput& row, std::string& out, F field) {
+  appendStamp(out, call(row).number(field), StampStyle::stamp, row.zoneOffsetHours);
+  return true;
+}
+
+constexpr std::array<TagDef, 8> kTags = {{
+    {"<!--bbsnode-->", numberField<kLayout, F::nodeNumber>},
+    {"<!--username-->", [](const RowInput& row, std::string& out) {
+       appendName(out, row.scratch, call(row).text(F::userName));
+       return true;
+     }},
+    {"<!--location-->", htmlField<kLayout, F::location>},
+    {"<!--callnum-->", numberField<kLayout, F::callNumber>},
+    {"<!--callspeed-->", numberField<kLayout, F::callSpeed>},
+    {"<!--logontime-->", [](const RowInput& row, std::string& out) { return stamp(row, out, F::logonTime); }},
+    {"<!--logofftime-->", [](const RowInput& row, std::string& out) { return stamp(row, out, F::logoffTime); }},
+    {"<!--newuser-->", [](const RowInput& row, std::string& out) {
+       if (call(row).flag(F::newUser)) out += '*';
+       return true;
+     }},
+}};
+
+}  // namespace
+
+// The last callers: the last N calls of the settings, hidden ones left out.
+const PageKind kLastCallersPage{
+    StatKind::lastCall,
+    "lastcall",
+    "LASTCALL",
+    "--lastcall-prefix",
+    "... of the last callers",
+    SettingsField::lastCallersPrefix,
+    "LASTON.DAT",
+    DataDirectory::data,
+    [](const BbsLayouts& layouts) { return layouts.lastCallers.size; },
+    [](const SettingsRecord& settings, std::int64_t count) {
+      return listing::lastOnes(count, settings.lastCallersLength());
+    },
+    [](const BbsLayouts& layouts, RecordBytes record) {
+      return !LastCallerView(record, layouts.lastCallers).flag(F::hidden);
+    },
+    "`%generating last callers... ",
+    "laston.dat, skipping...",
+    "",
+    kTags,
+};
+
+}  // namespace webtally

@@ -1,0 +1,82 @@
+#include <array>
+
+#include "datetime/date_text.h"
+#include "pages/tag_values.h"
+
+namespace webtally {
+namespace {
+
+using F = NodeField;
+
+NodeView node(const RowInput& row) { return NodeView(row.record, row.layouts.nodes); }
+
+// An empty node still holds its previous user's data; it shows none of it.
+bool empty(const RowInput& row) { return node(row).number(F::nodeUser) == 0; }
+
+// The sex shown: 'X' (not known) for an empty node.
+std::int32_t sexOf(const RowInput& row) { return empty(row) ? 'X' : node(row).number(F::sex); }
+
+constexpr std::array<TagDef, 8> kTags = {{
+    {"<!--nodenum-->", [](const RowInput& row, std::string& out) {
+       appendInt(out, row.index + 1);
+       return true;
+     }},
+    {"<!--username-->", [](const RowInput& row, std::string& out) {
+       appendName(out, row.scratch, empty(row) ? std::string_view("- Empty -") : node(row).text(F::userName));
+       return true;
+     }},
+    {"<!--location-->", [](const RowInput& row, std::string& out) {
+       if (!empty(row)) appendHtml(out, node(row).text(F::location));
+       return true;
+     }},
+    {"<!--userage-->", [](const RowInput& row, std::string& out) {
+       const std::int32_t age = node(row).number(F::age);
+       if (empty(row) || age == 0) return false;
+       appendInt(out, age);
+       return true;
+     }},
+    {"<!--sex-->", [](const RowInput& row, std::string& out) {
+       const std::int32_t sex = sexOf(row);
+       if (sex == 'X') return false;
+       appendHtmlChar(out, static_cast<std::uint8_t>(sex));
+       return true;
+     }},
+    {"<!--sexlong-->", [](const RowInput& row, std::string& out) {
+       const std::int32_t sex = sexOf(row);
+       out += sex == 'M' ? "Male" : sex == 'X' ? "" : "Female";
+       return true;
+     }},
+    {"<!--logontime-->", [](const RowInput& row, std::string& out) {
+       const std::int32_t logon = node(row).number(F::logonTime);
+       if (empty(row) || logon <= 0) return false;
+       appendStamp(out, logon, StampStyle::time, row.zoneOffsetHours);
+       return true;
+     }},
+    {"<!--userdesc-->", [](const RowInput& row, std::string& out) {
+       if (!empty(row)) appendHtml(out, node(row).text(F::description));
+       return true;
+     }},
+}};
+
+}  // namespace
+
+// The nodes: record n is node n + 1; invisible nodes are left out.
+const PageKind kNodesPage{
+    StatKind::nodeList,
+    "nodelist",
+    "NODELIST",
+    "--nodelist-prefix",
+    "... of the nodes",
+    SettingsField::nodeListPrefix,
+    "MULTNODE.DAT",
+    DataDirectory::nodes,
+    [](const BbsLayouts& layouts) { return layouts.nodes.size; },
+    listing::fromFirst,
+    [](const BbsLayouts& layouts, RecordBytes record) { return !NodeView(record, layouts.nodes).flag(F::invisible); },
+    "`%generating node listing... ",
+    "multnode.dat, skipping...",
+    "",
+    kTags,
+};
+
+}  // namespace webtally

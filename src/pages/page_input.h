@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "bbsdata/bbs_layouts.h"
+#include "bbsdata/settings_record.h"
+#include "bbsdata/system_record.h"
+#include "platform/file_system.h"
+#include "terminal/console.h"
+
+namespace webtally {
+
+// What building a page needs from the run: where files are, where progress
+// goes, the loaded records and the moment the pages are made for.
+struct PageInput {
+  Console& console;
+  FileSystem& fs;
+  const SettingsRecord& settings;
+  const SystemRecord& system;
+  const BbsLayouts& layouts;
+  // Today's date text ("MM-DD-YYYY"), shown as the last update and used
+  // for ages.
+  std::string today;
+  // The hours added to stored times of day (see time_zone.h).
+  int zoneOffsetHours = 0;
+  // The directory all template names are built from.
+  std::string templatePath;
+};
+
+}  // namespace webtally

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "bbsdata/bbs_layouts.h"
+#include "bbsdata/settings_record.h"
+#include "datetime/date_text.h"
+#include "pages/stat_kind.h"
+
+namespace webtally {
+
+// What a row's tag values are made from: one listed record and what the
+// values depend on besides it.
+struct RowInput {
+  RecordBytes record;
+  // The record's index in its file.
+  std::int64_t index;
+  const BbsLayouts& layouts;
+  int zoneOffsetHours;
+  const DateTextParts& today;
+  // Room for a value's text on its way to HTML (names in proper case).
+  std::string& scratch;
+};
+
+// Appends the value of one tag for a row to `out`. Returns false when the
+// tag is to stay in the line as it stands (a node's unknown age, say).
+using TagValue = bool (*)(const RowInput& row, std::string& out);
+
+// A tag of the row template and how its value is made.
+struct TagDef {
+  std::string_view tag;
+  TagValue value;
+};
+
+// Which system-record directory holds a page's data file.
+enum class DataDirectory { data, nodes };
+
+// Everything that makes one page kind what it is. generatePage, template
+// expansion, the row filler, the command words and the setup tool walk
+// these descriptors; nothing else knows a page kind's rules.
+struct PageKind {
+  StatKind id;
+  // The command word that builds the page ("users").
+  std::string_view word;
+  // The prefix of the page's templates and page in new settings ("USERS"),
+  // and the setup tool's option that sets another ("--user-prefix").
+  std::string_view defaultPrefix;
+  std::string_view prefixOption;
+  std::string_view prefixHelp;
+  SettingsField prefixField;
+
+  // The data file, in a directory named by the system record.
+  std::string_view fileName;
+  DataDirectory directory;
+  std::size_t (*recordSize)(const BbsLayouts& layouts);
+
+  // The index of the first record looked at, of `count`.
+  std::int64_t (*firstListed)(const SettingsRecord& settings, std::int64_t count);
+  // Whether a record at or after the first is listed.
+  bool (*listed)(const BbsLayouts& layouts, RecordBytes record);
+
+  // Console texts: the progress line, and after "can't find " and the data
+  // file's directory the text for a missing data file. A kind without a
+  // skip text cannot do without its file: `missingFatal` ends the run.
+  std::string_view progressText;
+  std::string_view skipText;
+  std::string_view missingFatal;
+
+  // The row template's tags, in the order a line is filled by replacing.
+  std::span<const TagDef> tags;
+};
+
+// The page kinds in the order "all" builds them.
+std::span<const PageKind* const> pageKinds();
+
+// The descriptor of a kind.
+const PageKind& pageKind(StatKind kind);
+
+// The descriptors of each kind, one file each.
+extern const PageKind kUsersPage;
+extern const PageKind kBbsListPage;
+extern const PageKind kLastCallersPage;
+extern const PageKind kNodesPage;
+extern const PageKind kHistoryPage;
+
+// Helpers for the listing windows of the descriptors.
+namespace listing {
+// Every record.
+std::int64_t fromFirst(const SettingsRecord& settings, std::int64_t count);
+// Every record but record 0.
+std::int64_t fromSecond(const SettingsRecord& settings, std::int64_t count);
+// The last `length` records (all when there are fewer).
+std::int64_t lastOnes(std::int64_t count, std::int16_t length);
+// Every record is listed.
+bool always(const BbsLayouts& layouts, RecordBytes record);
+}  // namespace listing
+
+}  // namespace webtally

@@ -1,0 +1,16 @@
+#include "pages/tag_values.h"
+
+namespace webtally {
+
+void appendName(std::string& out, std::string& scratch, std::string_view stored) {
+  scratch.clear();
+  appendProperCase(scratch, stored);
+  appendHtml(out, scratch);
+}
+
+void appendHtmlChar(std::string& out, std::uint8_t c) {
+  const char ch = static_cast<char>(c);
+  appendHtml(out, std::string_view(&ch, 1));
+}
+
+}  // namespace webtally

@@ -1,0 +1,65 @@
+#include <array>
+
+#include "datetime/date_text.h"
+#include "pages/tag_values.h"
+
+namespace webtally {
+namespace {
+
+using F = UserField;
+
+UserView user(const RowInput& row) { return UserView(row.record, row.layouts.users); }
+
+bool stamp(const RowInput& row, std::string& out, F field) {
+  appendStamp(out, user(row).number(field), StampStyle::date, row.zoneOffsetHours);
+  return true;
+}
+
+constexpr std::array<TagDef, 8> kTags = {{
+    {"<!--username-->", [](const RowInput& row, std::string& out) {
+       appendName(out, row.scratch, user(row).text(F::userName));
+       return true;
+     }},
+    {"<!--realname-->", [](const RowInput& row, std::string& out) {
+       appendName(out, row.scratch, user(row).text(F::realName));
+       return true;
+     }},
+    {"<!--location-->", htmlField<&BbsLayouts::users, F::location>},
+    {"<!--birthdate-->", [](const RowInput& row, std::string& out) { return stamp(row, out, F::birthDate); }},
+    {"<!--age-->", [](const RowInput& row, std::string& out) {
+       appendInt(out, ageOn(user(row).number(F::birthDate), row.today));
+       return true;
+     }},
+    {"<!--laston-->", [](const RowInput& row, std::string& out) { return stamp(row, out, F::lastOnTime); }},
+    {"<!--sex-->", [](const RowInput& row, std::string& out) {
+       appendHtmlChar(out, static_cast<std::uint8_t>(user(row).number(F::sex)));
+       return true;
+     }},
+    {"<!--sexlong-->", [](const RowInput& row, std::string& out) {
+       out += user(row).number(F::sex) == 'M' ? "Male" : "Female";
+       return true;
+     }},
+}};
+
+}  // namespace
+
+// The user list: every user but the sysop's record 0 and deleted users.
+const PageKind kUsersPage{
+    StatKind::users,
+    "users",
+    "USERS",
+    "--user-prefix",
+    "file names of the user list",
+    SettingsField::userPrefix,
+    "USERS.DAT",
+    DataDirectory::data,
+    [](const BbsLayouts& layouts) { return layouts.users.size; },
+    listing::fromSecond,
+    [](const BbsLayouts& layouts, RecordBytes record) { return !UserView(record, layouts.users).flag(F::deleted); },
+    "`%generating userlist... ",
+    "users.dat, skipping...",
+    "",
+    kTags,
+};
+
+}  // namespace webtally

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "bbsdata/bbs_layouts.h"
+#include "bbsdata/settings_record.h"
+#include "bbsdata/system_record.h"
+#include "datetime/date_text.h"
+#include "datetime/time_zone.h"
+#include "pages/page_input.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "terminal/console.h"
+
+namespace webtally {
+
+// For tests of the page builders: the services and records of a run, whose
+// bytes a test sets at offsets of its own, and the page input made of them.
+struct PageRun {
+  Console& console;
+  FileSystem& fs;
+  const Environment& env;
+  const Clock& clock;
+  SettingsRecord settings;
+  SystemRecord system;
+  std::string templatePath;
+
+  PageInput input() const {
+    return PageInput{console,     fs, settings, system, y2kLayouts(), todayText(clock.today()), zoneOffsetHours(env),
+                     templatePath};
+  }
+};
+
+}  // namespace webtally
