@@ -1,5 +1,7 @@
 #include "base/text_utils.h"
 
+#include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -85,15 +87,11 @@ NumberReading readNumber(const std::string& text) {
 
 }  // namespace
 
-char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string upperCase(const std::string& text) {
   std::string out = text;
   for (char& c : out) c = upperCaseChar(c);
   return out;
 }
-
-char lowerCaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string intToText(std::int32_t value) {
   std::string text;
@@ -102,18 +100,26 @@ std::string intToText(std::int32_t value) {
 }
 
 void appendInt(std::string& out, std::int64_t value) {
-  // Digits are worked out into a small buffer, lowest first; no string is
-  // made on the way, as pages append numbers for every record.
-  char digits[20];
-  std::size_t k = 0;
+  // Digits are worked out two at a time into a small buffer, lowest first,
+  // and appended in one go: pages append numbers for every record.
+  char digits[21];
+  char* const end = digits + sizeof digits;
+  char* at = end;
   const bool negative = value < 0;
   std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  do {
-    digits[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  if (negative) out.push_back('-');
-  while (k > 0) out.push_back(digits[--k]);
+  while (n >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + (n % 100) * 2, 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + n * 2, 2);
+  } else {
+    *--at = static_cast<char>('0' + n);
+  }
+  if (negative) *--at = '-';
+  out.append(at, static_cast<std::size_t>(end - at));
 }
 
 std::int32_t textToInt(const std::string& text) {
@@ -163,6 +169,26 @@ std::string properCase(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// Letter case through tables: one load per character, no branch.
+struct CaseTables {
+  std::array<char, 256> upper;
+  std::array<char, 256> lower;
+};
+
+constexpr CaseTables kCase = [] {
+  CaseTables tables{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    tables.upper[static_cast<std::size_t>(byte)] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    tables.lower[static_cast<std::size_t>(byte)] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return tables;
+}();
+
+}  // namespace
+
 void appendProperCase(std::string& out, std::string_view text) {
   // Each character maps to one: upper case at the start and after a space,
   // lower case elsewhere (spaces stay spaces). A text ending in a space
@@ -174,7 +200,8 @@ void appendProperCase(std::string& out, std::string_view text) {
   char* to = out.data() + base;
   bool wordStart = true;
   for (const char c : text) {
-    *to++ = wordStart ? upperCaseChar(c) : lowerCaseChar(c);
+    const auto byte = static_cast<unsigned char>(c);
+    *to++ = wordStart ? kCase.upper[byte] : kCase.lower[byte];
     wordStart = c == ' ';
   }
   if (extraSpace) *to = ' ';

@@ -14,16 +14,22 @@ namespace webtally {
 std::string upperCase(const std::string& text);
 
 // "a".."z" become "A".."Z"; any other character is returned unchanged.
-char upperCaseChar(char c);
+inline char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // "A".."Z" become "a".."z"; any other character is returned unchanged.
-char lowerCaseChar(char c);
+inline char lowerCaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Plain signed decimal: a leading "-" for negative values, no leading zeros,
 // no spaces, no grouping.
 std::string intToText(std::int32_t value);
 // The same for any 64-bit value, appended to `out`.
 void appendInt(std::string& out, std::int64_t value);
+
+// "00" "01" ... "99": the two digits of n at kDigitPairs + 2 * n.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The number at the start of `text`: leading spaces, an optional "+" or "-",
 // then decimal digits or "$" and hexadecimal digits of either case. When the

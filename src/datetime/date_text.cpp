@@ -1,5 +1,7 @@
 #include "datetime/date_text.h"
 
+#include <cstring>
+
 #include "base/text_utils.h"
 #include "datetime/unix_time.h"
 
@@ -8,17 +10,25 @@ namespace {
 
 // Appends `n` in decimal with at least two digits.
 void appendTwoDigits(std::string& out, unsigned n) {
-  if (n < 10) out.push_back('0');
-  appendInt(out, n);
+  if (n < 100) {
+    out.append(kDigitPairs + 2 * n, 2);
+  } else {
+    appendInt(out, n);
+  }
 }
 
 void appendDate(std::string& out, const CalendarDate& date) {
-  // Years of the 32-bit range are 1901..2038: four digits.
-  appendTwoDigits(out, static_cast<unsigned>(date.month));
-  out.push_back('-');
-  appendTwoDigits(out, static_cast<unsigned>(date.day));
-  out.push_back('-');
-  appendTwoDigits(out, static_cast<unsigned>(date.year));
+  // Years of the 32-bit range are 1901..2038: four digits, so the whole
+  // text is put together in place and appended once.
+  char text[10];
+  const auto pair = [](char* at, int n) { std::memcpy(at, kDigitPairs + 2 * n, 2); };
+  pair(text, date.month);
+  text[2] = '-';
+  pair(text + 3, date.day);
+  text[5] = '-';
+  pair(text + 6, date.year / 100);
+  pair(text + 8, date.year % 100);
+  out.append(text, sizeof text);
 }
 
 void appendTime(std::string& out, std::int32_t t, int offsetHours) {

@@ -13,5 +13,7 @@ namespace webtally {
 std::string encodeHtml(std::string_view text);
 // The same, appended to `out`.
 void appendHtml(std::string& out, std::string_view text);
+// The same as appendHtml(out, properCase(text)), in one pass.
+void appendHtmlProperCase(std::string& out, std::string_view text);
 
 }  // namespace webtally

@@ -19,7 +19,7 @@ bool stamp(const RowInput& row, std::string& out, F field) {
 constexpr std::array<TagDef, 8> kTags = {{
     {"<!--bbsnode-->", numberField<kLayout, F::nodeNumber>},
     {"<!--username-->", [](const RowInput& row, std::string& out) {
-       appendName(out, row.scratch, call(row).text(F::userName));
+       appendName(out, call(row).text(F::userName));
        return true;
      }},
     {"<!--location-->", htmlField<kLayout, F::location>},

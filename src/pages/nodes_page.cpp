@@ -22,7 +22,7 @@ constexpr std::array<TagDef, 8> kTags = {{
        return true;
      }},
     {"<!--username-->", [](const RowInput& row, std::string& out) {
-       appendName(out, row.scratch, empty(row) ? std::string_view("- Empty -") : node(row).text(F::userName));
+       appendName(out, empty(row) ? std::string_view("- Empty -") : node(row).text(F::userName));
        return true;
      }},
     {"<!--location-->", [](const RowInput& row, std::string& out) {

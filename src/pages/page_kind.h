@@ -21,8 +21,6 @@ struct RowInput {
   const BbsLayouts& layouts;
   int zoneOffsetHours;
   const DateTextParts& today;
-  // Room for a value's text on its way to HTML (names in proper case).
-  std::string& scratch;
 };
 
 // Appends the value of one tag for a row to `out`. Returns false when the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,30 +46,47 @@ class RowFiller {
   void fill(RecordBytes record, std::int64_t recordIndex, std::string& out);
 
  private:
-  // A stretch of a row line: text copied as it is, then a tag (or none).
+  // A stretch of split text: text copied as it is, then a tag (or none).
   struct Piece {
-    std::size_t textBegin;
-    std::size_t textEnd;
-    int tag;  // index into the kind's tags; -1 after the line's last tag
+    std::uint32_t textBegin;
+    std::uint32_t textEnd;
+    int tag;  // index into the kind's tags; -1 for text alone
   };
-  // A row line split at its tags; `pieces` is empty when the line must be
-  // filled by replacing.
+  // A row line as read, and how it is filled.
   struct Line {
     std::string text;
-    std::vector<Piece> pieces;
+    bool split;                 // whether every "<!--" of the line starts a tag
+    std::vector<Piece> pieces;  // the split line's pieces
     bool hasBar;  // whether the text holds a "|", which may start a colour code
   };
+  // Consecutive split lines without a "|" of their own, joined with their
+  // line ends into one text and filled in one go, unless a value of the
+  // record brings a "|" (then line by line).
+  struct Block {
+    std::size_t firstLine;
+    std::size_t endLine;
+    std::string text;
+    std::vector<Piece> pieces;
+    std::size_t textBytes;  // the sum of the pieces' text lengths
+  };
 
-  // The pieces of `line`, or none when it must be filled by replacing.
-  static std::vector<Piece> splitAtTags(std::string_view line, std::span<const TagDef> tags);
+  // Appends the pieces of `line` (text from `base` on in `into`), or returns
+  // false when the line must be filled by replacing.
+  static bool splitAtTags(std::string_view line, std::span<const TagDef> tags, std::uint32_t base,
+                          std::vector<Piece>& into);
+
+  void fillLine(const Line& line, std::string& out);
+  void fillBlock(const Block& block, std::string& out);
 
   class Values;
 
   const PageKind& kind_;
   std::vector<Line> lines_;
+  std::vector<Block> blocks_;
   TagSettings settings_;
   std::unique_ptr<Values> values_;
   std::string filled_;  // the line being filled, kept to reuse its memory
+  std::string row_;     // a block being filled, likewise
 };
 
 }  // namespace webtally

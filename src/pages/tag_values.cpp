@@ -2,11 +2,7 @@
 
 namespace webtally {
 
-void appendName(std::string& out, std::string& scratch, std::string_view stored) {
-  scratch.clear();
-  appendProperCase(scratch, stored);
-  appendHtml(out, scratch);
-}
+void appendName(std::string& out, std::string_view stored) { appendHtmlProperCase(out, stored); }
 
 void appendHtmlChar(std::string& out, std::uint8_t c) {
   const char ch = static_cast<char>(c);

@@ -13,7 +13,7 @@ namespace webtally {
 // Building blocks of the page kinds' tag values.
 
 // A stored name in proper case, as HTML text.
-void appendName(std::string& out, std::string& scratch, std::string_view stored);
+void appendName(std::string& out, std::string_view stored);
 // One stored character as HTML text.
 void appendHtmlChar(std::string& out, std::uint8_t c);
 

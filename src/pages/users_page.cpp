@@ -17,11 +17,11 @@ bool stamp(const RowInput& row, std::string& out, F field) {
 
 constexpr std::array<TagDef, 8> kTags = {{
     {"<!--username-->", [](const RowInput& row, std::string& out) {
-       appendName(out, row.scratch, user(row).text(F::userName));
+       appendName(out, user(row).text(F::userName));
        return true;
      }},
     {"<!--realname-->", [](const RowInput& row, std::string& out) {
-       appendName(out, row.scratch, user(row).text(F::realName));
+       appendName(out, user(row).text(F::realName));
        return true;
      }},
     {"<!--location-->", htmlField<&BbsLayouts::users, F::location>},
