@@ -40,8 +40,9 @@ std::vector<int> typed(const std::string& text, std::vector<int> after = {kEnter
 }
 
 TEST_F(FieldInputTest, EditingKeys) {
-  const int left = extendedKey(kLeft), right = extendedKey(kRight), home = extendedKey(kHome), end = extendedKey(kEnd),
-            del = extendedKey(kDel), up = extendedKey(kUp), down = extendedKey(kDown);
+  const int left = extendedKey(scan_code::left), right = extendedKey(scan_code::right),
+            home = extendedKey(scan_code::home), end = extendedKey(scan_code::end), del = extendedKey(scan_code::del),
+            up = extendedKey(scan_code::up), down = extendedKey(scan_code::down);
   struct Case {
     const char* name;
     std::string value;
@@ -113,7 +114,7 @@ TEST_F(FieldInputTest, ScreenWhileEditing) {
     EXPECT_EQ(screen.cursorRow(), kRow);
     EXPECT_TRUE(screen.cursorVisible());
   });
-  keys.extended(kHome).code('x').extended(kDel).code(kCtrlY).code(kEnter);
+  keys.extended(scan_code::home).code('x').extended(scan_code::del).code(kCtrlY).code(kEnter);
   EXPECT_EQ(editField(ed, true, ""), "");
   EXPECT_EQ(fieldSeen, (std::vector<std::string>{"AB      ", "AB      ", "XAB     ", "XB      ", "        "}));
   EXPECT_EQ(cursorSeen, (std::vector<int>{30, 28, 29, 29, 28}));
@@ -165,7 +166,7 @@ class AskYesNoTest : public ::testing::Test, protected EditorFixture {
 };
 
 TEST_F(AskYesNoTest, Answers) {
-  const int left = extendedKey(kLeft), right = extendedKey(kRight);
+  const int left = extendedKey(scan_code::left), right = extendedKey(scan_code::right);
   struct Case {
     const char* name;
     bool defaultYes;
@@ -181,7 +182,7 @@ TEST_F(AskYesNoTest, Answers) {
       {"right then enter", true, {right, kEnter}, false},
       {"left from yes selects no", true, {left, kEnter}, false},
       {"right twice comes back to yes", true, {right, right, kEnter}, true},
-      {"other keys do nothing", true, {'x', extendedKey(kDown), kEsc, kEnter}, true},
+      {"other keys do nothing", true, {'x', extendedKey(scan_code::down), kEsc, kEnter}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,7 +202,7 @@ TEST_F(AskYesNoTest, BarMovesBetweenTheWords) {
     EXPECT_FALSE(screen.cursorVisible());
     bars.push_back(barOverYes() ? "yes" : barOverNo() ? "no" : "?");
   });
-  keys.extended(kRight).extended(kLeft).code('y');
+  keys.extended(scan_code::right).extended(scan_code::left).code('y');
   EXPECT_TRUE(ask(false));
   EXPECT_EQ(bars, (std::vector<std::string>{"no", "yes", "no"}));
   EXPECT_EQ(screen.rowTextTrimmed(18), "Save Configuration?  Yes  No");

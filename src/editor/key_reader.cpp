@@ -1,6 +1,7 @@
 #include "editor/key_reader.h"
 
 #include "base/text_utils.h"
+#include "terminal/scan_codes.h"
 
 namespace webtally {
 namespace {
@@ -10,13 +11,13 @@ constexpr std::uint8_t kDelete = 127;
 // Sets the flag of a scan code; false when the key has none.
 bool flagScanCode(std::uint8_t scan, KeyFlags& flags) {
   switch (scan) {
-    case 0x48: flags.arrowUp = true; return true;
-    case 0x50: flags.arrowDown = true; return true;
-    case 0x4B: flags.arrowLeft = true; return true;
-    case 0x4D: flags.arrowRight = true; return true;
-    case 0x53: flags.deleteKey = true; return true;
-    case 0x47: flags.homeKey = true; return true;
-    case 0x4F: flags.endKey = true; return true;
+    case scan_code::up: flags.arrowUp = true; return true;
+    case scan_code::down: flags.arrowDown = true; return true;
+    case scan_code::left: flags.arrowLeft = true; return true;
+    case scan_code::right: flags.arrowRight = true; return true;
+    case scan_code::del: flags.deleteKey = true; return true;
+    case scan_code::home: flags.homeKey = true; return true;
+    case scan_code::end: flags.endKey = true; return true;
     default: return false;
   }
 }

@@ -134,7 +134,10 @@ TEST_F(SettingsEditorTest, KeyScriptToSavedBytes) {
        [](ScriptedKeyboard& k) { k.code(kEnter).type("\\bbs").code(kEnter).code(kEsc).code(kEnter); },
        [](std::string& b) { putCounted(b, 0, "C:\\RG\\BBS\\"); }},
       {"the lightbar picks the item Enter edits",
-       [](ScriptedKeyboard& k) { k.extended(kDown).extended(kDown).code(kEnter).type("t").code(kEnter); k.code(kEsc).code(kEnter); },
+       [](ScriptedKeyboard& k) {
+         k.extended(scan_code::down).extended(scan_code::down).code(kEnter).type("t").code(kEnter);
+         k.code(kEsc).code(kEnter);
+       },
        [](std::string& b) { putCounted(b, 242, "T\\"); }},
       {"a number in range is taken",
        [](ScriptedKeyboard& k) { k.type("g").code(kBackspace).code(kBackspace).type("100").code(kEnter); k.code(kEsc).code(kEnter); },
