@@ -25,10 +25,10 @@ void moveCursor(EditorContext& ed, int n, char direction) {
   sendAnsi(ed, kEscText + "[" + (n == 1 ? std::string() : intToText(n)) + direction);
 }
 
-std::uint8_t readFieldKey(EditorContext& ed, const std::string& upperType) {
+Key readFieldKey(EditorContext& ed, const std::string& upperType) {
   if (upperType == "NUMBER") return readAllowedKey(ed, "1234567890");
   if (upperType == "FILENAME") return readAllowedKey(ed, "filenamewithext");
-  return readKey(ed.keyboard, ed.keys);
+  return readKey(ed.keyboard);
 }
 
 bool typeable(std::uint8_t c) { return (c >= 32 && c <= 126) || (c >= 128 && c <= 254); }
@@ -73,13 +73,14 @@ void saveCursor(EditorContext& ed) { sendAnsi(ed, kEscText + "[s"); }
 
 void restoreCursor(EditorContext& ed) { sendAnsi(ed, kEscText + "[u"); }
 
-std::uint8_t readAllowedKey(EditorContext& ed, const std::string& allowed) {
+Key readAllowedKey(EditorContext& ed, const std::string& allowed) {
   const std::string set = upperCase(classSet(allowed));
   for (;;) {
-    const std::uint8_t c = readKey(ed.keyboard, ed.keys);
-    const bool taken = ed.keys.any() || c == key::esc || c == key::enter || c == key::backspace ||
-                       (c != 0 && set.find(static_cast<char>(upperCaseKey(c))) != std::string::npos);
-    if (taken) return upperCaseKey(c);
+    const Key k = readKey(ed.keyboard).upperCased();
+    const std::uint8_t c = k.character();
+    const bool taken = k.isSpecial() || c == key::esc || c == key::enter || c == key::backspace ||
+                       set.find(static_cast<char>(c)) != std::string::npos;
+    if (taken) return k;
   }
 }
 
@@ -103,32 +104,32 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
   sendAnsi(ed, text);
   std::size_t p = text.size() + 1;
 
-  std::uint8_t c = 0;
+  Key k = Key::typed(0);
   do {
-    c = readFieldKey(ed, upperType);
-    if (upperCaseKeys) c = upperCaseKey(c);
-    const KeyFlags& keys = ed.keys;
-    if (keys.arrowLeft) {
+    k = readFieldKey(ed, upperType);
+    if (upperCaseKeys) k = k.upperCased();
+    const std::uint8_t c = k.character();
+    if (k.is(SpecialKey::left)) {
       if (p > 1) {
         cursorLeft(ed, 1);
         --p;
       }
-    } else if (keys.arrowRight) {
+    } else if (k.is(SpecialKey::right)) {
       if (p <= text.size()) {
         cursorRight(ed, 1);
         ++p;
       }
-    } else if (keys.deleteKey) {
+    } else if (k.is(SpecialKey::del)) {
       if (p <= text.size()) text.erase(p - 1, 1);
       redrawTail(ed, text, p, " ");
-    } else if (keys.homeKey) {
+    } else if (k.is(SpecialKey::home)) {
       cursorLeft(ed, static_cast<int>(p - 1));
       p = 1;
-    } else if (keys.endKey) {
+    } else if (k.is(SpecialKey::end)) {
       cursorRight(ed, static_cast<int>(text.size() - p + 1));
       p = text.size() + 1;
-    } else if (keys.arrowUp || keys.arrowDown) {
-      // A one-line field has nowhere to go.
+    } else if (k.isSpecial()) {
+      // Up and Down: a one-line field has nowhere to go.
     } else if (c == key::backspace) {
       if (p > 1) {
         sendAnsi(ed, "\b \b");
@@ -152,9 +153,9 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
       text.clear();
       p = 1;
     }
-  } while (c != key::enter && c != key::esc);
+  } while (!k.is(key::enter) && !k.is(key::esc));
 
-  if (c == key::esc) text = item.value;
+  if (k.is(key::esc)) text = item.value;
   ed.screen.goTo(item.valueColumn + 2, item.row);
   if (!menu.numberMode) item.value = text;
   const std::string resting = "|B0|U2" + item.value;
@@ -203,21 +204,19 @@ bool askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes) {
 
   bool answer = false;
   for (;;) {
-    const std::uint8_t c = upperCaseKey(readKey(ed.keyboard, ed.keys));
-    if (ed.keys.arrowRight || ed.keys.arrowLeft) {
+    const Key k = readKey(ed.keyboard).upperCased();
+    if (k.is(SpecialKey::right) || k.is(SpecialKey::left)) {
       // With two words both directions select the other one.
       draw(selected, false);
       selected = 1 - selected;
       draw(selected, true);
-    } else if (ed.keys.any()) {
-      // Other special keys carry scan codes that could look like letters.
-    } else if (c == key::enter) {
+    } else if (k.is(key::enter)) {
       answer = selected == 0;
       break;
-    } else if (c == 'Y') {
+    } else if (k.is('Y')) {
       answer = true;
       break;
-    } else if (c == 'N') {
+    } else if (k.is('N')) {
       answer = false;
       break;
     }

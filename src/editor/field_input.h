@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/key_reader.h"
+
 namespace webtally {
 
 struct EditorContext;
@@ -19,11 +21,11 @@ void cursorToColumn(EditorContext& ed, int column);
 void saveCursor(EditorContext& ed);
 void restoreCursor(EditorContext& ed);
 
-// Reads keys until one is allowed and returns its character upper-cased.
-// Allowed are the arrows, Home, End and Delete, Esc, Enter, Backspace and
-// the characters of `allowed` in either letter case; `allowed` may instead
-// name a class: "filename", "filenamewithext" or "filespec".
-std::uint8_t readAllowedKey(EditorContext& ed, const std::string& allowed);
+// Reads keys until one is allowed and returns it upper-cased. Allowed are
+// the special keys, Esc, Enter, Backspace and the characters of `allowed`
+// in either letter case; `allowed` may instead name a class: "filename",
+// "filenamewithext" or "filespec".
+Key readAllowedKey(EditorContext& ed, const std::string& allowed);
 
 // Edits the value of the current menu item in place, on its own row, and
 // returns the resulting text. The item's help text stands on the help row

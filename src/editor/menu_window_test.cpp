@@ -13,45 +13,56 @@ namespace {
 
 using namespace testing_support;
 
-TEST(KeyReader, CodesBecomeCharactersAndFlags) {
+TEST(KeyReader, CodesBecomeKeys) {
   struct Case {
     const char* name;
     std::vector<int> steps;
-    std::uint8_t character;
-    bool KeyFlags::*flag;  // nullptr: no flag set
+    Key key;
   };
   const std::vector<Case> cases = {
-      {"plain letter", {'a'}, 'a', nullptr},
-      {"enter", {13}, 13, nullptr},
-      {"up arrow", {extendedKey(scan_code::up)}, scan_code::up, &KeyFlags::arrowUp},
-      {"down arrow", {extendedKey(scan_code::down)}, scan_code::down, &KeyFlags::arrowDown},
-      {"left arrow", {extendedKey(scan_code::left)}, scan_code::left, &KeyFlags::arrowLeft},
-      {"right arrow", {extendedKey(scan_code::right)}, scan_code::right, &KeyFlags::arrowRight},
-      {"home", {extendedKey(scan_code::home)}, scan_code::home, &KeyFlags::homeKey},
-      {"end", {extendedKey(scan_code::end)}, scan_code::end, &KeyFlags::endKey},
-      {"delete", {extendedKey(scan_code::del)}, scan_code::del, &KeyFlags::deleteKey},
-      {"DEL character counts as Delete", {127}, 0, &KeyFlags::deleteKey},
-      {"scan code 0 is read past", {extendedKey(0), 'x'}, 'x', nullptr},
-      {"Insert and F7 are passed over", {extendedKey(scan_code::insert), extendedKey(scan_code::f7), 'q'}, 'q',
-       nullptr},
+      {"plain letter", {'a'}, Key::typed('a')},
+      {"enter", {13}, Key::typed(13)},
+      {"up arrow", {extendedKey(scan_code::up)}, Key::special(SpecialKey::up)},
+      {"down arrow", {extendedKey(scan_code::down)}, Key::special(SpecialKey::down)},
+      {"left arrow", {extendedKey(scan_code::left)}, Key::special(SpecialKey::left)},
+      {"right arrow", {extendedKey(scan_code::right)}, Key::special(SpecialKey::right)},
+      {"home", {extendedKey(scan_code::home)}, Key::special(SpecialKey::home)},
+      {"end", {extendedKey(scan_code::end)}, Key::special(SpecialKey::end)},
+      {"delete", {extendedKey(scan_code::del)}, Key::special(SpecialKey::del)},
+      {"DEL character counts as Delete", {127}, Key::special(SpecialKey::del)},
+      {"scan code 0 is read past", {extendedKey(0), 'x'}, Key::typed('x')},
+      {"Insert and F7 are passed over", {extendedKey(scan_code::insert), extendedKey(scan_code::f7), 'q'},
+       Key::typed('q')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedKeyboard keys;
     play(keys, c.steps);
-    KeyFlags flags;
-    flags.endKey = true;  // stale flags from an earlier key must go
-    EXPECT_EQ(readKey(keys, flags), c.character);
+    const Key read = readKey(keys);
+    EXPECT_TRUE(read == c.key);
+    EXPECT_EQ(read.isSpecial(), c.key.isSpecial());
+    EXPECT_EQ(read.character(), c.key.character());
     EXPECT_TRUE(keys.finished());
-    KeyFlags expected;
-    if (c.flag) expected.*(c.flag) = true;
-    EXPECT_EQ(flags.arrowUp, expected.arrowUp);
-    EXPECT_EQ(flags.arrowDown, expected.arrowDown);
-    EXPECT_EQ(flags.arrowLeft, expected.arrowLeft);
-    EXPECT_EQ(flags.arrowRight, expected.arrowRight);
-    EXPECT_EQ(flags.homeKey, expected.homeKey);
-    EXPECT_EQ(flags.endKey, expected.endKey);
-    EXPECT_EQ(flags.deleteKey, expected.deleteKey);
+  }
+}
+
+TEST(KeyReader, UpperCasingTouchesOnlyTheLettersAToZ) {
+  struct Case {
+    const char* name;
+    Key key;
+    Key expected;
+  };
+  const std::vector<Case> cases = {
+      {"small letter", Key::typed('g'), Key::typed('G')},
+      {"capital stays", Key::typed('G'), Key::typed('G')},
+      {"digit stays", Key::typed('7'), Key::typed('7')},
+      {"code page 437 letter stays", Key::typed(0x82), Key::typed(0x82)},
+      {"enter stays", Key::typed(13), Key::typed(13)},
+      {"special key stays", Key::special(SpecialKey::home), Key::special(SpecialKey::home)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.key.upperCased() == c.expected);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "console/colour_writer.h"
 #include "base/text_utils.h"
 #include "editor/editor_context.h"
+#include "editor/key_reader.h"
 #include "editor/field_input.h"
 #include "editor/menu_window.h"
 #include "base/fatal.h"
