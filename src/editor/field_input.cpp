@@ -12,11 +12,15 @@ namespace {
 
 const std::string kEscText(1, static_cast<char>(key::esc));
 
-std::string classSet(const std::string& allowed) {
-  if (allowed == "filename") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_~";
-  if (allowed == "filenamewithext") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.~";
-  if (allowed == "filespec") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.?*~";
-  return allowed;
+// The characters of a class as keys compare them, upper-cased.
+std::string classSet(KeyClass allowed) {
+  switch (allowed) {
+    case KeyClass::digits: return "1234567890";
+    case KeyClass::fileName: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_~";
+    case KeyClass::fileNameWithExt: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.~";
+    case KeyClass::fileSpec: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.?*~";
+  }
+  return "";
 }
 
 void moveCursor(EditorContext& ed, int n, char direction) {
@@ -25,9 +29,12 @@ void moveCursor(EditorContext& ed, int n, char direction) {
   sendAnsi(ed, kEscText + "[" + (n == 1 ? std::string() : intToText(n)) + direction);
 }
 
-Key readFieldKey(EditorContext& ed, const std::string& upperType) {
-  if (upperType == "NUMBER") return readAllowedKey(ed, "1234567890");
-  if (upperType == "FILENAME") return readAllowedKey(ed, "filenamewithext");
+Key readFieldKey(EditorContext& ed, FieldKind kind) {
+  switch (kind) {
+    case FieldKind::number: return readAllowedKey(ed, KeyClass::digits);
+    case FieldKind::fileName: return readAllowedKey(ed, KeyClass::fileNameWithExt);
+    case FieldKind::text: break;
+  }
   return readKey(ed.keyboard);
 }
 
@@ -73,8 +80,8 @@ void saveCursor(EditorContext& ed) { sendAnsi(ed, kEscText + "[s"); }
 
 void restoreCursor(EditorContext& ed) { sendAnsi(ed, kEscText + "[u"); }
 
-Key readAllowedKey(EditorContext& ed, const std::string& allowed) {
-  const std::string set = upperCase(classSet(allowed));
+Key readAllowedKey(EditorContext& ed, KeyClass allowed) {
+  const std::string set = classSet(allowed);
   for (;;) {
     const Key k = readKey(ed.keyboard).upperCased();
     const std::uint8_t c = k.character();
@@ -84,10 +91,9 @@ Key readAllowedKey(EditorContext& ed, const std::string& allowed) {
   }
 }
 
-std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& fieldType) {
+std::string editField(EditorContext& ed, bool upperCaseKeys, FieldKind kind) {
   MenuWindow& menu = ed.menu;
   MenuItem& item = menu.item(menu.current);
-  const std::string upperType = upperCase(fieldType);
   const std::size_t width = static_cast<std::size_t>(std::max(item.width, 0));
 
   if (!item.helpText.empty()) {
@@ -106,7 +112,7 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
 
   Key k = Key::typed(0);
   do {
-    k = readFieldKey(ed, upperType);
+    k = readFieldKey(ed, kind);
     if (upperCaseKeys) k = k.upperCased();
     const std::uint8_t c = k.character();
     if (k.is(SpecialKey::left)) {
@@ -172,7 +178,7 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
 std::int32_t editNumber(EditorContext& ed, std::int32_t minimum, std::int32_t maximum) {
   MenuWindow& menu = ed.menu;
   menu.numberMode = true;
-  const std::string entered = editField(ed, true, "number");
+  const std::string entered = editField(ed, true, FieldKind::number);
   MenuItem& item = menu.item(menu.current);
   std::int32_t number = textToInt(entered);
   if (number < minimum || number > maximum) number = textToInt(item.value);

@@ -71,7 +71,7 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
       if (item.number) {
         settings.setNumber(item.field, static_cast<std::int16_t>(editNumber(ed, 1, 100)));
       } else {
-        settings.setText(item.field, editField(ed, true, ""));
+        settings.setText(item.field, editField(ed, true, FieldKind::text));
       }
     }
   }
