@@ -92,15 +92,10 @@ void runSettingsEditor(RunContext& ctx) {
     Screen screen;
     std::unique_ptr<FullScreenSession> session = ctx.fullScreen.open(screen);
     EditorContext ed(screen, *session);
-    try {
-      save = editSettings(ed, ctx.settings);
-    } catch (const KeyboardInterrupted& stop) {
-      // The session is given back first (the terminal restored), then the
-      // run ends without touching the settings file.
-      session.reset();
-      throw ProcessExit(stop.status, "`@settings editor stopped by " + stop.cause + "; nothing saved.`7 ", 1,
-                        ProcessExit::Style::coloured);
-    }
+    // An interruption (KeyboardInterrupted) leaves through here: unwinding
+    // gives the session back, restoring the terminal, before the exit is
+    // reported, and the settings file is not touched.
+    save = editSettings(ed, ctx.settings);
     // The screen is cleared on the editor's own screen, which the session
     // then gives up; what follows shows on the terminal's normal screen.
     screen.clear();
