@@ -1,7 +1,6 @@
 #include "editor/settings_editor.h"
 
 #include <array>
-#include <memory>
 
 #include "console/colour_writer.h"
 #include "base/text_utils.h"
@@ -9,8 +8,6 @@
 #include "editor/key_reader.h"
 #include "editor/field_input.h"
 #include "editor/menu_window.h"
-#include "base/fatal.h"
-#include "run/run_context.h"
 
 namespace webtally {
 namespace {
@@ -83,28 +80,6 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
     endWithBackslash(settings, path);
   }
   return true;
-}
-
-void runSettingsEditor(RunContext& ctx) {
-  if (const auto reason = ctx.fullScreen.unavailableReason()) fatalError(*reason);
-  bool save = false;
-  {
-    Screen screen;
-    std::unique_ptr<FullScreenSession> session = ctx.fullScreen.open(screen);
-    EditorContext ed(screen, *session);
-    // An interruption (KeyboardInterrupted) leaves through here: unwinding
-    // gives the session back, restoring the terminal, before the exit is
-    // reported, and the settings file is not touched.
-    save = editSettings(ed, ctx.settings);
-    // The screen is cleared on the editor's own screen, which the session
-    // then gives up; what follows shows on the terminal's normal screen.
-    screen.clear();
-  }
-  if (save) {
-    saveSettings(ctx.fs, ctx.settings);
-    writeColoured(ctx.console, "`%settings saved.`7 ", 1);
-  }
-  quietExit();
 }
 
 }  // namespace webtally
