@@ -6,11 +6,13 @@
 #include "platform/full_screen_posix.h"
 #include "platform/clock_posix.h"
 #include "platform/environment_posix.h"
+#include "platform/process.h"
 #include "platform/terminal_console_posix.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
   using namespace webtally;
+  prepareProcess();
   ProcessEnvironment env;
   SystemClock clock;
   PosixFileSystem fs(env);
