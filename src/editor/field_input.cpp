@@ -18,7 +18,7 @@ std::string classSet(KeyClass allowed) {
     case KeyClass::digits: return "1234567890";
     case KeyClass::fileName: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_~";
     case KeyClass::fileNameWithExt: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.~";
-    case KeyClass::fileSpec: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.?*~";
+    case KeyClass::filePattern: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.?*~";
   }
   return "";
 }

@@ -25,7 +25,7 @@ void restoreCursor(EditorContext& ed);
 // case: the digits; the letters, the digits and "-_~" of a file name; the
 // same with "." for a name with an extension; and with ".?*" for a file
 // pattern.
-enum class KeyClass { digits, fileName, fileNameWithExt, fileSpec };
+enum class KeyClass { digits, fileName, fileNameWithExt, filePattern };
 
 // Reads keys until one is allowed and returns it upper-cased. Allowed are
 // the special keys, Esc, Enter, Backspace and the characters of `allowed`.
