@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "console/colour_writer.h"
 #include "base/text_utils.h"
 #include "editor/editor_context.h"
 #include "editor/key_reader.h"

@@ -22,7 +22,7 @@ class PosixFullScreen : public FullScreenTerminal {
  public:
   // `lineConsole` is the ordinary console on standard output: what it holds
   // is written before a session takes the terminal over. Sessions draw in
-  // colour when `colour`, and in reverse video without it.
+  // colour when `colour`, and in monochrome otherwise (see ScreenRenderer).
   PosixFullScreen(TerminalConsole& lineConsole, bool colour) : lineConsole_(lineConsole), colour_(colour) {}
 
   std::optional<std::string> unavailableReason() override;
