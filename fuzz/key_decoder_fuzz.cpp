@@ -11,6 +11,7 @@
 
 #include "fuzz_check.h"
 #include "terminal/key_decoder.h"
+#include "terminal/scan_codes.h"
 
 namespace webtally::fuzz {
 namespace {
@@ -51,12 +52,12 @@ void drain(KeyDecoder& decoder, std::vector<std::uint8_t>& keys) {
 
 bool knownScan(std::uint8_t scan) {
   switch (scan) {
-    case KeyDecoder::home: case KeyDecoder::up: case KeyDecoder::pageUp: case KeyDecoder::left:
-    case KeyDecoder::right: case KeyDecoder::end: case KeyDecoder::down: case KeyDecoder::pageDown:
-    case KeyDecoder::insert: case KeyDecoder::del:
+    case scan_code::home: case scan_code::up: case scan_code::pageUp: case scan_code::left:
+    case scan_code::right: case scan_code::end: case scan_code::down: case scan_code::pageDown:
+    case scan_code::insert: case scan_code::del:
       return true;
     default:
-      return scan >= KeyDecoder::f1 && scan <= KeyDecoder::f10;
+      return scan >= scan_code::f1 && scan <= scan_code::f10;
   }
 }
 

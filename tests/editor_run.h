@@ -226,6 +226,8 @@ struct RunOptions {
   int columns = 80;
   int rows = 25;
   bool noColour = false;
+  // CLICOLOR_FORCE=1 in the environment.
+  bool forceColour = false;
   // Shell redirections for the program, e.g. "< /dev/null".
   std::string redirect{};
 };
@@ -261,6 +263,7 @@ class EditorRun {
     const auto ctl = [this](const char* name) { return shellQuote((tmp_.path() / name).string()); };
     std::string script = "unset NO_COLOR CLICOLOR_FORCE\n";
     if (options.noColour) script += "export NO_COLOR=1\n";
+    if (options.forceColour) script += "export CLICOLOR_FORCE=1\n";
     script += "cd " + shellQuote(bbs_.string()) + " || exit 1\n";
     script += "while [ ! -e " + ctl("go") + " ]; do sleep 0.01; done\n";
     script += "stty -g > " + ctl("stty-before") + "\n";

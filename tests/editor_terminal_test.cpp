@@ -62,11 +62,24 @@ TEST(SettingsEditorTerminal, DrawsTheMenuAndMovesTheLightbar) {
       {{"H"}, 'H', true},  // capitals are hotkeys too
       {{"Escape"}, 'H', false},
   };
-  for (const bool noColour : {false, true}) {
-    SCOPED_TRACE(noColour ? "NO_COLOR set" : "in colour");
+  struct Colours {
+    const char* name;
+    bool noColour;
+    bool forceColour;
+  };
+  // CLICOLOR_FORCE colours output that is no terminal; the editor is always
+  // on one, and NO_COLOR keeps it plain even then.
+  const std::vector<Colours> colourCases = {
+      {"in colour", false, false},
+      {"NO_COLOR set", true, false},
+      {"NO_COLOR set, colour forced", true, true},
+  };
+  for (const Colours& colours : colourCases) {
+    SCOPED_TRACE(colours.name);
+    const bool noColour = colours.noColour;
     EditorRun run(*tmux);
     const Settings settings = run.settings();
-    run.start(bytesOf(settings), {.noColour = noColour});
+    run.start(bytesOf(settings), {.noColour = noColour, .forceColour = colours.forceColour});
     ASSERT_TRUE(run.waitForMenu());
 
     const PaneScreen first = run.pane().capture();

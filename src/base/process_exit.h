@@ -7,7 +7,9 @@
 namespace webtally {
 
 // The one way the program ends: thrown wherever the run cannot (or need not)
-// go on, caught only in main, which writes `text` and returns `status`.
+// go on, and caught in one place, runAndReport (run/run_sequence.h), which
+// writes `text` and gives `status` back for main to return. (webtally-setup,
+// a program of its own, reports it in its own main.)
 //
 // A coloured exit carries a text with colour codes for the colour-code
 // writer and a number of line ends; a plain exit (the I/O failure report)

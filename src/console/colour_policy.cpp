@@ -19,4 +19,6 @@ bool colourWanted(bool stdoutIsTerminal, const Environment& env) {
   return stdoutIsTerminal && !setAndNonEmpty(env.get("NO_COLOR"));
 }
 
+bool fullScreenColourWanted(const Environment& env) { return !setAndNonEmpty(env.get("NO_COLOR")); }
+
 }  // namespace webtally

@@ -12,4 +12,10 @@ namespace webtally {
 // when stdout is a terminal and NO_COLOR is unset or empty.
 bool colourWanted(bool stdoutIsTerminal, const Environment& env);
 
+// Whether the full-screen settings editor draws in colour: unless NO_COLOR
+// is set to anything but "". CLICOLOR_FORCE does not apply: it is there to
+// colour output that is no terminal, and the editor only ever runs on one,
+// where NO_COLOR stands for the user's wish.
+bool fullScreenColourWanted(const Environment& env);
+
 }  // namespace webtally

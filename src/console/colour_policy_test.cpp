@@ -36,5 +36,25 @@ TEST(ColourWanted, FollowsTerminalNoColorAndForce) {
   }
 }
 
+TEST(ColourWanted, FullScreenFollowsNoColorOnly) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> vars;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing set", {}, true},
+      {"NO_COLOR set", {{"NO_COLOR", "1"}}, false},
+      {"NO_COLOR empty", {{"NO_COLOR", ""}}, true},
+      {"force alone", {{"CLICOLOR_FORCE", "1"}}, true},
+      {"force does not beat NO_COLOR", {{"CLICOLOR_FORCE", "1"}, {"NO_COLOR", "1"}}, false},
+      {"force 0 with NO_COLOR", {{"CLICOLOR_FORCE", "0"}, {"NO_COLOR", "1"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fullScreenColourWanted(FakeEnvironment(c.vars)), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace webtally

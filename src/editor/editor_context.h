@@ -1,7 +1,6 @@
 #pragma once
 
 #include "terminal/ansi_interpreter.h"
-#include "editor/key_reader.h"
 #include "editor/menu_window.h"
 #include "platform/keyboard.h"
 #include "terminal/screen.h"
@@ -9,7 +8,7 @@
 namespace webtally {
 
 // Everything the full-screen editor works on: the screen it draws on, the
-// keys it reads, and its single records (menu, key flags, the escape
+// keyboard it reads, and its single records (the menu, the escape
 // interpreter that field input moves the cursor through).
 struct EditorContext {
   EditorContext(Screen& s, Keyboard& k) : screen(s), keyboard(k), ansi(s) {}
@@ -18,7 +17,6 @@ struct EditorContext {
   Keyboard& keyboard;
   AnsiInterpreter ansi;
   MenuWindow menu;
-  KeyFlags keys;
 };
 
 }  // namespace webtally

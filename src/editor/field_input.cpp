@@ -12,11 +12,15 @@ namespace {
 
 const std::string kEscText(1, static_cast<char>(key::esc));
 
-std::string classSet(const std::string& allowed) {
-  if (allowed == "filename") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_~";
-  if (allowed == "filenamewithext") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.~";
-  if (allowed == "filespec") return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.?*~";
-  return allowed;
+// The characters of a class as keys compare them, upper-cased.
+std::string classSet(KeyClass allowed) {
+  switch (allowed) {
+    case KeyClass::digits: return "1234567890";
+    case KeyClass::fileName: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_~";
+    case KeyClass::fileNameWithExt: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.~";
+    case KeyClass::filePattern: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.?*~";
+  }
+  return "";
 }
 
 void moveCursor(EditorContext& ed, int n, char direction) {
@@ -25,10 +29,13 @@ void moveCursor(EditorContext& ed, int n, char direction) {
   sendAnsi(ed, kEscText + "[" + (n == 1 ? std::string() : intToText(n)) + direction);
 }
 
-std::uint8_t readFieldKey(EditorContext& ed, const std::string& upperType) {
-  if (upperType == "NUMBER") return readAllowedKey(ed, "1234567890");
-  if (upperType == "FILENAME") return readAllowedKey(ed, "filenamewithext");
-  return readKey(ed.keyboard, ed.keys);
+Key readFieldKey(EditorContext& ed, FieldKind kind) {
+  switch (kind) {
+    case FieldKind::number: return readAllowedKey(ed, KeyClass::digits);
+    case FieldKind::fileName: return readAllowedKey(ed, KeyClass::fileNameWithExt);
+    case FieldKind::text: break;
+  }
+  return readKey(ed.keyboard);
 }
 
 bool typeable(std::uint8_t c) { return (c >= 32 && c <= 126) || (c >= 128 && c <= 254); }
@@ -73,20 +80,20 @@ void saveCursor(EditorContext& ed) { sendAnsi(ed, kEscText + "[s"); }
 
 void restoreCursor(EditorContext& ed) { sendAnsi(ed, kEscText + "[u"); }
 
-std::uint8_t readAllowedKey(EditorContext& ed, const std::string& allowed) {
-  const std::string set = upperCase(classSet(allowed));
+Key readAllowedKey(EditorContext& ed, KeyClass allowed) {
+  const std::string set = classSet(allowed);
   for (;;) {
-    const std::uint8_t c = readKey(ed.keyboard, ed.keys);
-    const bool taken = ed.keys.any() || c == key::esc || c == key::enter || c == key::backspace ||
-                       (c != 0 && set.find(static_cast<char>(upperCaseKey(c))) != std::string::npos);
-    if (taken) return upperCaseKey(c);
+    const Key k = readKey(ed.keyboard).upperCased();
+    const std::uint8_t c = k.character();
+    const bool taken = k.isSpecial() || c == key::esc || c == key::enter || c == key::backspace ||
+                       set.find(static_cast<char>(c)) != std::string::npos;
+    if (taken) return k;
   }
 }
 
-std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& fieldType) {
+std::string editField(EditorContext& ed, bool upperCaseKeys, FieldKind kind) {
   MenuWindow& menu = ed.menu;
   MenuItem& item = menu.item(menu.current);
-  const std::string upperType = upperCase(fieldType);
   const std::size_t width = static_cast<std::size_t>(std::max(item.width, 0));
 
   if (!item.helpText.empty()) {
@@ -103,32 +110,32 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
   sendAnsi(ed, text);
   std::size_t p = text.size() + 1;
 
-  std::uint8_t c = 0;
+  Key k = Key::typed(0);
   do {
-    c = readFieldKey(ed, upperType);
-    if (upperCaseKeys) c = upperCaseKey(c);
-    const KeyFlags& keys = ed.keys;
-    if (keys.arrowLeft) {
+    k = readFieldKey(ed, kind);
+    if (upperCaseKeys) k = k.upperCased();
+    const std::uint8_t c = k.character();
+    if (k.is(SpecialKey::left)) {
       if (p > 1) {
         cursorLeft(ed, 1);
         --p;
       }
-    } else if (keys.arrowRight) {
+    } else if (k.is(SpecialKey::right)) {
       if (p <= text.size()) {
         cursorRight(ed, 1);
         ++p;
       }
-    } else if (keys.deleteKey) {
+    } else if (k.is(SpecialKey::del)) {
       if (p <= text.size()) text.erase(p - 1, 1);
       redrawTail(ed, text, p, " ");
-    } else if (keys.homeKey) {
+    } else if (k.is(SpecialKey::home)) {
       cursorLeft(ed, static_cast<int>(p - 1));
       p = 1;
-    } else if (keys.endKey) {
+    } else if (k.is(SpecialKey::end)) {
       cursorRight(ed, static_cast<int>(text.size() - p + 1));
       p = text.size() + 1;
-    } else if (keys.arrowUp || keys.arrowDown) {
-      // A one-line field has nowhere to go.
+    } else if (k.isSpecial()) {
+      // Up and Down: a one-line field has nowhere to go.
     } else if (c == key::backspace) {
       if (p > 1) {
         sendAnsi(ed, "\b \b");
@@ -152,9 +159,9 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
       text.clear();
       p = 1;
     }
-  } while (c != key::enter && c != key::esc);
+  } while (!k.is(key::enter) && !k.is(key::esc));
 
-  if (c == key::esc) text = item.value;
+  if (k.is(key::esc)) text = item.value;
   ed.screen.goTo(item.valueColumn + 2, item.row);
   if (!menu.numberMode) item.value = text;
   const std::string resting = "|B0|U2" + item.value;
@@ -171,7 +178,7 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& 
 std::int32_t editNumber(EditorContext& ed, std::int32_t minimum, std::int32_t maximum) {
   MenuWindow& menu = ed.menu;
   menu.numberMode = true;
-  const std::string entered = editField(ed, true, "number");
+  const std::string entered = editField(ed, true, FieldKind::number);
   MenuItem& item = menu.item(menu.current);
   std::int32_t number = textToInt(entered);
   if (number < minimum || number > maximum) number = textToInt(item.value);
@@ -203,21 +210,19 @@ bool askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes) {
 
   bool answer = false;
   for (;;) {
-    const std::uint8_t c = upperCaseKey(readKey(ed.keyboard, ed.keys));
-    if (ed.keys.arrowRight || ed.keys.arrowLeft) {
+    const Key k = readKey(ed.keyboard).upperCased();
+    if (k.is(SpecialKey::right) || k.is(SpecialKey::left)) {
       // With two words both directions select the other one.
       draw(selected, false);
       selected = 1 - selected;
       draw(selected, true);
-    } else if (ed.keys.any()) {
-      // Other special keys carry scan codes that could look like letters.
-    } else if (c == key::enter) {
+    } else if (k.is(key::enter)) {
       answer = selected == 0;
       break;
-    } else if (c == 'Y') {
+    } else if (k.is('Y')) {
       answer = true;
       break;
-    } else if (c == 'N') {
+    } else if (k.is('N')) {
       answer = false;
       break;
     }

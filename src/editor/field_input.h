@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/key_reader.h"
+
 namespace webtally {
 
 struct EditorContext;
@@ -19,19 +21,26 @@ void cursorToColumn(EditorContext& ed, int column);
 void saveCursor(EditorContext& ed);
 void restoreCursor(EditorContext& ed);
 
-// Reads keys until one is allowed and returns its character upper-cased.
-// Allowed are the arrows, Home, End and Delete, Esc, Enter, Backspace and
-// the characters of `allowed` in either letter case; `allowed` may instead
-// name a class: "filename", "filenamewithext" or "filespec".
-std::uint8_t readAllowedKey(EditorContext& ed, const std::string& allowed);
+// The characters a key may stand for in readAllowedKey, in either letter
+// case: the digits; the letters, the digits and "-_~" of a file name; the
+// same with "." for a name with an extension; and with ".?*" for a file
+// pattern.
+enum class KeyClass { digits, fileName, fileNameWithExt, filePattern };
+
+// Reads keys until one is allowed and returns it upper-cased. Allowed are
+// the special keys, Esc, Enter, Backspace and the characters of `allowed`.
+Key readAllowedKey(EditorContext& ed, KeyClass allowed);
+
+// What a field takes: every key, digits only, or the characters of a file
+// name with its extension.
+enum class FieldKind { text, number, fileName };
 
 // Edits the value of the current menu item in place, on its own row, and
 // returns the resulting text. The item's help text stands on the help row
 // meanwhile. Enter keeps the edit; Esc gives back the value from before.
-// `fieldType` "NUMBER" takes only digits, "FILENAME" only the characters of
-// file names; any other type takes every key. With `upperCaseKeys` typed
-// letters become capitals.
-std::string editField(EditorContext& ed, bool upperCaseKeys, const std::string& fieldType);
+// `kind` says which keys are typed. With `upperCaseKeys` typed letters
+// become capitals.
+std::string editField(EditorContext& ed, bool upperCaseKeys, FieldKind kind);
 
 // Edits the current item as a whole number from `minimum` to `maximum`; an
 // entry outside them, an empty one or Esc keeps the number from before.

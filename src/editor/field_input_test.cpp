@@ -40,47 +40,50 @@ std::vector<int> typed(const std::string& text, std::vector<int> after = {kEnter
 }
 
 TEST_F(FieldInputTest, EditingKeys) {
-  const int left = extendedKey(kLeft), right = extendedKey(kRight), home = extendedKey(kHome), end = extendedKey(kEnd),
-            del = extendedKey(kDel), up = extendedKey(kUp), down = extendedKey(kDown);
+  const int left = extendedKey(scan_code::left), right = extendedKey(scan_code::right),
+            home = extendedKey(scan_code::home), end = extendedKey(scan_code::end), del = extendedKey(scan_code::del),
+            up = extendedKey(scan_code::up), down = extendedKey(scan_code::down);
   struct Case {
     const char* name;
     std::string value;
     int width;
-    std::string type;
+    FieldKind kind;
     bool upperCaseKeys;
     std::vector<int> steps;
     std::string result;
   };
   const std::vector<Case> cases = {
-      {"letters become capitals, colon and backslash stay", "", 8, "", true, typed("c:\\rg"), "C:\\RG"},
-      {"without capitals letters stay as typed", "", 8, "", false, typed("aB"), "aB"},
-      {"esc gives back the value from before", "OLD", 8, "", true, {kBackspace, 'x', kEsc}, "OLD"},
-      {"a full field refuses more", "ABCDEFGH", 8, "", true, typed("Z"), "ABCDEFGH"},
-      {"left then delete removes the last character", "ABCDEFGH", 8, "", true, {left, del, kEnter}, "ABCDEFG"},
-      {"home puts a letter first, end goes after the last", "AB", 8, "", true, {home, 'c', end, 'd', kEnter},
-       "CABD"},
-      {"backspace at the start and delete at the end do nothing", "AB", 8, "", true,
+      {"letters become capitals, colon and backslash stay", "", 8, FieldKind::text, true, typed("c:\\rg"), "C:\\RG"},
+      {"without capitals letters stay as typed", "", 8, FieldKind::text, false, typed("aB"), "aB"},
+      {"esc gives back the value from before", "OLD", 8, FieldKind::text, true, {kBackspace, 'x', kEsc}, "OLD"},
+      {"a full field refuses more", "ABCDEFGH", 8, FieldKind::text, true, typed("Z"), "ABCDEFGH"},
+      {"left then delete removes the last character", "ABCDEFGH", 8, FieldKind::text, true, {left, del, kEnter},
+       "ABCDEFG"},
+      {"home puts a letter first, end goes after the last", "AB", 8, FieldKind::text, true,
+       {home, 'c', end, 'd', kEnter}, "CABD"},
+      {"backspace at the start and delete at the end do nothing", "AB", 8, FieldKind::text, true,
        {home, kBackspace, end, del, kEnter}, "AB"},
-      {"backspace in the middle", "ABC", 8, "", true, {left, kBackspace, kEnter}, "AC"},
-      {"typing in the middle inserts", "AC", 8, "", true, {left, 'b', kEnter}, "ABC"},
-      {"right stops after the last character", "AB", 8, "", true, {home, right, right, right, 'x', kEnter}, "ABX"},
-      {"up and down do nothing", "A", 8, "", true, {up, down, kEnter}, "A"},
-      {"tab and 255 are not typed", "", 8, "", true, {9, 255, kEnter}, ""},
-      {"high code page 437 letters are typed as they are", "", 8, "", true, {130, kEnter}, "\x82"},
-      {"ctrl+y empties the field", "ABC", 8, "", true, {left, kCtrlY, 'x', kEnter}, "X"},
-      {"ctrl+y means nothing in a number field", "12", 8, "number", true, {kCtrlY, kEnter}, "12"},
-      {"a number field takes digits only", "", 8, "NUMBER", false, typed("4a-2"), "42"},
-      {"a file name field takes its class in capitals", "", 12, "filename", false, typed("a-b.c:\\~_ z"),
+      {"backspace in the middle", "ABC", 8, FieldKind::text, true, {left, kBackspace, kEnter}, "AC"},
+      {"typing in the middle inserts", "AC", 8, FieldKind::text, true, {left, 'b', kEnter}, "ABC"},
+      {"right stops after the last character", "AB", 8, FieldKind::text, true,
+       {home, right, right, right, 'x', kEnter}, "ABX"},
+      {"up and down do nothing", "A", 8, FieldKind::text, true, {up, down, kEnter}, "A"},
+      {"tab and 255 are not typed", "", 8, FieldKind::text, true, {9, 255, kEnter}, ""},
+      {"high code page 437 letters are typed as they are", "", 8, FieldKind::text, true, {130, kEnter}, "\x82"},
+      {"ctrl+y empties the field", "ABC", 8, FieldKind::text, true, {left, kCtrlY, 'x', kEnter}, "X"},
+      {"ctrl+y means nothing in a number field", "12", 8, FieldKind::number, true, {kCtrlY, kEnter}, "12"},
+      {"a number field takes digits only", "", 8, FieldKind::number, false, typed("4a-2"), "42"},
+      {"a file name field takes its class in capitals", "", 12, FieldKind::fileName, false, typed("a-b.c:\\~_ z"),
        "A-B.C~_Z"},
-      {"a long value is cut to the width when kept", "ABCDEFGHIJ", 8, "", true, {kEnter}, "ABCDEFGH"},
-      {"a long value stays whole on esc", "ABCDEFGHIJ", 8, "", true, {kEsc}, "ABCDEFGHIJ"},
+      {"a long value is cut to the width when kept", "ABCDEFGHIJ", 8, FieldKind::text, true, {kEnter}, "ABCDEFGH"},
+      {"a long value stays whole on esc", "ABCDEFGHIJ", 8, FieldKind::text, true, {kEsc}, "ABCDEFGHIJ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     keys = ScriptedKeyboard();
     openField(c.value, c.width);
     play(keys, c.steps);
-    EXPECT_EQ(editField(ed, c.upperCaseKeys, c.type), c.result);
+    EXPECT_EQ(editField(ed, c.upperCaseKeys, c.kind), c.result);
     EXPECT_TRUE(keys.finished());
     EXPECT_EQ(ed.menu.item(1).value, c.result);
     // The field rests in white on black, padded to its width (a longer
@@ -91,6 +94,45 @@ TEST_F(FieldInputTest, EditingKeys) {
     EXPECT_EQ(field(shown), expected);
     EXPECT_TRUE(coloured(kRow, kFieldColumn, kFieldColumn + shown - 1, kWhite, kBlack));
     EXPECT_EQ(screen.rowTextTrimmed(22), "");
+  }
+}
+
+TEST_F(FieldInputTest, AllowedKeysOfEachClass) {
+  // A refused key is followed by Enter, which every class allows: the key is
+  // passed over and Enter comes back.
+  const Key enter = Key::typed(kEnter);
+  struct Case {
+    const char* name;
+    KeyClass allowed;
+    std::vector<int> steps;
+    Key key;
+  };
+  const std::vector<Case> cases = {
+      {"digits take a digit", KeyClass::digits, {'7'}, Key::typed('7')},
+      {"digits refuse a letter", KeyClass::digits, {'a', kEnter}, enter},
+      {"digits refuse a minus", KeyClass::digits, {'-', kEnter}, enter},
+      {"a file name takes a small letter as a capital", KeyClass::fileName, {'q'}, Key::typed('Q')},
+      {"a file name takes a tilde", KeyClass::fileName, {'~'}, Key::typed('~')},
+      {"a file name refuses a dot", KeyClass::fileName, {'.', kEnter}, enter},
+      {"a file name refuses a blank", KeyClass::fileName, {' ', kEnter}, enter},
+      {"a file name refuses a colon", KeyClass::fileName, {':', kEnter}, enter},
+      {"a name with extension takes a dot", KeyClass::fileNameWithExt, {'.'}, Key::typed('.')},
+      {"a name with extension refuses a wildcard", KeyClass::fileNameWithExt, {'?', kEnter}, enter},
+      {"a file pattern takes a question mark", KeyClass::filePattern, {'?'}, Key::typed('?')},
+      {"a file pattern takes a star", KeyClass::filePattern, {'*'}, Key::typed('*')},
+      {"a file pattern refuses a backslash", KeyClass::filePattern, {'\\', kEnter}, enter},
+      {"Esc is always allowed", KeyClass::digits, {kEsc}, Key::typed(kEsc)},
+      {"Backspace is always allowed", KeyClass::fileName, {kBackspace}, Key::typed(kBackspace)},
+      {"Ctrl+Y is not", KeyClass::filePattern, {kCtrlY, kEnter}, enter},
+      {"special keys are always allowed", KeyClass::digits, {extendedKey(scan_code::home)},
+       Key::special(SpecialKey::home)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys = ScriptedKeyboard();
+    play(keys, c.steps);
+    EXPECT_TRUE(readAllowedKey(ed, c.allowed) == c.key);
+    EXPECT_TRUE(keys.finished());
   }
 }
 
@@ -113,8 +155,8 @@ TEST_F(FieldInputTest, ScreenWhileEditing) {
     EXPECT_EQ(screen.cursorRow(), kRow);
     EXPECT_TRUE(screen.cursorVisible());
   });
-  keys.extended(kHome).code('x').extended(kDel).code(kCtrlY).code(kEnter);
-  EXPECT_EQ(editField(ed, true, ""), "");
+  keys.extended(scan_code::home).code('x').extended(scan_code::del).code(kCtrlY).code(kEnter);
+  EXPECT_EQ(editField(ed, true, FieldKind::text), "");
   EXPECT_EQ(fieldSeen, (std::vector<std::string>{"AB      ", "AB      ", "XAB     ", "XB      ", "        "}));
   EXPECT_EQ(cursorSeen, (std::vector<int>{30, 28, 29, 29, 28}));
 }
@@ -165,7 +207,7 @@ class AskYesNoTest : public ::testing::Test, protected EditorFixture {
 };
 
 TEST_F(AskYesNoTest, Answers) {
-  const int left = extendedKey(kLeft), right = extendedKey(kRight);
+  const int left = extendedKey(scan_code::left), right = extendedKey(scan_code::right);
   struct Case {
     const char* name;
     bool defaultYes;
@@ -181,7 +223,7 @@ TEST_F(AskYesNoTest, Answers) {
       {"right then enter", true, {right, kEnter}, false},
       {"left from yes selects no", true, {left, kEnter}, false},
       {"right twice comes back to yes", true, {right, right, kEnter}, true},
-      {"other keys do nothing", true, {'x', extendedKey(kDown), kEsc, kEnter}, true},
+      {"other keys do nothing", true, {'x', extendedKey(scan_code::down), kEsc, kEnter}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,7 +243,7 @@ TEST_F(AskYesNoTest, BarMovesBetweenTheWords) {
     EXPECT_FALSE(screen.cursorVisible());
     bars.push_back(barOverYes() ? "yes" : barOverNo() ? "no" : "?");
   });
-  keys.extended(kRight).extended(kLeft).code('y');
+  keys.extended(scan_code::right).extended(scan_code::left).code('y');
   EXPECT_TRUE(ask(false));
   EXPECT_EQ(bars, (std::vector<std::string>{"no", "yes", "no"}));
   EXPECT_EQ(screen.rowTextTrimmed(18), "Save Configuration?  Yes  No");

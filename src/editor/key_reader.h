@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/keyboard.h"
 
@@ -14,28 +15,41 @@ inline constexpr std::uint8_t ctrlY = 25;
 inline constexpr std::uint8_t esc = 27;
 }  // namespace key
 
-// Which special key the last readKey call read; all false for an ordinary
-// character.
-struct KeyFlags {
-  bool arrowUp = false;
-  bool arrowDown = false;
-  bool arrowLeft = false;
-  bool arrowRight = false;
-  bool deleteKey = false;
-  bool homeKey = false;
-  bool endKey = false;
+// The keys without a character that the editor acts on.
+enum class SpecialKey : std::uint8_t { up, down, left, right, del, home, end };
 
-  bool any() const { return arrowUp || arrowDown || arrowLeft || arrowRight || deleteKey || homeKey || endKey; }
+// One key as the editor reads it: either a character or one special key.
+class Key {
+ public:
+  static constexpr Key typed(std::uint8_t c) { return Key(c, std::nullopt); }
+  static constexpr Key special(SpecialKey s) { return Key(0, s); }
+
+  constexpr bool isSpecial() const { return special_.has_value(); }
+  // Whether this is the special key `s`.
+  constexpr bool is(SpecialKey s) const { return special_ == s; }
+  // Whether this is the character `c`; no special key is a character.
+  constexpr bool is(std::uint8_t c) const { return !special_ && character_ == c; }
+  // The character; 0 for a special key.
+  constexpr std::uint8_t character() const { return character_; }
+  // The same key with "a".."z" made capitals; special keys stay as they are.
+  Key upperCased() const;
+
+  constexpr bool operator==(const Key&) const = default;
+
+ private:
+  constexpr Key(std::uint8_t c, std::optional<SpecialKey> s) : character_(c), special_(s) {}
+
+  std::uint8_t character_;
+  std::optional<SpecialKey> special_;
 };
 
-// Waits for one key and returns its character, setting `flags` afresh.
+// Waits for one key and returns it.
 //
-// The arrows, Delete, Home and End set their flag and return their scan
-// code as the character (Up gives 72, "H"); callers test the flags first.
-// The character 127 counts as Delete and returns 0. Extended keys that set
-// no flag (Insert, Page Up/Down, the function keys) are skipped, so that
-// they can neither type a letter into a field nor act as a menu hotkey.
-std::uint8_t readKey(Keyboard& keyboard, KeyFlags& flags);
+// The arrows, Delete, Home and End come as their special key; so does the
+// character 127, as Delete. Extended keys the editor has no use for
+// (Insert, Page Up/Down, the function keys) are skipped, so that they can
+// neither type a letter into a field nor act as a menu hotkey.
+Key readKey(Keyboard& keyboard);
 
 // A key's character with "a".."z" made capitals, as every comparison of
 // keys takes it.

@@ -4,6 +4,7 @@
 #include "terminal/cursor_shape.h"
 #include "base/text_utils.h"
 #include "editor/editor_context.h"
+#include "editor/key_reader.h"
 
 namespace webtally {
 namespace {
@@ -125,41 +126,39 @@ std::uint8_t runMenu(EditorContext& ed) {
   bool chosen = false;
   while (!chosen) {
     hideCursor(ed.screen);
-    const std::uint8_t c = readKey(ed.keyboard, ed.keys);
-    const KeyFlags& keys = ed.keys;
-    if (keys.arrowUp) {
+    const Key k = readKey(ed.keyboard);
+    if (k.is(SpecialKey::up)) {
       if (menu.current > 1) {
         int next = menu.current - 1;
         while (next > 1 && !hasLabel(ed, next)) --next;
         moveLightbar(ed, next);
       }
-    } else if (keys.arrowDown) {
+    } else if (k.is(SpecialKey::down)) {
       if (menu.current < menu.itemCount()) {
         int next = menu.current + 1;
         while (next < menu.itemCount() && !hasLabel(ed, next)) ++next;
         moveLightbar(ed, next);
       }
-    } else if (keys.arrowRight) {
+    } else if (k.is(SpecialKey::right)) {
       const int next = menu.current + menu.rowsPerColumn;
       if (menu.current <= menu.rowsPerColumn && next <= menu.itemCount() && hasLabel(ed, next)) moveLightbar(ed, next);
-    } else if (keys.arrowLeft) {
+    } else if (k.is(SpecialKey::left)) {
       const int next = menu.current - menu.rowsPerColumn;
       if (menu.rowsPerColumn < menu.current && menu.current <= 2 * menu.rowsPerColumn && hasLabel(ed, next)) {
         moveLightbar(ed, next);
       }
-    } else if (keys.any()) {
-      // Home, End and Delete mean nothing in a menu. Their scan codes would
-      // otherwise be taken as letters ("G" for Home) and pick an item.
-    } else if (c == key::esc) {
+    } else if (k.isSpecial()) {
+      // Home, End and Delete mean nothing in a menu.
+    } else if (k.is(key::esc)) {
       ed.screen.setBackground(0);
       result = key::esc;
       chosen = true;
-    } else if (c == key::enter) {
+    } else if (k.is(key::enter)) {
       ed.screen.setBackground(0);
       result = upperCaseKey(menu.item(menu.current).hotkey);
       chosen = true;
     } else {
-      const std::uint8_t wanted = upperCaseKey(c);
+      const std::uint8_t wanted = upperCaseKey(k.character());
       for (int number = 1; number <= menu.itemCount(); ++number) {
         if (upperCaseKey(menu.item(number).hotkey) != wanted || !hasLabel(ed, number)) continue;
         moveLightbar(ed, number);

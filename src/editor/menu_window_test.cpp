@@ -13,44 +13,56 @@ namespace {
 
 using namespace testing_support;
 
-TEST(KeyReader, CodesBecomeCharactersAndFlags) {
+TEST(KeyReader, CodesBecomeKeys) {
   struct Case {
     const char* name;
     std::vector<int> steps;
-    std::uint8_t character;
-    bool KeyFlags::*flag;  // nullptr: no flag set
+    Key key;
   };
   const std::vector<Case> cases = {
-      {"plain letter", {'a'}, 'a', nullptr},
-      {"enter", {13}, 13, nullptr},
-      {"up arrow", {extendedKey(kUp)}, kUp, &KeyFlags::arrowUp},
-      {"down arrow", {extendedKey(kDown)}, kDown, &KeyFlags::arrowDown},
-      {"left arrow", {extendedKey(kLeft)}, kLeft, &KeyFlags::arrowLeft},
-      {"right arrow", {extendedKey(kRight)}, kRight, &KeyFlags::arrowRight},
-      {"home", {extendedKey(kHome)}, kHome, &KeyFlags::homeKey},
-      {"end", {extendedKey(kEnd)}, kEnd, &KeyFlags::endKey},
-      {"delete", {extendedKey(kDel)}, kDel, &KeyFlags::deleteKey},
-      {"DEL character counts as Delete", {127}, 0, &KeyFlags::deleteKey},
-      {"scan code 0 is read past", {extendedKey(0), 'x'}, 'x', nullptr},
-      {"Insert and F7 are passed over", {extendedKey(kInsert), extendedKey(kF7), 'q'}, 'q', nullptr},
+      {"plain letter", {'a'}, Key::typed('a')},
+      {"enter", {13}, Key::typed(13)},
+      {"up arrow", {extendedKey(scan_code::up)}, Key::special(SpecialKey::up)},
+      {"down arrow", {extendedKey(scan_code::down)}, Key::special(SpecialKey::down)},
+      {"left arrow", {extendedKey(scan_code::left)}, Key::special(SpecialKey::left)},
+      {"right arrow", {extendedKey(scan_code::right)}, Key::special(SpecialKey::right)},
+      {"home", {extendedKey(scan_code::home)}, Key::special(SpecialKey::home)},
+      {"end", {extendedKey(scan_code::end)}, Key::special(SpecialKey::end)},
+      {"delete", {extendedKey(scan_code::del)}, Key::special(SpecialKey::del)},
+      {"DEL character counts as Delete", {127}, Key::special(SpecialKey::del)},
+      {"scan code 0 is read past", {extendedKey(0), 'x'}, Key::typed('x')},
+      {"Insert and F7 are passed over", {extendedKey(scan_code::insert), extendedKey(scan_code::f7), 'q'},
+       Key::typed('q')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedKeyboard keys;
     play(keys, c.steps);
-    KeyFlags flags;
-    flags.endKey = true;  // stale flags from an earlier key must go
-    EXPECT_EQ(readKey(keys, flags), c.character);
+    const Key read = readKey(keys);
+    EXPECT_TRUE(read == c.key);
+    EXPECT_EQ(read.isSpecial(), c.key.isSpecial());
+    EXPECT_EQ(read.character(), c.key.character());
     EXPECT_TRUE(keys.finished());
-    KeyFlags expected;
-    if (c.flag) expected.*(c.flag) = true;
-    EXPECT_EQ(flags.arrowUp, expected.arrowUp);
-    EXPECT_EQ(flags.arrowDown, expected.arrowDown);
-    EXPECT_EQ(flags.arrowLeft, expected.arrowLeft);
-    EXPECT_EQ(flags.arrowRight, expected.arrowRight);
-    EXPECT_EQ(flags.homeKey, expected.homeKey);
-    EXPECT_EQ(flags.endKey, expected.endKey);
-    EXPECT_EQ(flags.deleteKey, expected.deleteKey);
+  }
+}
+
+TEST(KeyReader, UpperCasingTouchesOnlyTheLettersAToZ) {
+  struct Case {
+    const char* name;
+    Key key;
+    Key expected;
+  };
+  const std::vector<Case> cases = {
+      {"small letter", Key::typed('g'), Key::typed('G')},
+      {"capital stays", Key::typed('G'), Key::typed('G')},
+      {"digit stays", Key::typed('7'), Key::typed('7')},
+      {"code page 437 letter stays", Key::typed(0x82), Key::typed(0x82)},
+      {"enter stays", Key::typed(13), Key::typed(13)},
+      {"special key stays", Key::special(SpecialKey::home), Key::special(SpecialKey::home)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.key.upperCased() == c.expected);
   }
 }
 
@@ -128,16 +140,17 @@ TEST_F(MenuWindowTest, LightbarMovesAndChooses) {
   };
   const std::vector<Case> cases = {
       {"enter on the first item", {13}, 'A', 1},
-      {"down twice", {extendedKey(kDown), extendedKey(kDown), 13}, 'C', 3},
+      {"down twice", {extendedKey(scan_code::down), extendedKey(scan_code::down), 13}, 'C', 3},
       {"hotkey in lower case", {'g'}, 'G', 7},
       {"hotkey in upper case", {'G'}, 'G', 7},
-      {"no wrap above the first item", {extendedKey(kUp), 13}, 'A', 1},
-      {"no wrap below the last item", {'j', extendedKey(kDown), 13}, 'J', 10},
-      {"one column: left and right do nothing", {extendedKey(kRight), extendedKey(kLeft), 13}, 'A', 1},
-      {"esc keeps the current item", {extendedKey(kDown), 27}, 27, 2},
+      {"no wrap above the first item", {extendedKey(scan_code::up), 13}, 'A', 1},
+      {"no wrap below the last item", {'j', extendedKey(scan_code::down), 13}, 'J', 10},
+      {"one column: left and right do nothing", {extendedKey(scan_code::right), extendedKey(scan_code::left), 13}, 'A',
+       1},
+      {"esc keeps the current item", {extendedKey(scan_code::down), 27}, 27, 2},
       {"unknown letter does nothing", {'z', '1', 13}, 'A', 1},
-      {"home end and delete are not hotkeys", {extendedKey(kHome), extendedKey(kEnd), extendedKey(kDel), 127, 13},
-       'A', 1},
+      {"home end and delete are not hotkeys",
+       {extendedKey(scan_code::home), extendedKey(scan_code::end), extendedKey(scan_code::del), 127, 13}, 'A', 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +173,7 @@ TEST_F(MenuWindowTest, LightbarMovesAndChooses) {
 
 TEST_F(MenuWindowTest, HighlightAndNormalDrawing) {
   openTenItems();
-  keys.extended(kDown).code(13);
+  keys.extended(scan_code::down).code(13);
   std::vector<bool> cursorShownWhileWaiting;
   keys.onRead([&](std::size_t) { cursorShownWhileWaiting.push_back(screen.cursorVisible()); });
   EXPECT_EQ(runMenu(ed), 'B');
@@ -185,10 +198,11 @@ TEST_F(MenuWindowTest, TwoColumns) {
     int current;
   };
   const std::vector<Case> cases = {
-      {"right from item 3 goes to item 15", {extendedKey(kDown), extendedKey(kDown), extendedKey(kRight), 13}, 15},
+      {"right from item 3 goes to item 15",
+       {extendedKey(scan_code::down), extendedKey(scan_code::down), extendedKey(scan_code::right), 13}, 15},
       {"right from item 9 finds no item 21", {'i', 13}, 9},
-      {"left from item 15 goes back to 3", {'o', extendedKey(kLeft), 13}, 3},
-      {"right in the second column does nothing", {'o', extendedKey(kRight), 13}, 15},
+      {"left from item 15 goes back to 3", {'o', extendedKey(scan_code::left), 13}, 3},
+      {"right in the second column does nothing", {'o', extendedKey(scan_code::right), 13}, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,11 +224,11 @@ TEST_F(MenuWindowTest, ItemWithoutLabelIsSkipped) {
   EXPECT_EQ(screen.rowTextTrimmed(6), "");
   EXPECT_EQ(screen.rowTextTrimmed(8), "no hotkey");
 
-  keys.code('b').extended(kDown).code(13);
+  keys.code('b').extended(scan_code::down).code(13);
   EXPECT_EQ(runMenu(ed), 'C');  // "b" selected nothing, Down passed over item 2
   EXPECT_EQ(ed.menu.current, 3);
 
-  keys.extended(kDown).code(13);
+  keys.extended(scan_code::down).code(13);
   EXPECT_EQ(runMenu(ed), MenuItem::kNoHotkey);
 }
 

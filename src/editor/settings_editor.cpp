@@ -1,15 +1,12 @@
 #include "editor/settings_editor.h"
 
 #include <array>
-#include <memory>
 
-#include "console/colour_writer.h"
 #include "base/text_utils.h"
 #include "editor/editor_context.h"
+#include "editor/key_reader.h"
 #include "editor/field_input.h"
 #include "editor/menu_window.h"
-#include "base/fatal.h"
-#include "run/run_context.h"
 
 namespace webtally {
 namespace {
@@ -70,7 +67,7 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
       if (item.number) {
         settings.setNumber(item.field, static_cast<std::int16_t>(editNumber(ed, 1, 100)));
       } else {
-        settings.setText(item.field, editField(ed, true, ""));
+        settings.setText(item.field, editField(ed, true, FieldKind::text));
       }
     }
   }
@@ -82,33 +79,6 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
     endWithBackslash(settings, path);
   }
   return true;
-}
-
-void runSettingsEditor(RunContext& ctx) {
-  if (const auto reason = ctx.fullScreen.unavailableReason()) fatalError(*reason);
-  bool save = false;
-  {
-    Screen screen;
-    std::unique_ptr<FullScreenSession> session = ctx.fullScreen.open(screen);
-    EditorContext ed(screen, *session);
-    try {
-      save = editSettings(ed, ctx.settings);
-    } catch (const KeyboardInterrupted& stop) {
-      // The session is given back first (the terminal restored), then the
-      // run ends without touching the settings file.
-      session.reset();
-      throw ProcessExit(stop.status, "`@settings editor stopped by " + stop.cause + "; nothing saved.`7 ", 1,
-                        ProcessExit::Style::coloured);
-    }
-    // The screen is cleared on the editor's own screen, which the session
-    // then gives up; what follows shows on the terminal's normal screen.
-    screen.clear();
-  }
-  if (save) {
-    saveSettings(ctx.fs, ctx.settings);
-    writeColoured(ctx.console, "`%settings saved.`7 ", 1);
-  }
-  quietExit();
 }
 
 }  // namespace webtally

@@ -6,249 +6,47 @@
 #include <vector>
 
 #include "support/editor_fixture.h"
-#include "support/fake_full_screen.h"
-#include "support/memory_file_system.h"
-#include "base/process_exit.h"
-#include "support/text_console.h"
-#include "run/run_context.h"
-#include "support/fake_environment.h"
-#include "support/fixed_clock.h"
 
 namespace webtally {
 namespace {
 
 using namespace testing_support;
 
-// Puts a counted string (length byte, then the text) at `at`.
-void putCounted(std::string& bytes, std::size_t at, const std::string& text) {
-  bytes[at] = static_cast<char>(text.size());
-  bytes.replace(at + 1, text.size(), text);
-}
+constexpr int kEnter = 13, kEsc = 27, kBackspace = 8;
 
-void putNumber(std::string& bytes, std::size_t at, int value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
+// editSettings on its own, without a session or a file: what it leaves in
+// the record and what it answers.
+class SettingsEditorTest : public ::testing::Test, protected EditorFixture {};
 
-// A settings file with every field set, laid out at the file's offsets.
-std::string settingsFile() {
-  std::string bytes(522, '\0');
-  putCounted(bytes, 0, "C:\\RG");
-  putCounted(bytes, 121, "C:\\RG\\WWW\\");
-  putCounted(bytes, 242, "");
-  putNumber(bytes, 363, 10);
-  putNumber(bytes, 365, 30);
-  putCounted(bytes, 367, "USERS");
-  putCounted(bytes, 398, "BBSLIST");
-  putCounted(bytes, 429, "LASTCALL");
-  putCounted(bytes, 460, "NODELIST");
-  putCounted(bytes, 491, "HISTORY");
-  // Bytes past a field's text are kept as they were.
-  bytes[200] = '\x7f';
-  return bytes;
-}
-
-// Keys of the script; extended keys are written with extended().
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kBackspace = 8;
-
-class SettingsEditorTest : public ::testing::Test {
- protected:
-  FakeEnvironment env;
-  MemoryFileSystem fs{env, "/bbs"};
-  FixedClock clock{{2004, 7, 4}};
-  TextConsole console;
-  FakeFullScreen fullScreen;
-  RunContext ctx{{console, fs, env, clock, fullScreen}, SettingsRecord{}, SystemRecord{}, ""};
-  std::string original = settingsFile();
-  ScriptedKeyboard& keys = fullScreen.keys;
-
-  void SetUp() override {
-    fs.addFile("webtally.cfg", original);
-    for (std::size_t i = 0; i < original.size(); ++i) ctx.settings.bytes()[i] = static_cast<std::uint8_t>(original[i]);
-  }
-
-  // Runs the editor to its end; gives the exit it ended with.
-  ProcessExit run() {
-    try {
-      runSettingsEditor(ctx);
-    } catch (const ProcessExit& exit) {
-      return exit;
-    }
-    ADD_FAILURE() << "the editor returned";
-    return ProcessExit(-1, "", 0, ProcessExit::Style::plain);
-  }
-
-  std::string saved() const { return fs.contents("/bbs/webtally.cfg").value_or("<missing>"); }
-  // The original file with the three directories ending in a backslash, as
-  // any save leaves them.
-  std::string savedUnchanged() const {
-    std::string bytes = original;
-    putCounted(bytes, 0, "C:\\RG\\");
-    putCounted(bytes, 242, "\\");
-    return bytes;
-  }
-};
-
-TEST_F(SettingsEditorTest, ScreenOfTheTenSettings) {
-  std::vector<std::string> rows;
-  keys.onRead([&](std::size_t read) {
-    if (read != 0) return;
-    for (int row = 1; row <= Screen::kRows; ++row) rows.push_back(fullScreen.model->rowTextTrimmed(row));
-    EXPECT_FALSE(fullScreen.model->cursorVisible());
-  });
-  keys.code(kEsc).code('n');
-  run();
-  ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[1], std::string(10, ' ') + "\xFA" + std::string(20, ' ') + "webtally config" +
-                         std::string(23, ' ') + "\xFA");
-  const std::vector<std::string> items = {
-      "[A] path to RENEGADE.DAT : C:\\RG",       "[B] output stats files to: C:\\RG\\WWW\\",
-      "[C] template path        :",              "[D] user template prefix : USERS",
-      "[E] bbslist prefix       : BBSLIST",      "[F] last callers prefix  : LASTCALL",
-      "[G] last callers length  : 10",           "[H] nodelist prefix      : NODELIST",
-      "[I] daily stats length   : 30",           "[J] bbs history prefix   : HISTORY",
-  };
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    SCOPED_TRACE(items[i]);
-    EXPECT_EQ(rows[4 + i], items[i]);
-  }
-  EXPECT_EQ(rows[23], " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu");
-  EXPECT_EQ(rows[21], "");
-}
-
-TEST_F(SettingsEditorTest, KeyScriptToSavedBytes) {
+TEST_F(SettingsEditorTest, AnswerAndRecordAfterLeaving) {
   struct Case {
     const char* name;
-    void (*script)(ScriptedKeyboard&);
-    void (*change)(std::string&);  // on top of the backslashes of a save
+    std::string renegadePath;
+    std::vector<int> steps;
+    bool save;
+    std::string renegadePathAfter;
+    // The output and template paths, empty before.
+    std::string emptyPathAfter;
   };
   const std::vector<Case> cases = {
-      {"leave at once and save", [](ScriptedKeyboard& k) { k.code(kEsc).code(kEnter); }, [](std::string&) {}},
-      {"a prefix typed in lower case is stored in capitals",
-       [](ScriptedKeyboard& k) {
-         k.type("d").code(kBackspace).code(kBackspace).code(kBackspace).code(kBackspace).code(kBackspace);
-         k.type("web").code(kEnter).code(kEsc).type("y");
-       },
-       [](std::string& b) { putCounted(b, 367, "WEB"); }},
-      {"a path is edited in place and gets its backslash",
-       [](ScriptedKeyboard& k) { k.code(kEnter).type("\\bbs").code(kEnter).code(kEsc).code(kEnter); },
-       [](std::string& b) { putCounted(b, 0, "C:\\RG\\BBS\\"); }},
-      {"the lightbar picks the item Enter edits",
-       [](ScriptedKeyboard& k) { k.extended(kDown).extended(kDown).code(kEnter).type("t").code(kEnter); k.code(kEsc).code(kEnter); },
-       [](std::string& b) { putCounted(b, 242, "T\\"); }},
-      {"a number in range is taken",
-       [](ScriptedKeyboard& k) { k.type("g").code(kBackspace).code(kBackspace).type("100").code(kEnter); k.code(kEsc).code(kEnter); },
-       [](std::string& b) { putNumber(b, 363, 100); }},
-      {"numbers out of range keep the old one",
-       [](ScriptedKeyboard& k) {
-         k.type("g").code(kBackspace).code(kBackspace).type("0").code(kEnter);
-         k.type("i").code(kBackspace).code(kBackspace).type("101").code(kEnter).code(kEsc).code(kEnter);
-       },
-       [](std::string&) {}},
-      {"an edit left with esc changes nothing",
-       [](ScriptedKeyboard& k) { k.type("e").type("XX").code(kEsc).code(kEsc).code(kEnter); }, [](std::string&) {}},
-      {"letters that are no item do nothing",
-       [](ScriptedKeyboard& k) { k.type("kz").code(kEnter).type("q").code(kEnter).code(kEsc).code(kEnter); },
-       [](std::string& b) { putCounted(b, 0, "C:\\RGQ\\"); }},
+      {"yes adds the backslashes", "C:\\RG", {kEsc, 'y'}, true, "C:\\RG\\", "\\"},
+      {"a backslash already there is not doubled", "C:\\RG\\", {kEsc, kEnter}, true, "C:\\RG\\", "\\"},
+      {"no adds none", "C:\\RG", {kEsc, 'n'}, false, "C:\\RG", ""},
+      // The record holds each edit as it ends; not saving it is up to the
+      // caller.
+      {"no keeps an edit in the record", "C:\\RG", {'a', kBackspace, 'x', kEnter, kEsc, 'n'}, false, "C:\\RX", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     keys = ScriptedKeyboard();
-    fs.addFile("webtally.cfg", original);
-    for (std::size_t i = 0; i < original.size(); ++i) ctx.settings.bytes()[i] = static_cast<std::uint8_t>(original[i]);
-    console.text.clear();
-    c.script(keys);
-
-    const ProcessExit exit = run();
-    EXPECT_EQ(exit.status(), 0);
+    SettingsRecord settings;
+    settings.setText(SettingsField::renegadePath, c.renegadePath);
+    play(keys, c.steps);
+    EXPECT_EQ(editSettings(ed, settings), c.save);
     EXPECT_TRUE(keys.finished());
-    std::string expected = savedUnchanged();
-    c.change(expected);
-    EXPECT_EQ(saved(), expected);
-    EXPECT_EQ(console.text, "settings saved. \n");
-    EXPECT_EQ(console.firstForeground, kWhite);
-    EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/webtally.cfg"});
-  }
-  EXPECT_EQ(fullScreen.opened, fullScreen.closed);
-}
-
-TEST_F(SettingsEditorTest, NoLeavesTheFileAlone) {
-  keys.type("d").code(kBackspace).type("X").code(kEnter).code(kEsc).type("n");
-  const ProcessExit exit = run();
-  EXPECT_EQ(exit.status(), 0);
-  EXPECT_EQ(exit.text(), "`7 ");
-  EXPECT_EQ(saved(), original);
-  EXPECT_EQ(console.text, "");
-  EXPECT_EQ(fullScreen.closed, 1);
-}
-
-TEST_F(SettingsEditorTest, LongPathKeepsItsLengthOverSaves) {
-  // A 50-character path is saved with 51; editing it again cuts it back to
-  // the field's 50 before the backslash returns.
-  const std::string fifty(50, 'P');
-  putCounted(original, 121, fifty);
-  SetUp();
-  keys.code(kEsc).code(kEnter);
-  run();
-  std::string expected = savedUnchanged();
-  putCounted(expected, 121, fifty + "\\");
-  EXPECT_EQ(saved(), expected);
-
-  std::vector<std::string> shown;
-  keys = ScriptedKeyboard();
-  keys.onRead([&](std::size_t read) {
-    if (read == 0) shown.push_back(fullScreen.model->rowTextTrimmed(6));
-  });
-  keys.type("b").code(kEnter).code(kEsc).code(kEnter);
-  run();
-  EXPECT_EQ(shown, std::vector<std::string>{"[B] output stats files to: " + fifty + "\\"});
-  EXPECT_EQ(saved(), expected);
-}
-
-TEST_F(SettingsEditorTest, InterruptionSavesNothing) {
-  keys.type("d").type("X").interrupt(130, "Ctrl-C");
-  const ProcessExit exit = run();
-  EXPECT_EQ(exit.status(), 130);
-  EXPECT_NE(exit.text().find("nothing saved"), std::string::npos);
-  EXPECT_EQ(fullScreen.opened, 1);
-  EXPECT_EQ(fullScreen.closed, 1);
-  EXPECT_EQ(saved(), original);
-}
-
-TEST_F(SettingsEditorTest, NoTerminalEndsBeforeAnythingIsDrawn) {
-  fullScreen.reason = "the settings editor needs a terminal!";
-  const ProcessExit exit = run();
-  EXPECT_EQ(exit.status(), 255);
-  EXPECT_NE(exit.text().find("needs a terminal"), std::string::npos);
-  EXPECT_EQ(fullScreen.opened, 0);
-  EXPECT_EQ(saved(), original);
-}
-
-TEST_F(SettingsEditorTest, FailedSaveKeepsTheOldFile) {
-  // Every file operation of the save fails in turn: the old file must stay
-  // whole, no temporary file may be left, and the failure is reported with
-  // its number.
-  const int operationsOfASave = [&] {
-    MemoryFileSystem probe{env, "/bbs"};
-    probe.addFile("webtally.cfg", original);
-    const int before = probe.operationCount();
-    saveSettings(probe, ctx.settings);
-    return probe.operationCount() - before;
-  }();
-  ASSERT_GE(operationsOfASave, 3);  // create, write, commit
-  for (int k = 1; k <= operationsOfASave; ++k) {
-    SCOPED_TRACE("failing operation " + std::to_string(k));
-    keys = ScriptedKeyboard();
-    keys.code(kEsc).code(kEnter);
-    fs.addFile("webtally.cfg", original);
-    fs.failOperation(k, 101);
-    const ProcessExit exit = run();
-    EXPECT_EQ(exit.status(), 101);
-    EXPECT_EQ(exit.style(), ProcessExit::Style::plain);
-    EXPECT_EQ(exit.text().rfind("Runtime error 101 at ", 0), 0u) << exit.text();
-    EXPECT_EQ(saved(), original);
-    EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/webtally.cfg"});
-    EXPECT_EQ(console.text, "");
+    EXPECT_EQ(settings.renegadePath(), c.renegadePathAfter);
+    EXPECT_EQ(settings.outputPath(), c.emptyPathAfter);
+    EXPECT_EQ(settings.templatePath(), c.emptyPathAfter);
   }
 }
 

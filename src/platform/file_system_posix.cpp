@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,12 +158,7 @@ std::string baseNameOf(const std::string& path) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(const Environment& env) : env_(env) {
-  // The signal's default action ends the process before the failed write
-  // returns, so neither the report nor the removal of the temporary page
-  // could happen; ignored, the write returns EFBIG, a write error.
-  ::signal(SIGXFSZ, SIG_IGN);
-}
+PosixFileSystem::PosixFileSystem(const Environment& env) : env_(env) {}
 
 bool PosixFileSystem::fileExists(const std::string& name) {
   PosixDirectoryView view;

@@ -10,10 +10,8 @@ namespace webtally {
 // The real file system, with DOS-style names resolved against the host's
 // directories (see FileSystem).
 //
-// Making one sets SIGXFSZ to be ignored for the whole process, so that a
-// write past the file-size limit (ulimit -f) fails like a full disk, as
-// write error 101 with the temporary file removed, instead of killing the
-// process with the half-written temporary file left behind.
+// A write past the file-size limit (ulimit -f) fails like a full disk only
+// once prepareProcess (platform/process.h) has run.
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(const Environment& env);

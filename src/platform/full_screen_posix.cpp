@@ -190,8 +190,7 @@ std::optional<std::string> PosixFullScreen::unavailableReason() {
 
 std::unique_ptr<FullScreenSession> PosixFullScreen::open(const Screen& model) {
   lineConsole_.finish();
-  const std::optional<std::string> noColor = env_.get("NO_COLOR");
-  return std::make_unique<PosixSession>(model, !noColor || noColor->empty());
+  return std::make_unique<PosixSession>(model, colour_);
 }
 
 }  // namespace webtally

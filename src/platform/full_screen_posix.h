@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/environment.h"
 #include "platform/full_screen.h"
 #include "platform/terminal_console_posix.h"
 
@@ -19,20 +18,19 @@ namespace webtally {
 // resize redraws the whole screen. Ending the session, however it ends,
 // restores the mode, the normal screen, the cursor and the colours, and
 // the signal handling from before.
-//
-// Colours are left out when NO_COLOR is set to anything but "".
 class PosixFullScreen : public FullScreenTerminal {
  public:
   // `lineConsole` is the ordinary console on standard output: what it holds
-  // is written before a session takes the terminal over.
-  PosixFullScreen(TerminalConsole& lineConsole, const Environment& env) : lineConsole_(lineConsole), env_(env) {}
+  // is written before a session takes the terminal over. Sessions draw in
+  // colour when `colour`, and in monochrome otherwise (see ScreenRenderer).
+  PosixFullScreen(TerminalConsole& lineConsole, bool colour) : lineConsole_(lineConsole), colour_(colour) {}
 
   std::optional<std::string> unavailableReason() override;
   std::unique_ptr<FullScreenSession> open(const Screen& model) override;
 
  private:
   TerminalConsole& lineConsole_;
-  const Environment& env_;
+  bool colour_;
 };
 
 }  // namespace webtally

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "console/colour_policy.h"
 #include "platform/fd_io_posix.h"
 #include "base/process_exit.h"
 
@@ -63,8 +62,10 @@ void TerminalConsole::flushIfLarge() {
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
-std::unique_ptr<TerminalConsole> makeStdoutConsole(const Environment& env) {
-  return std::make_unique<TerminalConsole>(STDOUT_FILENO, colourWanted(isTerminal(STDOUT_FILENO), env));
+bool stdoutIsTerminal() { return isTerminal(STDOUT_FILENO); }
+
+std::unique_ptr<TerminalConsole> makeStdoutConsole(bool colour) {
+  return std::make_unique<TerminalConsole>(STDOUT_FILENO, colour);
 }
 
 }  // namespace webtally

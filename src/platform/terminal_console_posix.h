@@ -5,7 +5,6 @@
 
 #include "terminal/console.h"
 #include "terminal/encoding_console.h"
-#include "platform/environment.h"
 
 namespace webtally {
 
@@ -44,8 +43,10 @@ class TerminalConsole : public Console {
 
 // Whether fd is a terminal.
 bool isTerminal(int fd);
+// Whether standard output is a terminal.
+bool stdoutIsTerminal();
 
-// The console on standard output, coloured as colourWanted decides for it.
-std::unique_ptr<TerminalConsole> makeStdoutConsole(const Environment& env);
+// The console on standard output, with colour sequences when `colour`.
+std::unique_ptr<TerminalConsole> makeStdoutConsole(bool colour);
 
 }  // namespace webtally

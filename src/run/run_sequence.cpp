@@ -4,12 +4,12 @@
 #include "console/colour_writer.h"
 #include "console/line_tracking_console.h"
 #include "base/text_utils.h"
-#include "editor/settings_editor.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
 #include "base/fatal.h"
+#include "run/config_command.h"
 #include "run/run_context.h"
 
 namespace webtally {
@@ -60,7 +60,7 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
   loadSystemRecord(ctx);
 
   const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
-  if (commandWord == "CONFIG") runSettingsEditor(ctx);
+  if (commandWord == "CONFIG") runConfigCommand(ctx);
   if (!ctx.fs.directoryExists(ctx.settings.outputPath())) fatalError("stats output directory doesn't exist!");
   if (commandWord == "FUCK") {
     writeColoured(ctx.console, "`@same to you, fuckvosk!", 1);

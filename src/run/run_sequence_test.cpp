@@ -160,6 +160,49 @@ TEST_F(RunSequenceTest, ExitStatusOfTheWholeRun) {
   EXPECT_EQ(out.text, kBanner + "internal error: the keyboard script ran out \n\n");
 }
 
+TEST_F(RunSequenceTest, InterruptedEditorIsReportedOnTheGivenBackTerminal) {
+  // An interruption ends like any other exit, with its own status and
+  // message, not as an unforeseen exception; and its report is written only
+  // after the session is closed, so that it lands on the normal screen.
+  class SessionWatchingConsole : public TextConsole {
+   public:
+    explicit SessionWatchingConsole(const FakeFullScreen& terminal) : terminal_(terminal) {}
+    void putChar(std::uint8_t c) override {
+      if (terminal_.opened != terminal_.closed) ++writtenDuringSession;
+      TextConsole::putChar(c);
+    }
+    int writtenDuringSession = 0;
+
+   private:
+    const FakeFullScreen& terminal_;
+  };
+  struct Case {
+    const char* name;
+    int status;
+    std::string cause;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl-C", 130, "Ctrl-C"},
+      {"hangup", 129, "the terminal closing"},
+      {"termination", 143, "SIGTERM"},
+  };
+  const std::string settingsBefore = *fs.contents("/bbs/webtally.cfg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFullScreen terminal;
+    terminal.keys.type("d").type("X").interrupt(c.status, c.cause);
+    SessionWatchingConsole out(terminal);
+    int finishes = 0;
+    EXPECT_EQ(runAndReport({"config"}, Services{out, fs, env, clock, terminal}, [&] { ++finishes; }), c.status);
+    EXPECT_EQ(out.text, kBanner + "settings editor stopped by " + c.cause + "; nothing saved. \n");
+    EXPECT_EQ(out.writtenDuringSession, 0);
+    EXPECT_EQ(terminal.opened, 1);
+    EXPECT_EQ(terminal.closed, 1);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_EQ(*fs.contents("/bbs/webtally.cfg"), settingsBefore);
+  }
+}
+
 TEST_F(RunSequenceTest, ChecksComeInOrder) {
   struct Case {
     const char* name;

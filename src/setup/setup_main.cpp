@@ -10,6 +10,7 @@
 #include "base/process_exit.h"
 #include "platform/clock_posix.h"
 #include "platform/environment_posix.h"
+#include "platform/process.h"
 #include "sample/sample_bbs.h"
 #include "setup/settings_setup.h"
 #include "setup/setup_arguments.h"
@@ -53,6 +54,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace webtally
 
 int main(int argc, char** argv) {
+  webtally::prepareProcess();
   const int status = webtally::run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   std::cout.flush();
   if (!std::cout) {

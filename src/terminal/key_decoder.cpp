@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "base/cp437.h"
+#include "terminal/scan_codes.h"
 
 namespace webtally {
 namespace {
@@ -36,24 +37,24 @@ std::uint8_t tildeKey(int n) {
   switch (n) {
     case 1:
     case 7:
-      return KeyDecoder::home;
+      return scan_code::home;
     case 2:
-      return KeyDecoder::insert;
+      return scan_code::insert;
     case 3:
-      return KeyDecoder::del;
+      return scan_code::del;
     case 4:
     case 8:
-      return KeyDecoder::end;
+      return scan_code::end;
     case 5:
-      return KeyDecoder::pageUp;
+      return scan_code::pageUp;
     case 6:
-      return KeyDecoder::pageDown;
+      return scan_code::pageDown;
     default:
       break;
   }
   // 16 is skipped in the VT220 numbering, so F6..F10 follow on from 17.
-  if (n >= 11 && n <= 15) return static_cast<std::uint8_t>(KeyDecoder::f1 + (n - 11));
-  if (n >= 17 && n <= 21) return static_cast<std::uint8_t>(KeyDecoder::f6 + (n - 17));
+  if (n >= 11 && n <= 15) return static_cast<std::uint8_t>(scan_code::f1 + (n - 11));
+  if (n >= 17 && n <= 21) return static_cast<std::uint8_t>(scan_code::f6 + (n - 17));
   return 0;
 }
 
@@ -62,17 +63,17 @@ std::uint8_t tildeKey(int n) {
 std::uint8_t cursorKey(std::uint8_t finalByte) {
   switch (finalByte) {
     case 'A':
-      return KeyDecoder::up;
+      return scan_code::up;
     case 'B':
-      return KeyDecoder::down;
+      return scan_code::down;
     case 'C':
-      return KeyDecoder::right;
+      return scan_code::right;
     case 'D':
-      return KeyDecoder::left;
+      return scan_code::left;
     case 'H':
-      return KeyDecoder::home;
+      return scan_code::home;
     case 'F':
-      return KeyDecoder::end;
+      return scan_code::end;
     default:
       return 0;
   }
@@ -234,7 +235,7 @@ void KeyDecoder::ss3(std::uint8_t byte) {
   if (const std::uint8_t scan = cursorKey(byte)) {
     emitExtended(scan);
   } else if (byte >= 'P' && byte <= 'S') {
-    emitExtended(static_cast<std::uint8_t>(f1 + (byte - 'P')));
+    emitExtended(static_cast<std::uint8_t>(scan_code::f1 + (byte - 'P')));
   }
   reset();
 }
@@ -244,7 +245,7 @@ void KeyDecoder::linuxFunction(std::uint8_t byte) {
     restartWith(byte);
     return;
   }
-  if (byte >= 'A' && byte <= 'E') emitExtended(static_cast<std::uint8_t>(f1 + (byte - 'A')));
+  if (byte >= 'A' && byte <= 'E') emitExtended(static_cast<std::uint8_t>(scan_code::f1 + (byte - 'A')));
   reset();
 }
 

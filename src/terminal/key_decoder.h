@@ -9,7 +9,7 @@ namespace webtally {
 
 // Turns the bytes a terminal sends for keys into the key codes of a PC
 // keyboard: an ordinary key is one code page 437 character, an extended key
-// is the code 0 followed by its scan code.
+// is the code 0 followed by its scan code (terminal/scan_codes.h).
 //
 // Pure and fed byte by byte, so that a sequence split over several reads
 // decodes the same as one read at once:
@@ -27,13 +27,6 @@ namespace webtally {
 // Ctrl-C (3) is not a key: it sets interruptRequested().
 class KeyDecoder {
  public:
-  // DOS scan codes of the extended keys.
-  enum Scan : std::uint8_t {
-    f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66, f9 = 67, f10 = 68,
-    home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79, down = 80, pageDown = 81,
-    insert = 82, del = 83,
-  };
-
   // Milliseconds to wait for the rest of a lone ESC before it counts as
   // the Esc key.
   static constexpr int kEscapeWaitMs = 50;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal/scan_codes.h"
+
 namespace webtally {
 namespace {
 
@@ -51,7 +53,7 @@ Codes operator+(Codes a, const Codes& b) {
 constexpr std::uint8_t kEsc = 27;
 
 TEST(KeyDecoderTest, DecodesBytesToKeyCodes) {
-  using K = KeyDecoder;
+  namespace K = scan_code;
   struct Case {
     const char* name;
     std::string bytes;
@@ -199,7 +201,7 @@ TEST(KeyDecoderTest, TimeoutEndsWhatIsPending) {
       {"unfinished UTF-8 dropped", {"\xc3", "\xa9" "a"}, {'a'}},
       {"unfinished three-byte UTF-8", {"\xe2\x96", "\x91" "a"}, {'a'}},
       {"nothing pending", {"a", "b"}, {'a', 'b'}},
-      {"sequence after the wait decodes", {"\x1b", "\x1b[A"}, Codes{kEsc} + ext(KeyDecoder::up)},
+      {"sequence after the wait decodes", {"\x1b", "\x1b[A"}, Codes{kEsc} + ext(scan_code::up)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 
 #include "editor/editor_context.h"
 #include "support/scripted_keyboard.h"
+#include "terminal/scan_codes.h"
 #include "terminal/screen.h"
 
 namespace webtally::testing_support {
@@ -20,12 +21,8 @@ inline constexpr std::uint8_t kDarkGrey = 8;
 inline constexpr std::uint8_t kLightRed = 12;
 inline constexpr std::uint8_t kWhite = 15;
 
-// Scan codes of the keys the editor reacts to.
-inline constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79, kDel = 83;
-inline constexpr std::uint8_t kInsert = 82, kF7 = 65;
-
 // Script steps for play(): a character, or an extended key written as
-// extendedKey(scan code).
+// extendedKey(scan code), with the codes of terminal/scan_codes.h.
 constexpr int extendedKey(std::uint8_t scan) { return 0x100 | scan; }
 
 inline void play(ScriptedKeyboard& keys, const std::vector<int>& steps) {

@@ -1,0 +1,35 @@
+#include "run/config_command.h"
+
+#include <memory>
+
+#include "base/fatal.h"
+#include "console/colour_writer.h"
+#include "editor/editor_context.h"
+#include "editor/settings_editor.h"
+#include "terminal/screen.h"
+
+namespace webtally {
+
+void runConfigCommand(RunContext& ctx) {
+  if (const auto reason = ctx.fullScreen.unavailableReason()) fatalError(*reason);
+  bool save = false;
+  {
+    Screen screen;
+    std::unique_ptr<FullScreenSession> session = ctx.fullScreen.open(screen);
+    EditorContext ed(screen, *session);
+    // An interruption (KeyboardInterrupted) leaves through here: unwinding
+    // gives the session back, restoring the terminal, before the exit is
+    // reported, and the settings file is not touched.
+    save = editSettings(ed, ctx.settings);
+    // The screen is cleared on the editor's own screen, which the session
+    // then gives up; what follows shows on the terminal's normal screen.
+    screen.clear();
+  }
+  if (save) {
+    saveSettings(ctx.fs, ctx.settings);
+    writeColoured(ctx.console, "`%settings saved.`7 ", 1);
+  }
+  quietExit();
+}
+
+}  // namespace webtally
