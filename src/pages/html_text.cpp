@@ -23,6 +23,9 @@ constexpr std::array<bool, 256> kPlain = [] {
   std::array<bool, 256> plain{};
   for (int byte = 32; byte <= 126; ++byte) plain[static_cast<std::size_t>(byte)] = true;
   for (char markup : {'&', '<', '>', '"', '\''}) plain[static_cast<unsigned char>(markup)] = false;
+  // A "|" goes out as it is, but callers want to know of it: it is looked
+  // at on its own.
+  plain['|'] = false;
   return plain;
 }();
 
@@ -48,6 +51,9 @@ void appendEntity(std::string& out, std::uint8_t byte) {
       break;
     case 0:
       break;
+    case '|':
+      out += '|';
+      break;
     default:
       // Pages carry no code page of their own, and no browser decodes
       // code page 437, so every other byte goes out as the character
@@ -60,7 +66,8 @@ void appendEntity(std::string& out, std::uint8_t byte) {
 
 }  // namespace
 
-void appendHtml(std::string& out, std::string_view text) {
+bool appendHtml(std::string& out, std::string_view text) {
+  bool bar = false;
   // Runs of plain characters are copied whole; most texts are one run.
   std::size_t plainFrom = 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -76,37 +83,91 @@ void appendHtml(std::string& out, std::string_view text) {
     out.append(text, plainFrom, i - plainFrom);
     plainFrom = i + 1;
     appendEntity(out, byte);
+    bar |= byte == '|';
   }
   out.append(text, plainFrom, text.size() - plainFrom);
+  return bar;
 }
 
-void appendHtmlProperCase(std::string& out, std::string_view text) {
-  // Case mapping changes letters only, and letters are plain, so each byte
-  // is either mapped (plain) or turned into its entity exactly as
-  // appendHtml would turn the mapped text. Mapped runs gather in a buffer
-  // on the stack (a counted text holds at most 255 bytes) and go out in one
-  // append each.
-  char run[256];
-  std::size_t length = 0;
-  bool wordStart = true;
-  for (const char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (isPlain(byte) && length < sizeof run) {
-      run[length++] = wordStart ? upperCaseChar(c) : lowerCaseChar(c);
-    } else {
-      out.append(run, length);
-      length = 0;
-      if (isPlain(byte)) {
-        run[length++] = wordStart ? upperCaseChar(c) : lowerCaseChar(c);
-      } else {
-        appendEntity(out, byte);
-      }
-    }
-    wordStart = c == ' ';
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The high bit of each byte of `x` (all bytes below 0x80) that lies in
+// first..last.
+std::uint64_t inRange(std::uint64_t x, std::uint8_t first, std::uint8_t last) {
+  // Below 0x80 plus at most 0x7F never carries into the next byte.
+  return ((x + (0x80 - first) * kOnes) ^ (x + (0x7F - last) * kOnes)) & kHighBits;
+}
+
+// The high bit of each byte of `x` (all bytes below 0x80) that is a space.
+std::uint64_t spaces(std::uint64_t x) {
+  const std::uint64_t t = x ^ (std::uint64_t{' '} * kOnes);
+  return ~(((t & ~kHighBits) + ~kHighBits) | t) & kHighBits;
+}
+
+// Plain text (no "|" either) in proper case, eight bytes at a time: every letter made lower
+// case, then the letters that start a word (the first byte, or one after a
+// space) upper case. `text` holds n plain bytes, n <= 256.
+void appendPlainProperCase(std::string& out, std::string_view text) {
+  std::uint64_t words[33] = {};
+  std::memcpy(words, text.data(), text.size());
+  std::uint64_t startBit = 0x80;  // the first byte starts a word
+  for (std::size_t k = 0; k * 8 < text.size(); ++k) {
+    std::uint64_t x = words[k];
+    x |= inRange(x, 'A', 'Z') >> 2;
+    const std::uint64_t space = spaces(x);
+    const std::uint64_t starts = (space << 8) | startBit;
+    x &= ~((inRange(x, 'a', 'z') & starts) >> 2);
+    startBit = space >> 56;
+    words[k] = x;
   }
-  out.append(run, length);
+  out.append(reinterpret_cast<const char*>(words), text.size());
+}
+
+bool allPlain(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    if (!(isPlain(bytes[i]) & isPlain(bytes[i + 1]) & isPlain(bytes[i + 2]) & isPlain(bytes[i + 3]))) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (!isPlain(bytes[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool appendHtmlProperCase(std::string& out, std::string_view text) {
   const std::size_t n = text.size();
+  bool bar = false;
+  // Most names are plain ASCII: those take the fast way.
+  if (n <= 256 && allPlain(text)) {
+    appendPlainProperCase(out, text);
+  } else {
+    // Case mapping changes letters only, and letters are plain, so each
+    // byte is either mapped (plain) or turned into its entity exactly as
+    // appendHtml would turn the mapped text.
+    std::string run;
+    bool wordStart = true;
+    for (const char c : text) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      if (isPlain(byte)) {
+        run += wordStart ? upperCaseChar(c) : lowerCaseChar(c);
+      } else {
+        out += run;
+        run.clear();
+        appendEntity(out, byte);
+        bar |= byte == '|';
+      }
+      wordStart = c == ' ';
+    }
+    out += run;
+  }
   if (n > 0 && text[n - 1] == ' ' && (n == 1 || text[n - 2] == ' ')) out += ' ';
+  return bar;
 }
 
 }  // namespace webtally

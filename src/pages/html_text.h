@@ -11,9 +11,10 @@ namespace webtally {
 // result contains no markup, so it is safe in element content and in
 // quoted attribute values alike; pipe colour codes pass unchanged.
 std::string encodeHtml(std::string_view text);
-// The same, appended to `out`.
-void appendHtml(std::string& out, std::string_view text);
+// The same, appended to `out`. Returns whether the text holds a "|" (which
+// may start a colour code).
+bool appendHtml(std::string& out, std::string_view text);
 // The same as appendHtml(out, properCase(text)), in one pass.
-void appendHtmlProperCase(std::string& out, std::string_view text);
+bool appendHtmlProperCase(std::string& out, std::string_view text);
 
 }  // namespace webtally

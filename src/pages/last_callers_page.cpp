@@ -11,25 +11,24 @@ constexpr auto kLayout = &BbsLayouts::lastCallers;
 
 LastCallerView call(const RowInput& row) { return LastCallerView(row.record, row.layouts.lastCallers); }
 
-bool stamp(const RowInput& row, std::string& out, F field) {
+Filled stamp(const RowInput& row, std::string& out, F field) {
   appendStamp(out, call(row).number(field), StampStyle::stamp, row.zoneOffsetHours);
-  return true;
+  return Filled::plain;
 }
 
 constexpr std::array<TagDef, 8> kTags = {{
     {"<!--bbsnode-->", numberField<kLayout, F::nodeNumber>},
-    {"<!--username-->", [](const RowInput& row, std::string& out) {
-       appendName(out, call(row).text(F::userName));
-       return true;
+    {"<!--username-->", [](const RowInput& row, std::string& out) -> Filled {
+       return appendName(out, call(row).text(F::userName));
      }},
     {"<!--location-->", htmlField<kLayout, F::location>},
     {"<!--callnum-->", numberField<kLayout, F::callNumber>},
     {"<!--callspeed-->", numberField<kLayout, F::callSpeed>},
-    {"<!--logontime-->", [](const RowInput& row, std::string& out) { return stamp(row, out, F::logonTime); }},
-    {"<!--logofftime-->", [](const RowInput& row, std::string& out) { return stamp(row, out, F::logoffTime); }},
-    {"<!--newuser-->", [](const RowInput& row, std::string& out) {
+    {"<!--logontime-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::logonTime); }},
+    {"<!--logofftime-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::logoffTime); }},
+    {"<!--newuser-->", [](const RowInput& row, std::string& out) -> Filled {
        if (call(row).flag(F::newUser)) out += '*';
-       return true;
+       return Filled::plain;
      }},
 }};
 

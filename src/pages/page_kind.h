@@ -23,9 +23,22 @@ struct RowInput {
   const DateTextParts& today;
 };
 
-// Appends the value of one tag for a row to `out`. Returns false when the
-// tag is to stay in the line as it stands (a node's unknown age, say).
-using TagValue = bool (*)(const RowInput& row, std::string& out);
+// What a tag's value function made of the tag.
+enum class Filled : std::uint8_t {
+  // No value: the tag stays in the line as it stands (a node's unknown
+  // age, say), and nothing was appended.
+  absent,
+  // A value without a "|".
+  plain,
+  // A value holding a "|", which may form a colour code in its line.
+  withBar,
+};
+
+// The same for a text value that may hold a "|".
+inline Filled filledText(bool bar) { return bar ? Filled::withBar : Filled::plain; }
+
+// Appends the value of one tag for a row to `out`.
+using TagValue = Filled (*)(const RowInput& row, std::string& out);
 
 // A tag of the row template and how its value is made.
 struct TagDef {

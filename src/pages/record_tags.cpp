@@ -15,79 +15,64 @@ namespace {
 constexpr std::string_view kOpen = "<!--";
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The room a block's buffer keeps past its end, so that copyShort may
-// store whole 16-byte chunks.
-constexpr std::size_t kSlack = 16;
-
-// Copies `n` bytes with fixed-size moves instead of a call per copy: the
-// pieces of a row are short and many. May write up to kSlack bytes past
-// to + n (reads stay within from..from + n).
-inline void copyShort(char* to, const char* from, std::size_t n) {
-  if (n >= 16) {
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) std::memcpy(to + i, from + i, 16);
-    if (i < n) std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-}
-
 }  // namespace
 
-// The values of one record's tags, worked out together when the record is
-// filled: only the tags the row template holds, each once, however many
-// lines use it. The texts keep their memory from record to record.
+// The values of one record's tags for the lines filled one by one. Each
+// value is worked out when a line first needs it and kept for the record's
+// other lines; the texts keep their memory from record to record.
 class RowFiller::Values {
  public:
-  Values(const PageKind& kind, const TagSettings& settings, std::vector<std::size_t> used)
-      : tags_(kind.tags),
-        today_(readDateText(settings.today)),
-        row_{{}, 0, *settings.layouts, settings.zoneOffsetHours, today_},
-        used_(std::move(used)),
-        texts_(tags_.size()),
-        present_(tags_.size(), 0),
-        bar_(tags_.size(), 0) {}
+  Values(const PageKind& kind, const RowInput& row)
+      : tags_(kind.tags), row_(row), texts_(tags_.size()), state_(tags_.size(), State::unknown) {}
 
-  void compute(RecordBytes record, std::int64_t recordIndex) {
-    row_.record = record;
-    row_.index = recordIndex;
-    for (std::size_t i : used_) {
-      std::string& text = texts_[i];
-      text.clear();
-      const bool present = tags_[i].value(row_, text);
-      present_[i] = present ? 1 : 0;
-      bar_[i] = present && text.find('|') != std::string::npos ? 1 : 0;
-    }
-  }
+  // Forgets the values of the previous record.
+  void start() { std::fill(state_.begin(), state_.end(), State::unknown); }
 
   // The value of tag `index`, or nullptr when the tag is to stay in the
   // line (a node's missing age, sex or time).
-  const std::string* value(std::size_t index) const { return present_[index] != 0 ? &texts_[index] : nullptr; }
+  const std::string* value(std::size_t index) {
+    known(index);
+    return state_[index] == State::absent ? nullptr : &texts_[index];
+  }
 
   // What stands in a split line where tag `index` was: its value, or the
   // tag itself when it stays.
-  std::string_view shown(std::size_t index) const {
-    return present_[index] != 0 ? std::string_view(texts_[index]) : tags_[index].tag;
+  std::string_view shown(std::size_t index) {
+    const std::string* text = value(index);
+    return text != nullptr ? std::string_view(*text) : tags_[index].tag;
   }
 
   // Whether the value of tag `index` holds a "|", which may be part of a
   // colour code once the value is in its line.
-  bool hasBar(std::size_t index) const { return bar_[index] != 0; }
+  bool hasBar(std::size_t index) {
+    known(index);
+    return state_[index] == State::withBar;
+  }
 
  private:
+  enum class State : std::uint8_t { unknown, plain, withBar, absent };
+
+  void known(std::size_t index) {
+    if (state_[index] != State::unknown) return;
+    std::string& text = texts_[index];
+    text.clear();
+    switch (tags_[index].value(row_, text)) {
+      case Filled::absent:
+        state_[index] = State::absent;
+        break;
+      case Filled::plain:
+        state_[index] = State::plain;
+        break;
+      case Filled::withBar:
+        state_[index] = State::withBar;
+        break;
+    }
+  }
+
   std::span<const TagDef> tags_;
-  DateTextParts today_;
-  RowInput row_;
-  std::vector<std::size_t> used_;
+  const RowInput& row_;
   std::vector<std::string> texts_;
-  std::vector<std::uint8_t> present_;
-  std::vector<std::uint8_t> bar_;
+  std::vector<State> state_;
 };
 
 // Splits `line` at its tags when that gives the same result as replacing
@@ -122,29 +107,24 @@ bool RowFiller::splitAtTags(std::string_view line, std::span<const TagDef> tags,
 }
 
 RowFiller::RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettings settings, FillMethod method)
-    : kind_(pageKind(kind)), settings_(std::move(settings)) {
+    : kind_(pageKind(kind)),
+      settings_(std::move(settings)),
+      today_(readDateText(settings_.today)),
+      row_{{}, 0, *settings_.layouts, settings_.zoneOffsetHours, today_} {
   const std::span<const TagDef> tags = kind_.tags;
-  std::vector<bool> used(tags.size(), false);
   lines_.reserve(rowLines.size());
   for (std::string& text : rowLines) {
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-      if (text.find(tags[i].tag) != std::string::npos) used[i] = true;
-    }
     Line line{std::move(text), false, {}, false};
     line.hasBar = line.text.find('|') != std::string::npos;
     line.split = method == FillMethod::fastest && splitAtTags(line.text, tags, 0, line.pieces);
     lines_.push_back(std::move(line));
   }
-  std::vector<std::size_t> usedTags;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (used[i]) usedTags.push_back(i);
-  }
-  values_ = std::make_unique<Values>(kind_, settings_, std::move(usedTags));
+  values_ = std::make_unique<Values>(kind_, row_);
 
   // Every line belongs to one block: a run of joinable lines, or a line of
   // its own that is filled alone.
   for (std::size_t first = 0; first < lines_.size();) {
-    Block block{first, first + 1, {}, {}, 0};
+    Block block{first, first + 1, {}, {}};
     const auto joinable = [](const Line& line) { return line.split && !line.hasBar; };
     if (joinable(lines_[first])) {
       while (block.endLine < lines_.size() && joinable(lines_[block.endLine])) ++block.endLine;
@@ -168,7 +148,6 @@ RowFiller::RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettin
         } else {
           block.pieces.push_back(piece);
         }
-        block.textBytes += piece.textEnd - piece.textBegin;
       }
     }
     blocks_.push_back(std::move(block));
@@ -179,7 +158,9 @@ RowFiller::RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettin
 RowFiller::~RowFiller() = default;
 
 void RowFiller::fill(RecordBytes record, std::int64_t recordIndex, std::string& out) {
-  values_->compute(record, recordIndex);
+  row_.record = record;
+  row_.index = recordIndex;
+  values_->start();
   for (const Block& block : blocks_) {
     if (block.pieces.empty()) {
       fillLine(lines_[block.firstLine], out);
@@ -190,40 +171,28 @@ void RowFiller::fill(RecordBytes record, std::int64_t recordIndex, std::string& 
 }
 
 void RowFiller::fillBlock(const Block& block, std::string& out) {
-  const Values& values = *values_;
-  // The whole block's size is known before a byte is copied: the page
-  // grows once, and text and values go in with plain copies.
-  std::size_t total = block.textBytes;
+  const std::size_t start = out.size();
   for (const Piece& piece : block.pieces) {
+    out.append(block.text.data() + piece.textBegin, piece.textEnd - piece.textBegin);
     if (piece.tag < 0) continue;
-    const auto tag = static_cast<std::size_t>(piece.tag);
-    // A value with a "|" may form a colour code with the text around it:
-    // such a record's lines go the way of lines with codes.
-    if (values.hasBar(tag)) {
+    // Values go straight onto the page.
+    const TagDef& tag = kind_.tags[static_cast<std::size_t>(piece.tag)];
+    const Filled filled = tag.value(row_, out);
+    if (filled == Filled::absent) {
+      out.append(tag.tag);
+    } else if (filled == Filled::withBar) {
+      // A value with a "|" may form a colour code with the text around it:
+      // the record's lines go the way of lines with codes instead.
+      out.resize(start);
       for (std::size_t i = block.firstLine; i < block.endLine; ++i) fillLine(lines_[i], out);
       return;
     }
-    total += values.shown(tag).size();
   }
-  // The block is put together in a buffer of its own that only ever grows
-  // (so no byte of it is cleared for nothing), then appended whole.
-  if (row_.size() < total + kSlack) row_.resize(total + kSlack);
-  char* to = row_.data();
-  for (const Piece& piece : block.pieces) {
-    const std::size_t length = piece.textEnd - piece.textBegin;
-    copyShort(to, block.text.data() + piece.textBegin, length);
-    to += length;
-    if (piece.tag < 0) continue;
-    const std::string_view value = values.shown(static_cast<std::size_t>(piece.tag));
-    copyShort(to, value.data(), value.size());
-    to += value.size();
-  }
-  out.append(row_.data(), total);
 }
 
 void RowFiller::fillLine(const Line& line, std::string& out) {
   const std::span<const TagDef> tags = kind_.tags;
-  const Values& values = *values_;
+  Values& values = *values_;
   if (line.split) {
     // Colour codes are turned into font tags only when a "|" is there to
     // start one; then the line is put together first, as a code may span

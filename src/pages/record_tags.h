@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bbsdata/bbs_layouts.h"
+#include "datetime/date_text.h"
 #include "pages/page_kind.h"
 
 namespace webtally {
@@ -67,7 +68,6 @@ class RowFiller {
     std::size_t endLine;
     std::string text;
     std::vector<Piece> pieces;
-    std::size_t textBytes;  // the sum of the pieces' text lengths
   };
 
   // Appends the pieces of `line` (text from `base` on in `into`), or returns
@@ -84,9 +84,10 @@ class RowFiller {
   std::vector<Line> lines_;
   std::vector<Block> blocks_;
   TagSettings settings_;
+  DateTextParts today_;
+  RowInput row_;  // the record being filled
   std::unique_ptr<Values> values_;
   std::string filled_;  // the line being filled, kept to reuse its memory
-  std::string row_;     // a block being filled, likewise
 };
 
 }  // namespace webtally

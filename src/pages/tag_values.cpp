@@ -2,11 +2,11 @@
 
 namespace webtally {
 
-void appendName(std::string& out, std::string_view stored) { appendHtmlProperCase(out, stored); }
+Filled appendName(std::string& out, std::string_view stored) { return filledText(appendHtmlProperCase(out, stored)); }
 
-void appendHtmlChar(std::string& out, std::uint8_t c) {
+Filled appendHtmlChar(std::string& out, std::uint8_t c) {
   const char ch = static_cast<char>(c);
-  appendHtml(out, std::string_view(&ch, 1));
+  return filledText(appendHtml(out, std::string_view(&ch, 1)));
 }
 
 }  // namespace webtally

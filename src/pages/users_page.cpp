@@ -10,34 +10,31 @@ using F = UserField;
 
 UserView user(const RowInput& row) { return UserView(row.record, row.layouts.users); }
 
-bool stamp(const RowInput& row, std::string& out, F field) {
+Filled stamp(const RowInput& row, std::string& out, F field) {
   appendStamp(out, user(row).number(field), StampStyle::date, row.zoneOffsetHours);
-  return true;
+  return Filled::plain;
 }
 
 constexpr std::array<TagDef, 8> kTags = {{
-    {"<!--username-->", [](const RowInput& row, std::string& out) {
-       appendName(out, user(row).text(F::userName));
-       return true;
+    {"<!--username-->", [](const RowInput& row, std::string& out) -> Filled {
+       return appendName(out, user(row).text(F::userName));
      }},
-    {"<!--realname-->", [](const RowInput& row, std::string& out) {
-       appendName(out, user(row).text(F::realName));
-       return true;
+    {"<!--realname-->", [](const RowInput& row, std::string& out) -> Filled {
+       return appendName(out, user(row).text(F::realName));
      }},
     {"<!--location-->", htmlField<&BbsLayouts::users, F::location>},
-    {"<!--birthdate-->", [](const RowInput& row, std::string& out) { return stamp(row, out, F::birthDate); }},
-    {"<!--age-->", [](const RowInput& row, std::string& out) {
+    {"<!--birthdate-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::birthDate); }},
+    {"<!--age-->", [](const RowInput& row, std::string& out) -> Filled {
        appendInt(out, ageOn(user(row).number(F::birthDate), row.today));
-       return true;
+       return Filled::plain;
      }},
-    {"<!--laston-->", [](const RowInput& row, std::string& out) { return stamp(row, out, F::lastOnTime); }},
-    {"<!--sex-->", [](const RowInput& row, std::string& out) {
-       appendHtmlChar(out, static_cast<std::uint8_t>(user(row).number(F::sex)));
-       return true;
+    {"<!--laston-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::lastOnTime); }},
+    {"<!--sex-->", [](const RowInput& row, std::string& out) -> Filled {
+       return appendHtmlChar(out, static_cast<std::uint8_t>(user(row).number(F::sex)));
      }},
-    {"<!--sexlong-->", [](const RowInput& row, std::string& out) {
+    {"<!--sexlong-->", [](const RowInput& row, std::string& out) -> Filled {
        out += user(row).number(F::sex) == 'M' ? "Male" : "Female";
-       return true;
+       return Filled::plain;
      }},
 }};
 
