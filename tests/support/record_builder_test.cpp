@@ -60,7 +60,7 @@ TEST(TestRecordTest, FieldsLandAtTheirOffsetsLittleEndian) {
 }
 
 // A field that does not fit is the test's mistake: it throws, and leaves
-// the record as it was instead of writing the part that fits.
+// the record as it was instead of writing the bytes that would fit.
 TEST(TestRecordTest, FieldsThatDoNotFitThrowAndWriteNothing) {
   struct Case {
     const char* name;
