@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/record_builder.h"
 #include "binary_runner.h"
 #include "settings_layout.h"
 #include "tmux_session.h"
@@ -47,22 +48,11 @@ struct Settings {
   std::string historyPrefix = "HISTORY";
 };
 
-inline void putText(std::string& bytes, std::size_t at, const std::string& value) {
-  bytes[at] = static_cast<char>(value.size());
-  bytes.replace(at + 1, value.size(), value);
-}
-
-inline void putNumber(std::string& bytes, std::size_t at, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  bytes[at] = static_cast<char>(bits & 0xFF);
-  bytes[at + 1] = static_cast<char>(bits >> 8);
-}
-
 // The record for `s`. The bytes after the text of each field named in
 // `noisy` are filled with non-zero bytes, as a file written by an older
 // program may have them: the editor must keep them as they are.
 inline std::string bytesOf(const Settings& s, const std::set<std::size_t>& noisy = {}) {
-  std::string bytes(cfg::size, '\0');
+  webtally::TestRecord record(cfg::size);
   const std::pair<std::size_t, const std::string*> texts[] = {
       {cfg::renegadePath, &s.renegadePath},     {cfg::outputPath, &s.outputPath},
       {cfg::templatePath, &s.templatePath},     {cfg::userPrefix, &s.userPrefix},
@@ -70,16 +60,14 @@ inline std::string bytesOf(const Settings& s, const std::set<std::size_t>& noisy
       {cfg::nodeListPrefix, &s.nodeListPrefix}, {cfg::historyPrefix, &s.historyPrefix},
   };
   for (const auto& [at, value] : texts) {
-    putText(bytes, at, *value);
+    record.text(at, *value);
     if (noisy.count(at) == 0) continue;
     const std::size_t capacity = at < cfg::lastCallersLength ? cfg::pathCapacity : cfg::prefixCapacity;
     for (std::size_t i = at + 1 + value->size(); i <= at + capacity; ++i) {
-      bytes[i] = static_cast<char>(0x80 | ((i * 37) & 0x7F));
+      record.u8(i, static_cast<std::uint8_t>(0x80 | ((i * 37) & 0x7F)));
     }
   }
-  putNumber(bytes, cfg::lastCallersLength, s.lastCallersLength);
-  putNumber(bytes, cfg::dailyStatsLength, s.dailyStatsLength);
-  return bytes;
+  return record.s16(cfg::lastCallersLength, s.lastCallersLength).s16(cfg::dailyStatsLength, s.dailyStatsLength).bytes();
 }
 
 // --- The editor's screen ---------------------------------------------------

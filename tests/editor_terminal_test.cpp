@@ -249,12 +249,13 @@ TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes)
   const std::optional<Ending> ending = run.finish();
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->status, 0);
-  std::string expected = original;
-  putText(expected, cfg::renegadePath, newPath + "\\");
-  putText(expected, cfg::templatePath, settings.templatePath + "\\");
-  putText(expected, cfg::userPrefix, "USEMEM");
-  putNumber(expected, cfg::lastCallersLength, 7);
-  putNumber(expected, cfg::dailyStatsLength, 42);
+  const std::string expected = webtally::TestRecord::from(original)
+                                   .text(cfg::renegadePath, newPath + "\\")
+                                   .text(cfg::templatePath, settings.templatePath + "\\")
+                                   .text(cfg::userPrefix, "USEMEM")
+                                   .s16(cfg::lastCallersLength, 7)
+                                   .s16(cfg::dailyStatsLength, 42)
+                                   .bytes();
   EXPECT_EQ(readFile(run.settingsFile()), expected);
   EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());  // no temporary file left behind
 
@@ -305,12 +306,9 @@ TEST(SettingsEditorTerminal, SaveQuestionAnswers) {
     const std::optional<Ending> ending = run.finish();
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->status, 0);
-    std::string expected = original;
-    if (c.saved) {
-      putText(expected, cfg::outputPath, "WWW\\");
-      putText(expected, cfg::templatePath, settings.templatePath + "\\");
-    }
-    EXPECT_EQ(readFile(run.settingsFile()), expected);
+    webtally::TestRecord expected = webtally::TestRecord::from(original);
+    if (c.saved) expected.text(cfg::outputPath, "WWW\\").text(cfg::templatePath, settings.templatePath + "\\");
+    EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
     const std::vector<std::string> rows = rowsOf(ending->screen);
     const std::vector<std::string> banner = {kBanner[0], kBanner[1], kBanner[2], ""};
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4), banner) << ending->screen.dump();

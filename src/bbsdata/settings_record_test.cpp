@@ -3,32 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "support/memory_file_system.h"
+#include "support/record_builder.h"
 #include "base/process_exit.h"
 #include "support/fake_environment.h"
 
 namespace webtally {
 namespace {
 
-// A 522-byte settings file with a counted text at `offset`.
-void putText(std::string& file, std::size_t offset, const std::string& text) {
-  file[offset] = static_cast<char>(text.size());
-  file.replace(offset + 1, text.size(), text);
-}
-
 TEST(SettingsTest, ReadsEveryFieldAtItsOffset) {
-  std::string file(522, '\xEE');  // leftovers everywhere the texts do not reach
-  putText(file, 0, "C:\\RG\\");
-  putText(file, 121, "/srv/www/");
-  putText(file, 242, "TEMPLATES\\");
-  file[363] = '\x0A';
-  file[364] = '\x00';
-  file[365] = '\xFF';
-  file[366] = '\xFF';
-  putText(file, 367, "USERS");
-  putText(file, 398, "BBSLIST");
-  putText(file, 429, "LAST");
-  putText(file, 460, "");
-  putText(file, 491, "HIST");
+  const std::string file = TestRecord::from(std::string(522, '\xEE'))  // leftovers everywhere the texts do not reach
+                               .text(0, "C:\\RG\\")
+                               .text(121, "/srv/www/")
+                               .text(242, "TEMPLATES\\")
+                               .u16(363, 10)
+                               .u16(365, 0xFFFF)
+                               .text(367, "USERS")
+                               .text(398, "BBSLIST")
+                               .text(429, "LAST")
+                               .text(460, "")
+                               .text(491, "HIST")
+                               .bytes();
 
   FakeEnvironment env;
   MemoryFileSystem fs(env);

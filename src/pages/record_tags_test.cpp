@@ -6,37 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/record_builder.h"
+
 namespace webtally {
 namespace {
 
-// One data-file record, written field by field at explicit offsets.
-class Record {
- public:
-  explicit Record(std::size_t size) : bytes_(size, 0) {}
-  Record& text(std::size_t at, const std::string& s) {
-    bytes_.at(at) = static_cast<std::uint8_t>(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) bytes_.at(at + 1 + i) = static_cast<std::uint8_t>(s[i]);
-    return *this;
-  }
-  Record& u8(std::size_t at, std::uint8_t v) {
-    bytes_.at(at) = v;
-    return *this;
-  }
-  Record& u16(std::size_t at, std::uint16_t v) {
-    bytes_.at(at) = static_cast<std::uint8_t>(v & 0xFF);
-    bytes_.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
-    return *this;
-  }
-  Record& s32(std::size_t at, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (std::size_t i = 0; i < 4; ++i) bytes_.at(at + i) = static_cast<std::uint8_t>(u >> (8 * i));
-    return *this;
-  }
-  RecordBytes view() const { return bytes_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
+using Record = TestRecord;
 
 // Moments used below, as stored (seconds since 1970, UTC).
 constexpr std::int32_t k1970July4 = 15897600;          // 07-04-1970 00:00
@@ -342,10 +317,7 @@ TEST(RowFillerTest, SplitLinesFillLikeReplacingTagAfterTag) {
       for (auto& b : bytes) b = next(3) == 0 ? 0 : static_cast<std::uint8_t>(next(256));
       for (std::size_t at = 0; at + 16 < bytes.size(); at += 1 + next(40)) {
         if (next(2) == 0) continue;
-        const std::string& piece = pieces[next(pieces.size())];
-        const std::size_t length = std::min<std::size_t>(piece.size(), 15);
-        bytes[at] = static_cast<std::uint8_t>(length);
-        std::copy_n(piece.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+        TestRecordWriter(bytes).cutText(at, 15, pieces[next(pieces.size())]);
       }
       const TagSettings settings{static_cast<int>(next(25)) - 12, "07-04-2004"};
       RowFiller fastest(kind.kind, lines, settings, FillMethod::fastest);

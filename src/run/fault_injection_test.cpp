@@ -13,6 +13,7 @@
 
 #include "support/fake_full_screen.h"
 #include "support/memory_file_system.h"
+#include "support/record_builder.h"
 #include "support/text_console.h"
 #include "run/run_sequence.h"
 #include "support/fake_environment.h"
@@ -23,28 +24,19 @@ namespace {
 
 const std::string kBanner = "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
 
-void putCounted(std::string& bytes, std::size_t at, const std::string& text) {
-  bytes[at] = static_cast<char>(text.size());
-  bytes.replace(at + 1, text.size(), text);
-}
-void putLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-std::string zeros(std::size_t size) { return std::string(size, '\0'); }
-
 std::string settingsFile() {
-  std::string cfg = zeros(522);
-  putCounted(cfg, 0, "RG\\");     // RENEGADE.DAT's directory
-  putCounted(cfg, 121, "WWW\\");  // output directory
-  putCounted(cfg, 242, "TPL\\");  // template directory
-  putLittleEndian(cfg, 363, 10, 2);  // last callers listed
-  putLittleEndian(cfg, 365, 2, 2);   // days of history listed
-  putCounted(cfg, 367, "USERS");
-  putCounted(cfg, 398, "BBSLIST");
-  putCounted(cfg, 429, "LASTCALL");
-  putCounted(cfg, 460, "NODES");
-  putCounted(cfg, 491, "HIST");
-  return cfg;
+  return TestRecord(522)
+      .text(0, "RG\\")     // RENEGADE.DAT's directory
+      .text(121, "WWW\\")  // output directory
+      .text(242, "TPL\\")  // template directory
+      .u16(363, 10)        // last callers listed
+      .u16(365, 2)         // days of history listed
+      .text(367, "USERS")
+      .text(398, "BBSLIST")
+      .text(429, "LASTCALL")
+      .text(460, "NODES")
+      .text(491, "HIST")
+      .bytes();
 }
 
 // The five kinds of page in the order "all" builds them.
@@ -73,36 +65,24 @@ struct Bbs {
 
   Bbs() {
     fs.addFile("webtally.cfg", settingsFile());
-    std::string sys = zeros(9473);
-    putCounted(sys, 0, "DATA\\");      // data files
-    putCounted(sys, 369, "Cave BBS");  // BBS name
-    putCounted(sys, 5910, "NODES\\");  // MULTNODE.DAT
-    fs.addFile("RG/RENEGADE.DAT", sys);
+    fs.addFile("RG/RENEGADE.DAT", TestRecord(9473)
+                                      .text(0, "DATA\\")      // data files
+                                      .text(369, "Cave BBS")  // BBS name
+                                      .text(5910, "NODES\\")  // MULTNODE.DAT
+                                      .bytes());
 
     // 300 users (record 0, the sysop's, is not listed), name at offset 0:
     // USERS.DAT is read in three blocks and the page written in more than
     // one piece, so failures fall between the reads and writes of a page.
     std::string users;
-    for (int i = 0; i < 300; ++i) {
-      std::string user = zeros(512);
-      putCounted(user, 0, "USER" + std::to_string(i));
-      users += user;
-    }
+    for (int i = 0; i < 300; ++i) users += TestRecord(512).text(0, "USER" + std::to_string(i)).bytes();
     fs.addFile("DATA/USERS.DAT", users);
-    std::string bbs = zeros(603);
-    putCounted(bbs, 8, "Other BBS");  // BBS name
-    fs.addFile("DATA/BBSLIST.DAT", bbs);
-    std::string call = zeros(128);
-    putLittleEndian(call, 69, 77, 4);  // call number
+    fs.addFile("DATA/BBSLIST.DAT", TestRecord(603).text(8, "Other BBS").bytes());  // BBS name
+    const std::string call = TestRecord(128).s32(69, 77).bytes();                  // call number
     fs.addFile("DATA/LASTON.DAT", call + call);
-    std::string nodes = zeros(198) + zeros(198);
-    fs.addFile("NODES/MULTNODE.DAT", nodes);
+    fs.addFile("NODES/MULTNODE.DAT", TestRecord(198).bytes() + TestRecord(198).bytes());
     std::string days;
-    for (std::uint32_t callers : {5, 6, 7}) {
-      std::string day = zeros(65);
-      putLittleEndian(day, 25, callers, 4);  // callers
-      days += day;
-    }
+    for (std::int32_t callers : {5, 6, 7}) days += TestRecord(65).s32(25, callers).bytes();  // callers
     fs.addFile("DATA/HISTORY.DAT", days);
 
     for (const char* prefix : {"USERS", "BBSLIST", "LASTCALL", "NODES", "HIST"}) {
@@ -208,8 +188,8 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAConfigRunKeepsTheOldSettingsFil
     keys.type("web").code(13).code(27).type("y");
   };
   const std::string oldSettings = settingsFile();
-  std::string newSettings = oldSettings;
-  putCounted(newSettings, 367, "WEB");  // the bytes after the text stay
+  // The bytes after the text stay.
+  const std::string newSettings = TestRecord::from(oldSettings).text(367, "WEB").bytes();
 
   Bbs reference;
   const std::vector<std::string> files = reference.fs.filePaths();

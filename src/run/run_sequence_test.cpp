@@ -5,6 +5,7 @@
 #include "support/fake_full_screen.h"
 #include "support/memory_file_system.h"
 #include "base/process_exit.h"
+#include "support/record_builder.h"
 #include "support/text_console.h"
 #include "support/fake_environment.h"
 #include "support/fixed_clock.h"
@@ -34,13 +35,6 @@ const std::string kUsage =
     "or:\n"
     "       WEBTALLY config\n";
 
-std::string counted(const std::string& text, std::size_t capacity) {
-  std::string field(capacity + 1, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
-
 class RunSequenceTest : public ::testing::Test {
  protected:
   FakeEnvironment env;
@@ -50,14 +44,21 @@ class RunSequenceTest : public ::testing::Test {
   FakeFullScreen fullScreen;
 
   void SetUp() override {
-    std::string cfg = counted("RG\\", 120) + counted("WWW\\", 120) + counted("TPL\\", 120) +
-                      std::string("\x0A\x00\x0A\x00", 4) + counted("U", 30) + counted("B", 30) +
-                      counted("L", 30) + counted("N", 30) + counted("H", 30);
+    const std::string cfg = TestRecord(522)
+                                .text(0, "RG\\")
+                                .text(121, "WWW\\")
+                                .text(242, "TPL\\")
+                                .u16(363, 10)
+                                .u16(365, 10)
+                                .text(367, "U")
+                                .text(398, "B")
+                                .text(429, "L")
+                                .text(460, "N")
+                                .text(491, "H")
+                                .bytes();
     ASSERT_EQ(cfg.size(), 522u);
     fs.addFile("webtally.cfg", cfg);
-    std::string sys(9473, '\0');
-    sys.replace(0, 6, counted("DATA\\", 5));
-    fs.addFile("RG/RENEGADE.DAT", sys);
+    fs.addFile("RG/RENEGADE.DAT", TestRecord(9473).text(0, "DATA\\").bytes());
     fs.addDirectory("WWW");
     fs.addDirectory("DATA");
     fs.addFile("TPL/U.hta", "<!--liststats-->");

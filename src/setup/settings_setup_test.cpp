@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/memory_file_system.h"
+#include "support/record_builder.h"
 #include "base/process_exit.h"
 #include "sample/sample_templates.h"
 #include "support/fake_environment.h"
@@ -40,17 +41,18 @@ struct SetupFixture {
 
   // webtally.cfg as it must be, byte by byte at its offsets.
   static std::string expectedSettings() {
-    std::string cfg(522, '\0');
-    cfg.replace(0, 7, "\x06" "C:\\RG\\");
-    cfg.replace(121, 5, "\x04" "WWW\\");
-    cfg.replace(242, 8, "\x07" "C:\\TPL\\");
-    cfg.replace(363, 4, std::string("\x0c\x00\x22\x00", 4));
-    cfg.replace(367, 2, "\x01U");
-    cfg.replace(398, 2, "\x01" "B");
-    cfg.replace(429, 2, "\x01L");
-    cfg.replace(460, 2, "\x01N");
-    cfg.replace(491, 2, "\x01H");
-    return cfg;
+    return TestRecord(522)
+        .text(0, "C:\\RG\\")
+        .text(121, "WWW\\")
+        .text(242, "C:\\TPL\\")
+        .u16(363, 12)
+        .u16(365, 34)
+        .text(367, "U")
+        .text(398, "B")
+        .text(429, "L")
+        .text(460, "N")
+        .text(491, "H")
+        .bytes();
   }
 };
 
