@@ -13,39 +13,29 @@
 #include "run/run_context.h"
 #include "support/fake_environment.h"
 #include "support/fixed_clock.h"
+#include "support/record_builder.h"
 
 namespace webtally {
 namespace {
 
 using namespace testing_support;
 
-// Puts a counted string (length byte, then the text) at `at`.
-void putCounted(std::string& bytes, std::size_t at, const std::string& text) {
-  bytes[at] = static_cast<char>(text.size());
-  bytes.replace(at + 1, text.size(), text);
-}
-
-void putNumber(std::string& bytes, std::size_t at, int value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
 // A settings file with every field set, laid out at the file's offsets.
+// Bytes past a field's text (200) are kept as they were.
 std::string settingsFile() {
-  std::string bytes(522, '\0');
-  putCounted(bytes, 0, "C:\\RG");
-  putCounted(bytes, 121, "C:\\RG\\WWW\\");
-  putCounted(bytes, 242, "");
-  putNumber(bytes, 363, 10);
-  putNumber(bytes, 365, 30);
-  putCounted(bytes, 367, "USERS");
-  putCounted(bytes, 398, "BBSLIST");
-  putCounted(bytes, 429, "LASTCALL");
-  putCounted(bytes, 460, "NODELIST");
-  putCounted(bytes, 491, "HISTORY");
-  // Bytes past a field's text are kept as they were.
-  bytes[200] = '\x7f';
-  return bytes;
+  return TestRecord(522)
+      .text(0, "C:\\RG")
+      .text(121, "C:\\RG\\WWW\\")
+      .text(242, "")
+      .s16(363, 10)
+      .s16(365, 30)
+      .text(367, "USERS")
+      .text(398, "BBSLIST")
+      .text(429, "LASTCALL")
+      .text(460, "NODELIST")
+      .text(491, "HISTORY")
+      .u8(200, 0x7F)
+      .bytes();
 }
 
 // Keys of the script; extended keys are written with extended().
@@ -82,10 +72,7 @@ class ConfigCommandTest : public ::testing::Test {
   // The original file with the three directories ending in a backslash, as
   // any save leaves them.
   std::string savedUnchanged() const {
-    std::string bytes = original;
-    putCounted(bytes, 0, "C:\\RG\\");
-    putCounted(bytes, 242, "\\");
-    return bytes;
+    return TestRecord::from(original).text(0, "C:\\RG\\").text(242, "\\").bytes();
   }
 };
 
@@ -120,39 +107,39 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
   struct Case {
     const char* name;
     void (*script)(ScriptedKeyboard&);
-    void (*change)(std::string&);  // on top of the backslashes of a save
+    void (*change)(TestRecord&);  // on top of the backslashes of a save
   };
   const std::vector<Case> cases = {
-      {"leave at once and save", [](ScriptedKeyboard& k) { k.code(kEsc).code(kEnter); }, [](std::string&) {}},
+      {"leave at once and save", [](ScriptedKeyboard& k) { k.code(kEsc).code(kEnter); }, [](TestRecord&) {}},
       {"a prefix typed in lower case is stored in capitals",
        [](ScriptedKeyboard& k) {
          k.type("d").code(kBackspace).code(kBackspace).code(kBackspace).code(kBackspace).code(kBackspace);
          k.type("web").code(kEnter).code(kEsc).type("y");
        },
-       [](std::string& b) { putCounted(b, 367, "WEB"); }},
+       [](TestRecord& r) { r.text(367, "WEB"); }},
       {"a path is edited in place and gets its backslash",
        [](ScriptedKeyboard& k) { k.code(kEnter).type("\\bbs").code(kEnter).code(kEsc).code(kEnter); },
-       [](std::string& b) { putCounted(b, 0, "C:\\RG\\BBS\\"); }},
+       [](TestRecord& r) { r.text(0, "C:\\RG\\BBS\\"); }},
       {"the lightbar picks the item Enter edits",
        [](ScriptedKeyboard& k) {
          k.extended(scan_code::down).extended(scan_code::down).code(kEnter).type("t").code(kEnter);
          k.code(kEsc).code(kEnter);
        },
-       [](std::string& b) { putCounted(b, 242, "T\\"); }},
+       [](TestRecord& r) { r.text(242, "T\\"); }},
       {"a number in range is taken",
        [](ScriptedKeyboard& k) { k.type("g").code(kBackspace).code(kBackspace).type("100").code(kEnter); k.code(kEsc).code(kEnter); },
-       [](std::string& b) { putNumber(b, 363, 100); }},
+       [](TestRecord& r) { r.s16(363, 100); }},
       {"numbers out of range keep the old one",
        [](ScriptedKeyboard& k) {
          k.type("g").code(kBackspace).code(kBackspace).type("0").code(kEnter);
          k.type("i").code(kBackspace).code(kBackspace).type("101").code(kEnter).code(kEsc).code(kEnter);
        },
-       [](std::string&) {}},
+       [](TestRecord&) {}},
       {"an edit left with esc changes nothing",
-       [](ScriptedKeyboard& k) { k.type("e").type("XX").code(kEsc).code(kEsc).code(kEnter); }, [](std::string&) {}},
+       [](ScriptedKeyboard& k) { k.type("e").type("XX").code(kEsc).code(kEsc).code(kEnter); }, [](TestRecord&) {}},
       {"letters that are no item do nothing",
        [](ScriptedKeyboard& k) { k.type("kz").code(kEnter).type("q").code(kEnter).code(kEsc).code(kEnter); },
-       [](std::string& b) { putCounted(b, 0, "C:\\RGQ\\"); }},
+       [](TestRecord& r) { r.text(0, "C:\\RGQ\\"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,9 +152,9 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
     const ProcessExit exit = run();
     EXPECT_EQ(exit.status(), 0);
     EXPECT_TRUE(keys.finished());
-    std::string expected = savedUnchanged();
+    TestRecord expected = TestRecord::from(savedUnchanged());
     c.change(expected);
-    EXPECT_EQ(saved(), expected);
+    EXPECT_EQ(saved(), expected.bytes());
     EXPECT_EQ(console.text, "settings saved. \n");
     EXPECT_EQ(console.firstForeground, kWhite);
     EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/webtally.cfg"});
@@ -189,12 +176,11 @@ TEST_F(ConfigCommandTest, LongPathKeepsItsLengthOverSaves) {
   // A 50-character path is saved with 51; editing it again cuts it back to
   // the field's 50 before the backslash returns.
   const std::string fifty(50, 'P');
-  putCounted(original, 121, fifty);
+  original = TestRecord::from(original).text(121, fifty).bytes();
   SetUp();
   keys.code(kEsc).code(kEnter);
   run();
-  std::string expected = savedUnchanged();
-  putCounted(expected, 121, fifty + "\\");
+  const std::string expected = TestRecord::from(savedUnchanged()).text(121, fifty + "\\").bytes();
   EXPECT_EQ(saved(), expected);
 
   std::vector<std::string> shown;
