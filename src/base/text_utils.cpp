@@ -107,6 +107,16 @@ void appendInt(std::string& out, std::int64_t value) {
   char* at = end;
   const bool negative = value < 0;
   std::uint64_t n = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  // Page numbers fit 32 bits, whose arithmetic is cheaper.
+  if (n <= 0xFFFFFFFFu) {
+    auto small = static_cast<std::uint32_t>(n);
+    while (small >= 100) {
+      at -= 2;
+      std::memcpy(at, kDigitPairs + (small % 100) * 2, 2);
+      small /= 100;
+    }
+    n = small;
+  }
   while (n >= 100) {
     at -= 2;
     std::memcpy(at, kDigitPairs + (n % 100) * 2, 2);

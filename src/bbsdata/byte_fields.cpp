@@ -4,22 +4,6 @@
 
 namespace webtally {
 
-std::uint8_t readU8(RecordBytes record, std::size_t offset) { return offset < record.size() ? record[offset] : 0; }
-
-std::uint16_t readU16(RecordBytes record, std::size_t offset) {
-  return static_cast<std::uint16_t>(readU8(record, offset) | (readU8(record, offset + 1) << 8));
-}
-
-std::int16_t readS16(RecordBytes record, std::size_t offset) { return static_cast<std::int16_t>(readU16(record, offset)); }
-
-std::int32_t readS32(RecordBytes record, std::size_t offset) {
-  const std::uint32_t value = static_cast<std::uint32_t>(readU8(record, offset)) |
-                              (static_cast<std::uint32_t>(readU8(record, offset + 1)) << 8) |
-                              (static_cast<std::uint32_t>(readU8(record, offset + 2)) << 16) |
-                              (static_cast<std::uint32_t>(readU8(record, offset + 3)) << 24);
-  return static_cast<std::int32_t>(value);
-}
-
 std::string readCountedString(RecordBytes record, std::size_t offset) {
   return std::string(readCountedText(record, offset));
 }

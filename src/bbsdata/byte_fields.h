@@ -12,10 +12,24 @@ namespace webtally {
 // (missing bytes count as zero), never memory outside it.
 using RecordBytes = std::span<const std::uint8_t>;
 
-std::uint8_t readU8(RecordBytes record, std::size_t offset);
-std::uint16_t readU16(RecordBytes record, std::size_t offset);
-std::int16_t readS16(RecordBytes record, std::size_t offset);
-std::int32_t readS32(RecordBytes record, std::size_t offset);
+// (Inline: every listed record reads several.)
+inline std::uint8_t readU8(RecordBytes record, std::size_t offset) {
+  return offset < record.size() ? record[offset] : 0;
+}
+
+inline std::uint16_t readU16(RecordBytes record, std::size_t offset) {
+  if (offset + 2 <= record.size()) return static_cast<std::uint16_t>(record[offset] | (record[offset + 1] << 8));
+  return static_cast<std::uint16_t>(readU8(record, offset) | (readU8(record, offset + 1) << 8));
+}
+
+inline std::int16_t readS16(RecordBytes record, std::size_t offset) {
+  return static_cast<std::int16_t>(readU16(record, offset));
+}
+
+inline std::int32_t readS32(RecordBytes record, std::size_t offset) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(readU16(record, offset)) |
+                                   (static_cast<std::uint32_t>(readU16(record, offset + 2)) << 16));
+}
 
 // A counted text: the length byte at `offset`, then that many characters.
 // A length that reaches past the end of the record is cut at the record's

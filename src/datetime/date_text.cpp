@@ -17,7 +17,7 @@ void appendTwoDigits(std::string& out, unsigned n) {
   }
 }
 
-void appendDate(std::string& out, const CalendarDate& date) {
+void appendDate(std::string& out, const CalendarDay& date) {
   // Years of the 32-bit range are 1901..2038: four digits, so the whole
   // text is put together in place and appended once.
   char text[10];
@@ -36,10 +36,17 @@ void appendTime(std::string& out, std::int32_t t, int offsetHours) {
   int hour = clock.hour;
   if (hour > 12) hour -= 12;
   if (hour == 0) hour = 12;
-  appendInt(out, hour);
-  out.push_back(':');
-  appendTwoDigits(out, static_cast<unsigned>(clock.minute));
-  out += clock.hour >= 12 ? "pm" : "am";
+  // "h:mmam" or "hh:mmpm", put together in place and appended once.
+  char text[7];
+  char* at = text;
+  if (hour >= 10) *at++ = '1';
+  *at++ = static_cast<char>('0' + hour % 10);
+  *at++ = ':';
+  std::memcpy(at, kDigitPairs + 2 * clock.minute, 2);
+  at += 2;
+  *at++ = clock.hour >= 12 ? 'p' : 'a';
+  *at++ = 'm';
+  out.append(text, static_cast<std::size_t>(at - text));
 }
 
 std::uint8_t ageBetween(const DateTextParts& birth, const DateTextParts& today) {
@@ -67,7 +74,7 @@ std::string twoDigits(unsigned n) {
 
 std::string dateText(std::int32_t t) {
   std::string text;
-  appendDate(text, unpackDate(t));
+  appendDate(text, dayOf(t));
   return text;
 }
 
@@ -85,14 +92,14 @@ std::string formatStamp(std::int32_t t, StampStyle style, int offsetHours) {
 void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetHours) {
   switch (style) {
     case StampStyle::date:
-      appendDate(out, unpackDate(t));
+      appendDate(out, dayOf(t));
       break;
     case StampStyle::time:
       appendTime(out, t, offsetHours);
       break;
     case StampStyle::stamp:
-      appendDate(out, unpackDate(t));
-      out += " @ ";
+      appendDate(out, dayOf(t));
+      out.append(" @ ", 3);
       appendTime(out, t, offsetHours);
       break;
   }
@@ -103,7 +110,7 @@ std::uint8_t ageFromDateText(const std::string& birthDateText, const std::string
 }
 
 std::uint8_t ageOn(std::int32_t birth, const DateTextParts& today) {
-  const CalendarDate date = unpackDate(birth);
+  const CalendarDay date = dayOf(birth);
   return ageBetween({date.month, date.day, date.year}, today);
 }
 

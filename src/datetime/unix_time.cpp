@@ -10,29 +10,36 @@ constexpr std::int64_t kMinute = 60;
 
 }  // namespace
 
-CalendarDate unpackDate(std::int32_t t) {
-  // Whole days and the second of the day, rounding towards the past so
-  // that moments before 1970 land on the day they belong to.
-  std::int64_t days = t / kDay;
-  std::int64_t s = t % kDay;
-  if (s < 0) {
-    s += kDay;
-    --days;
-  }
+CalendarDay dayOf(std::int32_t t) {
+  // Whole days, rounding towards the past so that moments before 1970 land
+  // on the day they belong to: shifted by 25,000 days (more than the 32-bit
+  // range reaches back) the count is positive, and unsigned division by a
+  // constant is a multiplication.
+  constexpr std::uint64_t kShift = 25000;
+  const auto days =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(std::int64_t{t} + kShift * kDay)) / kDay);
   // The day count turned into a date in constant time, counting from
   // 1 March so that a leap day ends its year. Every year divisible by 4
   // is a leap year (exact from 1901 to 2099), so the calendar repeats
   // every 1461 days; 1970-01-01 is day 719483 after 0000-03-01 on it.
-  const std::int64_t fromEpoch = days + 719483;
-  const std::int64_t cycle = (fromEpoch >= 0 ? fromEpoch : fromEpoch - 1460) / 1461;
-  const std::int64_t dayOfCycle = fromEpoch - cycle * 1461;                          // 0..1460
-  const std::int64_t yearOfCycle = (dayOfCycle - dayOfCycle / 1460) / 365;           // 0..3
-  const std::int64_t dayOfYear = dayOfCycle - 365 * yearOfCycle;                     // 0..365, from 1 March
-  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;                     // 0..11
-  CalendarDate date{};
+  const std::uint32_t fromEpoch = days - static_cast<std::uint32_t>(kShift) + 719483;
+  const std::uint32_t cycle = fromEpoch / 1461;
+  const std::uint32_t dayOfCycle = fromEpoch - cycle * 1461;                 // 0..1460
+  const std::uint32_t yearOfCycle = (dayOfCycle - dayOfCycle / 1460) / 365;  // 0..3
+  const std::uint32_t dayOfYear = dayOfCycle - 365 * yearOfCycle;            // 0..365, from 1 March
+  const std::uint32_t monthFromMarch = (5 * dayOfYear + 2) / 153;            // 0..11
+  CalendarDay date{};
   date.day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
   date.month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
   date.year = static_cast<int>(cycle * 4 + yearOfCycle + (date.month <= 2 ? 1 : 0));
+  return date;
+}
+
+CalendarDate unpackDate(std::int32_t t) {
+  const CalendarDay day = dayOf(t);
+  std::int64_t s = t % kDay;
+  if (s < 0) s += kDay;
+  CalendarDate date{day.year, day.month, day.day, 0, 0, 0};
   date.hour = static_cast<int>(s / kHour);
   s %= kHour;
   date.minute = static_cast<int>(s / kMinute);

@@ -17,6 +17,16 @@ struct CalendarDate {
   friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
 
+// The day of a calendar moment.
+struct CalendarDay {
+  int year;
+  int month;
+  int day;
+};
+
+// The day of `t`, as unpackDate gives it, without the time of day.
+CalendarDay dayOf(std::int32_t t);
+
 // The calendar date of `t` seconds since 1970-01-01 00:00:00, with no
 // time-zone shift. Years divisible by 4 are leap years, which is exact over
 // the whole signed 32-bit range (1901-12-13 20:45:52 to 2038-01-19 03:14:07).

@@ -111,10 +111,12 @@ std::uint64_t spaces(std::uint64_t x) {
 // case, then the letters that start a word (the first byte, or one after a
 // space) upper case. `text` holds n plain bytes, n <= 256.
 void appendPlainProperCase(std::string& out, std::string_view text) {
-  std::uint64_t words[33] = {};
+  std::uint64_t words[32];
+  const std::size_t count = (text.size() + 7) / 8;
+  if (count > 0) words[count - 1] = 0;  // the bytes past the text
   std::memcpy(words, text.data(), text.size());
   std::uint64_t startBit = 0x80;  // the first byte starts a word
-  for (std::size_t k = 0; k * 8 < text.size(); ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     std::uint64_t x = words[k];
     x |= inRange(x, 'A', 'Z') >> 2;
     const std::uint64_t space = spaces(x);

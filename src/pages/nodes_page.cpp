@@ -40,7 +40,7 @@ constexpr std::array<TagDef, 8> kTags = {{
      }},
     {"<!--sexlong-->", [](const RowInput& row, std::string& out) -> Filled {
        const std::int32_t sex = sexOf(row);
-       out += sex == 'M' ? "Male" : sex == 'X' ? "" : "Female";
+       out += sex == 'M' ? std::string_view("Male") : sex == 'X' ? std::string_view() : std::string_view("Female");
        return Filled::plain;
      }},
     {"<!--logontime-->", [](const RowInput& row, std::string& out) -> Filled {

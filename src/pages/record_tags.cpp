@@ -25,8 +25,13 @@ class RowFiller::Values {
   Values(const PageKind& kind, const RowInput& row)
       : tags_(kind.tags), row_(row), texts_(tags_.size()), state_(tags_.size(), State::unknown) {}
 
-  // Forgets the values of the previous record.
-  void start() { std::fill(state_.begin(), state_.end(), State::unknown); }
+  // Forgets the values of the previous record (when there are any: most
+  // records are filled without them).
+  void start() {
+    if (!used_) return;
+    std::fill(state_.begin(), state_.end(), State::unknown);
+    used_ = false;
+  }
 
   // The value of tag `index`, or nullptr when the tag is to stay in the
   // line (a node's missing age, sex or time).
@@ -54,6 +59,7 @@ class RowFiller::Values {
 
   void known(std::size_t index) {
     if (state_[index] != State::unknown) return;
+    used_ = true;
     std::string& text = texts_[index];
     text.clear();
     switch (tags_[index].value(row_, text)) {
@@ -73,6 +79,7 @@ class RowFiller::Values {
   const RowInput& row_;
   std::vector<std::string> texts_;
   std::vector<State> state_;
+  bool used_ = false;
 };
 
 // Splits `line` at its tags when that gives the same result as replacing

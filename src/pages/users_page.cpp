@@ -33,7 +33,7 @@ constexpr std::array<TagDef, 8> kTags = {{
        return appendHtmlChar(out, static_cast<std::uint8_t>(user(row).number(F::sex)));
      }},
     {"<!--sexlong-->", [](const RowInput& row, std::string& out) -> Filled {
-       out += user(row).number(F::sex) == 'M' ? "Male" : "Female";
+       out += user(row).number(F::sex) == 'M' ? std::string_view("Male") : std::string_view("Female");
        return Filled::plain;
      }},
 }};
