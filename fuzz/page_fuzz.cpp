@@ -72,7 +72,7 @@ void addKindFiles(MemoryFileSystem& fs, const PageInput& in, const PageKindNames
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace webtally;
   using namespace webtally::fuzz;
-  const PageInput in = decodePageInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  const fuzz::PageInput in = decodePageInput(std::string_view(reinterpret_cast<const char*>(data), size));
   const int kind = in.kind();
 
   FakeEnvironment env({{"WEBTALLY_DRIVE_C", kCurrentDirectory}});

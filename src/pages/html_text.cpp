@@ -19,17 +19,18 @@ namespace {
 
 // Printable ASCII other than the five characters that mean something in
 // markup goes out as it is; a table keeps the test to one load per byte.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int byte = 32; byte <= 126; ++byte) plain[static_cast<std::size_t>(byte)] = true;
-  for (char markup : {'&', '<', '>', '"', '\''}) plain[static_cast<unsigned char>(markup)] = false;
+constexpr std::array<std::uint8_t, 256> kPlain = [] {
+  std::array<std::uint8_t, 256> plain{};
+  for (int byte = 32; byte <= 126; ++byte) plain[static_cast<std::size_t>(byte)] = 1;
+  for (char markup : {'&', '<', '>', '"', '\''}) plain[static_cast<unsigned char>(markup)] = 0;
   // A "|" goes out as it is, but callers want to know of it: it is looked
   // at on its own.
-  plain['|'] = false;
+  plain['|'] = 0;
   return plain;
 }();
 
-bool isPlain(std::uint8_t byte) { return kPlain[byte]; }
+// 1 for a plain byte, else 0 (a number, so that several combine with &).
+std::uint8_t isPlain(std::uint8_t byte) { return kPlain[byte]; }
 
 // The entity of a byte that is not plain; nothing for NUL.
 void appendEntity(std::string& out, std::uint8_t byte) {
