@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A run that ended normally with every file in place has written its
   // pages, each starting with the header line.
   if (!in.freePaths()) {
-    const std::string header = std::string(kPageHeaderLine) + "\r\n";
+    const std::string header = pageHeaderLine() + "\r\n";
     for (std::size_t k = 0; k < kKinds.size(); ++k) {
       if (kind >= 0 && static_cast<std::size_t>(kind) != k) continue;
       const auto page = fs.contents(std::string("WWW/") + kKinds[k].prefix + ".htm");

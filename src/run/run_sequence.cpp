@@ -9,6 +9,7 @@
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
 #include "base/fatal.h"
+#include "base/version.h"
 #include "run/config_command.h"
 #include "run/run_context.h"
 
@@ -16,7 +17,7 @@ namespace webtally {
 namespace {
 
 void writeBanner(Console& console) {
-  writeColoured(console, "`4w`@e`%btally v05-19.4 ", 1);
+  writeColoured(console, std::string("`4w`@e`%btally v") + kVersionText + " ", 1);
   writeColoured(console, "`4v`@a`$ldrix productions '04", 1);
   writeColoured(console, "`8" + std::string(47, '-'), 2);
 }
