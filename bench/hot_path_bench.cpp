@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/record_tags.h"
+#include "pages/row_filler.h"
 #include "pages/tag_replace.h"
 #include "sample/sample_bbs.h"
 #include "sample/sample_templates.h"

@@ -11,7 +11,7 @@
 #include "base/version.h"
 #include "datetime/date_text.h"
 #include "pages/html_text.h"
-#include "pages/record_tags.h"
+#include "pages/row_filler.h"
 #include "pages/tag_replace.h"
 #include "base/dos_line_reader.h"
 

@@ -1,4 +1,4 @@
-#include "pages/record_tags.h"
+#include "pages/row_filler.h"
 
 #include <gtest/gtest.h>
 
