@@ -10,7 +10,12 @@
 
 #include "pages/row_filler.h"
 #include "pages/tag_replace.h"
-#include "sample/sample_bbs.h"
+#include "sample/sample_boards.h"
+#include "sample/sample_calls.h"
+#include "sample/sample_history.h"
+#include "sample/sample_nodes.h"
+#include "sample/sample_people.h"
+#include "sample/sample_records.h"
 #include "sample/sample_templates.h"
 
 namespace webtally {

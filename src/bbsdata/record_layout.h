@@ -49,28 +49,29 @@ struct RecordLayout {
   constexpr const FieldLayout& operator[](Id id) const { return fields[static_cast<std::size_t>(id)]; }
 };
 
+// The bytes a field takes: a text's length byte and its whole room.
+constexpr std::size_t fieldWidth(const FieldLayout& field) {
+  switch (field.kind) {
+    case ValueKind::u8:
+    case ValueKind::flag:
+      return 1;
+    case ValueKind::u16:
+    case ValueKind::s16:
+      return 2;
+    case ValueKind::s32:
+      return 4;
+    case ValueKind::text:
+      return std::size_t{1} + field.capacity;
+  }
+  return 0;
+}
+
 // Whether every field of `layout` is named, lies inside the record (texts
 // with room for their characters) and, for flags, names a bit.
 template <typename Id>
 constexpr bool fieldsFit(const RecordLayout<Id>& layout) {
   for (const FieldLayout& field : layout.fields) {
-    std::size_t width = 0;
-    switch (field.kind) {
-      case ValueKind::u8:
-      case ValueKind::flag:
-        width = 1;
-        break;
-      case ValueKind::u16:
-      case ValueKind::s16:
-        width = 2;
-        break;
-      case ValueKind::s32:
-        width = 4;
-        break;
-      case ValueKind::text:
-        width = std::size_t{1} + field.capacity;
-        break;
-    }
+    const std::size_t width = fieldWidth(field);
     if (field.name.empty() || field.offset + width > layout.size) return false;
     if (field.kind == ValueKind::flag && field.bit == 0) return false;
   }
@@ -176,6 +177,15 @@ class RecordWriter {
         writeS32(bytes_, field.offset, value);
         break;
     }
+    return *this;
+  }
+
+  // Zeroes all the bytes of a field, a text's whole room included, as a
+  // new record has them. A flag field's byte is zeroed as a whole.
+  RecordWriter& clear(Id id) {
+    const FieldLayout& field = (*layout_)[id];
+    const std::size_t width = fieldWidth(field);
+    for (std::size_t i = field.offset; i < field.offset + width && i < bytes_.size(); ++i) bytes_[i] = 0;
     return *this;
   }
 

@@ -39,6 +39,8 @@ void SettingsRecord::setText(SettingsField field, std::string_view value) {
   RecordWriter<SettingsField>(bytes_, kSettings).text(field, value);
 }
 
+void SettingsRecord::clear(SettingsField field) { RecordWriter<SettingsField>(bytes_, kSettings).clear(field); }
+
 std::int16_t SettingsRecord::number(SettingsField field) const {
   return static_cast<std::int16_t>(RecordView<SettingsField>(bytes_, kSettings).number(field));
 }

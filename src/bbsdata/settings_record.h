@@ -42,8 +42,11 @@ class SettingsRecord {
   const std::array<std::uint8_t, kSize>& bytes() const { return bytes_; }
 
   std::string text(SettingsField field) const;
-  // Stores a text field, cut to the field's capacity.
+  // Stores a text field, cut to the field's capacity. The bytes after the
+  // text keep what they held, as an edit in place leaves them.
   void setText(SettingsField field, std::string_view value);
+  // Zeroes a field's bytes, a text's unused room included, as in a new file.
+  void clear(SettingsField field);
   std::int16_t number(SettingsField field) const;
   void setNumber(SettingsField field, std::int16_t value);
 

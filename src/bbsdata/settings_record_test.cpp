@@ -73,5 +73,39 @@ TEST(SettingsTest, TextsAreCutToTheirFieldsCapacity) {
   EXPECT_EQ(s.bytes()[366], 0xFF);
 }
 
+TEST(SettingsTest, ClearZeroesTheWholeFieldAndNothingElse) {
+  struct Case {
+    const char* name;
+    SettingsField field;
+    std::size_t offset;
+    std::size_t width;
+  };
+  const Case cases[] = {
+      {"first directory", SettingsField::renegadePath, 0, 121},
+      {"a number", SettingsField::dailyStatsLength, 365, 2},
+      {"last prefix", SettingsField::historyPrefix, 491, 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsRecord s;
+    s.bytes().fill(0xEE);
+    s.clear(c.field);
+    for (std::size_t i = 0; i < s.bytes().size(); ++i) {
+      const bool inside = i >= c.offset && i < c.offset + c.width;
+      ASSERT_EQ(s.bytes()[i], inside ? 0 : 0xEE) << "byte " << i;
+    }
+  }
+  // A shorter text over a longer one leaves the longer one's tail; cleared
+  // first, the field is as a new file has it.
+  SettingsRecord s;
+  s.setText(SettingsField::userPrefix, "USERS");
+  s.setText(SettingsField::userPrefix, "U");
+  EXPECT_EQ(s.bytes()[369], 'S');
+  s.clear(SettingsField::userPrefix);
+  s.setText(SettingsField::userPrefix, "U");
+  EXPECT_EQ(s.text(SettingsField::userPrefix), "U");
+  EXPECT_EQ(s.bytes()[369], 0);
+}
+
 }  // namespace
 }  // namespace webtally

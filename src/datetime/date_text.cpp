@@ -78,6 +78,27 @@ std::string dateText(std::int32_t t) {
   return text;
 }
 
+std::string dayText(std::chrono::sys_days day) {
+  const std::chrono::year_month_day date{day};
+  // Floor modulo: a year before 1 (only ever the end of a very long count
+  // back) would otherwise come out negative.
+  const int year = (static_cast<int>(date.year()) % 10000 + 10000) % 10000;
+  std::string text;
+  appendTwoDigits(text, static_cast<unsigned>(date.month()));
+  text.push_back('-');
+  appendTwoDigits(text, static_cast<unsigned>(date.day()));
+  text.push_back('-');
+  for (int unit = 1000; unit > 0; unit /= 10) text.push_back(static_cast<char>('0' + year / unit % 10));
+  return text;
+}
+
+DateTextParts dateParts(std::chrono::sys_days day) {
+  const std::chrono::year_month_day date{day};
+  return DateTextParts{static_cast<std::int32_t>(static_cast<unsigned>(date.month())),
+                       static_cast<std::int32_t>(static_cast<unsigned>(date.day())),
+                       static_cast<std::int32_t>(static_cast<int>(date.year()))};
+}
+
 std::string todayText(const LocalDate& today) {
   return twoDigits(static_cast<unsigned>(today.month)) + "-" + twoDigits(static_cast<unsigned>(today.day)) + "-" +
          twoDigits(static_cast<unsigned>(today.year));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,11 @@ std::string twoDigits(unsigned n);
 
 // "MM-DD-YYYY" of the stored moment `t`, with no time-zone shift.
 std::string dateText(std::int32_t t);
+
+// "MM-DD-YYYY" of a calendar day of any year: within the 32-bit range the
+// dateText of its moments. The year is written in four digits, taken
+// modulo 10000 when outside 0..9999, so the text always has ten characters.
+std::string dayText(std::chrono::sys_days day);
 
 // "MM-DD-YYYY" of `today` (each part through twoDigits; fields are expected
 // to be non-negative).
@@ -47,6 +53,10 @@ struct DateTextParts {
   std::int32_t year;
 };
 DateTextParts readDateText(const std::string& text);
+
+// The month, day and year of a calendar day: for years 0..9999 what
+// readDateText reads from its dayText.
+DateTextParts dateParts(std::chrono::sys_days day);
 
 // ageFromDateText(dateText(birth), today text) for a today text already
 // read: dateText's parts read back as they were written.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include "datetime/unix_time.h"
 
 namespace webtally {
 namespace {
@@ -80,6 +84,50 @@ TEST(DateTextTest, AgeFromDateText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(static_cast<int>(ageFromDateText(c.birth, c.today)), c.age);
+  }
+}
+
+TEST(DateTextTest, DayTextOfAnyYear) {
+  using namespace std::chrono;
+  struct Case {
+    const char* name;
+    sys_days day;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"epoch", sys_days{year{1970} / 1 / 1}, "01-01-1970"},
+      {"leap day", sys_days{year{2000} / 2 / 29}, "02-29-2000"},
+      {"before the 32-bit range", sys_days{year{1753} / 7 / 4}, "07-04-1753"},
+      // 1900 has no 29 February: the day after 28 February is 1 March.
+      {"no leap day in 1900", sys_days{year{1900} / 2 / 28} + days{1}, "03-01-1900"},
+      {"three-digit year", sys_days{year{999} / 12 / 31}, "12-31-0999"},
+      {"year 0", sys_days{year{0} / 6 / 1}, "06-01-0000"},
+      {"year before 1", sys_days{year{-1} / 6 / 1}, "06-01-9999"},
+      {"five-digit year", sys_days{year{12026} / 3 / 9}, "03-09-2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dayText(c.day), c.text);
+  }
+}
+
+TEST(DateTextTest, DayTextIsTheDateTextOfTheDaysMoments) {
+  // Every 13th day of the 32-bit range, checked at its first and its last
+  // second that the range holds.
+  using namespace std::chrono;
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  for (sys_days day = sys_days{year{1901} / 12 / 13}; dayStart(day) <= kMax; day += days{13}) {
+    const std::int64_t first = std::max(dayStart(day), kMin);
+    const std::int64_t last = std::min(dayStart(day) + 86399, kMax);
+    const std::string text = dayText(day);
+    ASSERT_EQ(text, dateText(static_cast<std::int32_t>(first))) << first;
+    ASSERT_EQ(text, dateText(static_cast<std::int32_t>(last))) << last;
+    const DateTextParts parts = dateParts(day);
+    const DateTextParts read = readDateText(text);
+    ASSERT_EQ(parts.month, read.month) << text;
+    ASSERT_EQ(parts.day, read.day) << text;
+    ASSERT_EQ(parts.year, read.year) << text;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "datetime/unix_time.h"
 
+#include <algorithm>
+#include <limits>
 
 namespace webtally {
 namespace {
@@ -54,6 +56,15 @@ TimeOfDay timeOfDay(std::int32_t t, int offsetHours) {
   std::int64_t s = shifted % kDay;
   if (s < 0) s += kDay;
   return TimeOfDay{static_cast<int>(s / kHour), static_cast<int>((s % kHour) / kMinute)};
+}
+
+std::int64_t dayStart(std::chrono::sys_days day) {
+  return std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count();
+}
+
+std::int32_t storedTime(std::int64_t t) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace webtally

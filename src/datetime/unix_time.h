@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace webtally {
@@ -43,5 +44,13 @@ struct TimeOfDay {
 // 3600, computed without overflow). A shifted value before 1970 counts back
 // from midnight into the previous day: -60 gives 23:59.
 TimeOfDay timeOfDay(std::int32_t t, int offsetHours);
+
+// Seconds from 1970-01-01 00:00:00 to the start of `day` (negative before
+// 1970), for days of any year.
+std::int64_t dayStart(std::chrono::sys_days day);
+
+// `t` seconds since 1970 as a stored 32-bit time; moments outside the
+// 32-bit range are pinned to its first or last second.
+std::int32_t storedTime(std::int64_t t);
 
 }  // namespace webtally

@@ -141,5 +141,54 @@ TEST(UnixTimeTest, DatesAdvanceOneDayAtATime) {
   EXPECT_EQ(previous.year, 2038);
 }
 
+TEST(UnixTimeTest, DayStartCountsFrom1970InBothDirections) {
+  using namespace std::chrono;
+  struct Case {
+    const char* name;
+    sys_days day;
+    std::int64_t seconds;
+  };
+  const std::vector<Case> cases = {
+      {"epoch", sys_days{year{1970} / 1 / 1}, 0},
+      {"day before", sys_days{year{1969} / 12 / 31}, -86400},
+      {"leap day 2000", sys_days{year{2000} / 2 / 29}, 951782400},
+      {"last day of the 32-bit range", sys_days{year{2038} / 1 / 19}, 2147472000},
+      // 1900 is no leap year: 1900-03-01 is 59 days after 1900-01-01.
+      {"1900-03-01", sys_days{year{1900} / 3 / 1}, -2208988800 + 59 * 86400},
+      {"year 1", sys_days{year{1} / 1 / 1}, -62135596800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dayStart(c.day), c.seconds);
+  }
+  // Within the 32-bit range a day's start unpacks to that day's midnight.
+  const CalendarDate leap = unpackDate(storedTime(dayStart(sys_days{year{2024} / 2 / 29})));
+  EXPECT_EQ(leap, (CalendarDate{2024, 2, 29, 0, 0, 0}));
+}
+
+TEST(UnixTimeTest, StoredTimePinsMomentsOutsideTheRange) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    const char* name;
+    std::int64_t t;
+    std::int32_t stored;
+  };
+  const std::vector<Case> cases = {
+      {"zero", 0, 0},
+      {"negative", -86400, -86400},
+      {"top of the range", kMax, std::numeric_limits<std::int32_t>::max()},
+      {"one past the top", kMax + 1, std::numeric_limits<std::int32_t>::max()},
+      {"far past the top", kMax * 1000, std::numeric_limits<std::int32_t>::max()},
+      {"bottom of the range", kMin, std::numeric_limits<std::int32_t>::min()},
+      {"one below the bottom", kMin - 1, std::numeric_limits<std::int32_t>::min()},
+      {"far below the bottom", -62135596800, std::numeric_limits<std::int32_t>::min()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(storedTime(c.t), c.stored);
+  }
+}
+
 }  // namespace
 }  // namespace webtally

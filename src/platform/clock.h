@@ -8,11 +8,27 @@ struct LocalDate {
   int day = 1;
 };
 
-// Today's date in the machine's local time.
+// A time of day: hour 0..23, minute 0..59, second 0..59.
+struct LocalTime {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// A date and a time of day read together.
+struct LocalMoment {
+  LocalDate date;
+  LocalTime time;
+};
+
+// The date and time in the machine's local time.
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalDate today() const = 0;
+  // Today and the time of day from one reading of the clock, so that the
+  // two agree even around midnight.
+  virtual LocalMoment now() const = 0;
 };
 
 }  // namespace webtally

@@ -8,6 +8,7 @@ namespace webtally {
 class SystemClock : public Clock {
  public:
   LocalDate today() const override;
+  LocalMoment now() const override;
 };
 
 }  // namespace webtally

@@ -26,17 +26,17 @@ struct SetupFixture {
   SetupFixture() {
     fs.addFile("/bbs/RG/RENEGADE.DAT", std::string(9473, '\0'));
     fs.addDirectory("/bbs/WWW");
-    SettingsValues& s = request.settings;
-    s.renegadePath = "C:\\RG\\";
-    s.outputPath = "WWW\\";
-    s.templatePath = "C:\\TPL\\";
-    s.lastCallersLength = 12;
-    s.dailyStatsLength = 34;
-    s.userPrefix = "U";
-    s.bbsListPrefix = "B";
-    s.lastCallersPrefix = "L";
-    s.nodeListPrefix = "N";
-    s.historyPrefix = "H";
+    SettingsRecord& s = request.settings;
+    s.setText(SettingsField::renegadePath, "C:\\RG\\");
+    s.setText(SettingsField::outputPath, "WWW\\");
+    s.setText(SettingsField::templatePath, "C:\\TPL\\");
+    s.setNumber(SettingsField::lastCallersLength, 12);
+    s.setNumber(SettingsField::dailyStatsLength, 34);
+    s.setText(SettingsField::userPrefix, "U");
+    s.setText(SettingsField::bbsListPrefix, "B");
+    s.setText(SettingsField::lastCallersPrefix, "L");
+    s.setText(SettingsField::nodeListPrefix, "N");
+    s.setText(SettingsField::historyPrefix, "H");
   }
 
   // webtally.cfg as it must be, byte by byte at its offsets.
@@ -107,8 +107,8 @@ TEST(SettingsSetupTest, KeepsWhatIsThereUnlessForced) {
 
 TEST(SettingsSetupTest, NotesDirectoriesWebtallyWillNotFind) {
   SetupFixture f;
-  f.request.settings.renegadePath = "C:\\NOPE\\";
-  f.request.settings.outputPath = "OUT\\";
+  f.request.settings.setText(SettingsField::renegadePath, "C:\\NOPE\\");
+  f.request.settings.setText(SettingsField::outputPath, "OUT\\");
   writeSetupSettings(f.fs, f.request, f.log);
   EXPECT_EQ(f.log.str(),
             "wrote webtally.cfg\n"

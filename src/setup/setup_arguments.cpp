@@ -1,11 +1,16 @@
 #include "setup/setup_arguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string_view>
+
+#include "pages/page_kind.h"
+#include "sample/sample_settings.h"
+#include "sample/sample_writer.h"
 
 namespace webtally {
 namespace {
@@ -69,6 +74,13 @@ std::string prefixValue(std::string_view option, std::string_view value) {
   return std::string(value);
 }
 
+// A text option's value replaces the field's old text as a whole, so that
+// a shorter text (--user-prefix U over USERS) leaves no tail behind.
+void replaceText(SettingsRecord& settings, SettingsField field, std::string_view value) {
+  settings.clear(field);
+  settings.setText(field, value);
+}
+
 // Walks the arguments of one use: options with a value ("--name V" or
 // "--name=V"), flags, and plain words.
 class OptionReader {
@@ -126,15 +138,18 @@ SetupRequest parseSample(const std::vector<std::string>& args) {
   auto count = [&](std::uint32_t& field) {
     return [&field](std::string_view name, std::string_view v) { field = parseNumber(name, v, 0, kMaxCount); };
   };
+  auto shown = [&](SettingsField field) {
+    return [&request, field](std::string_view n, std::string_view v) {
+      request.settings.setNumber(field, parseShown(n, v));
+    };
+  };
   reader.value("--users", count(request.sizes.users));
   reader.value("--callers", count(request.sizes.callers));
   reader.value("--days", count(request.sizes.days));
   reader.value("--bbses", count(request.sizes.bbses));
   reader.value("--nodes", count(request.sizes.nodes));
-  reader.value("--shown-callers",
-               [&](std::string_view n, std::string_view v) { request.settings.lastCallersLength = parseShown(n, v); });
-  reader.value("--shown-days",
-               [&](std::string_view n, std::string_view v) { request.settings.dailyStatsLength = parseShown(n, v); });
+  reader.value("--shown-callers", shown(SettingsField::lastCallersLength));
+  reader.value("--shown-days", shown(SettingsField::dailyStatsLength));
   bool help = false;
   const std::vector<std::string> words = reader.read(args, 1, help);
   if (help) return HelpRequest{HelpRequest::Topic::sample};
@@ -146,24 +161,23 @@ SetupRequest parseSample(const std::vector<std::string>& args) {
 
 SetupRequest parseSettings(const std::vector<std::string>& args) {
   SettingsRequest request{startingSettings()};
-  SettingsValues& s = request.settings;
+  SettingsRecord& s = request.settings;
   OptionReader reader;
-  auto directory = [](std::string& field) {
-    return [&field](std::string_view name, std::string_view v) { field = directoryValue(name, v); };
+  auto directory = [&s](SettingsField field) {
+    return [&s, field](std::string_view name, std::string_view v) { replaceText(s, field, directoryValue(name, v)); };
   };
-  auto prefix = [](std::string& field) {
-    return [&field](std::string_view name, std::string_view v) { field = prefixValue(name, v); };
+  auto prefix = [&s](SettingsField field) {
+    return [&s, field](std::string_view name, std::string_view v) { replaceText(s, field, prefixValue(name, v)); };
   };
-  reader.value("--renegade", directory(s.renegadePath));
-  reader.value("--output", directory(s.outputPath));
-  reader.value("--templates", directory(s.templatePath));
-  reader.value("--user-prefix", prefix(s.userPrefix));
-  reader.value("--bbslist-prefix", prefix(s.bbsListPrefix));
-  reader.value("--lastcall-prefix", prefix(s.lastCallersPrefix));
-  reader.value("--nodelist-prefix", prefix(s.nodeListPrefix));
-  reader.value("--history-prefix", prefix(s.historyPrefix));
-  reader.value("--shown-callers", [&](std::string_view n, std::string_view v) { s.lastCallersLength = parseShown(n, v); });
-  reader.value("--shown-days", [&](std::string_view n, std::string_view v) { s.dailyStatsLength = parseShown(n, v); });
+  auto shown = [&s](SettingsField field) {
+    return [&s, field](std::string_view n, std::string_view v) { s.setNumber(field, parseShown(n, v)); };
+  };
+  reader.value("--renegade", directory(SettingsField::renegadePath));
+  reader.value("--output", directory(SettingsField::outputPath));
+  reader.value("--templates", directory(SettingsField::templatePath));
+  for (const PageKind* kind : pageKinds()) reader.value(std::string(kind->prefixOption), prefix(kind->prefixField));
+  reader.value("--shown-callers", shown(SettingsField::lastCallersLength));
+  reader.value("--shown-days", shown(SettingsField::dailyStatsLength));
   reader.flag("--copy-templates", [&] { request.copyTemplates = true; });
   reader.flag("--force", [&] { request.force = true; });
   bool help = false;
@@ -171,12 +185,21 @@ SetupRequest parseSettings(const std::vector<std::string>& args) {
   if (help) return HelpRequest{HelpRequest::Topic::settings};
   if (!words.empty()) throw UsageError("settings: unexpected '" + words[0] + "' (see webtally-setup settings --help)");
   std::string missing;
-  for (const auto& [name, value] : {std::pair{"--renegade", &s.renegadePath}, std::pair{"--output", &s.outputPath},
-                                    std::pair{"--templates", &s.templatePath}}) {
-    if (value->empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  for (const auto& [name, field] : {std::pair{"--renegade", SettingsField::renegadePath},
+                                    std::pair{"--output", SettingsField::outputPath},
+                                    std::pair{"--templates", SettingsField::templatePath}}) {
+    if (s.text(field).empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
   }
   if (!missing.empty()) throw UsageError("settings: " + missing + " must be given (see webtally-setup settings --help)");
   return request;
+}
+
+// The help line of a page's prefix option, its text in the column of the
+// other options' texts.
+std::string prefixHelpLine(const PageKind& kind) {
+  std::string line = "  " + std::string(kind.prefixOption) + " P";
+  line.resize(std::max<std::size_t>(line.size() + 1, 25), ' ');
+  return line + std::string(kind.prefixHelp) + " (default " + std::string(kind.defaultPrefix) + ")\n";
 }
 
 }  // namespace
@@ -193,7 +216,7 @@ SetupRequest parseSetupArguments(const std::vector<std::string>& args) {
 std::string setupUsage(HelpRequest::Topic topic) {
   std::ostringstream out;
   const SampleSizes d = defaultSampleSizes();
-  const SettingsValues sample = sampleSettings();
+  const SettingsRecord sample = sampleSettings();
   switch (topic) {
     case HelpRequest::Topic::tool:
       out << "Usage: webtally-setup sample [options] DIR\n"
@@ -219,8 +242,8 @@ std::string setupUsage(HelpRequest::Topic topic) {
           << "  --days N            records in HISTORY.DAT, one per day (default " << d.days << ")\n"
           << "  --bbses N           records in BBSLIST.DAT (default " << d.bbses << ")\n"
           << "  --nodes N           records in MULTNODE.DAT (default " << d.nodes << ")\n"
-          << "  --shown-callers N   last callers listed on their page (default " << sample.lastCallersLength << ")\n"
-          << "  --shown-days N      days listed on the history page (default " << sample.dailyStatsLength << ")\n"
+          << "  --shown-callers N   last callers listed on their page (default " << sample.lastCallersLength() << ")\n"
+          << "  --shown-days N      days listed on the history page (default " << sample.dailyStatsLength() << ")\n"
           << "  --help              show this text\n"
              "\n"
              "A count may be 0 to "
@@ -240,13 +263,9 @@ std::string setupUsage(HelpRequest::Topic topic) {
              "\n"
              "  --renegade DIR         where RENEGADE.DAT is\n"
              "  --output DIR           where the pages go\n"
-             "  --templates DIR        where the page templates are\n"
-             "  --user-prefix P        file names of the user list (default USERS)\n"
-             "  --bbslist-prefix P     ... of the other BBSes (default BBSLIST)\n"
-             "  --lastcall-prefix P    ... of the last callers (default LASTCALL)\n"
-             "  --nodelist-prefix P    ... of the nodes (default NODELIST)\n"
-             "  --history-prefix P     ... of the history (default HISTORY)\n"
-             "  --shown-callers N      last callers listed, 1 to 100 (default 10)\n"
+             "  --templates DIR        where the page templates are\n";
+      for (const PageKind* kind : pageKinds()) out << prefixHelpLine(*kind);
+      out << "  --shown-callers N      last callers listed, 1 to 100 (default 10)\n"
              "  --shown-days N         days of history listed, 1 to 100 (default 10)\n"
              "  --copy-templates       copy the sample templates into the template\n"
              "                         directory, making it if needed\n"

@@ -10,7 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "sample/sample_bbs.h"
+#include "bbsdata/settings_record.h"
+#include "sample/sample_plan.h"
 
 namespace webtally {
 
@@ -23,14 +24,14 @@ struct HelpRequest {
 struct SampleRequest {
   std::optional<std::chrono::sys_days> today;  // nothing: the local date
   SampleSizes sizes;
-  SettingsValues settings;  // the sample's webtally.cfg
+  SettingsRecord settings;  // the sample's webtally.cfg
   std::string dir;
 };
 
-// The values of a new webtally.cfg; the directories already end in a
-// backslash.
+// A new webtally.cfg; its directories already end in a backslash, and
+// every byte its fields leave is zero.
 struct SettingsRequest {
-  SettingsValues settings;
+  SettingsRecord settings;
   bool copyTemplates = false;
   bool force = false;  // replace an existing webtally.cfg and templates
 };

@@ -15,16 +15,16 @@ SettingsRequest settingsFrom(std::vector<std::string> args) {
 
 TEST(SetupArgumentsTest, SettingsTakeDefaultsAndEndDirectoriesInABackslash) {
   const SettingsRequest r = settingsFrom({"--renegade", "C:\\RG", "--output=/srv/www", "--templates", "TPL\\"});
-  EXPECT_EQ(r.settings.renegadePath, "C:\\RG\\");
-  EXPECT_EQ(r.settings.outputPath, "/srv/www\\");
-  EXPECT_EQ(r.settings.templatePath, "TPL\\");  // already ends in one
-  EXPECT_EQ(r.settings.lastCallersLength, 10);
-  EXPECT_EQ(r.settings.dailyStatsLength, 10);
-  EXPECT_EQ(r.settings.userPrefix, "USERS");
-  EXPECT_EQ(r.settings.bbsListPrefix, "BBSLIST");
-  EXPECT_EQ(r.settings.lastCallersPrefix, "LASTCALL");
-  EXPECT_EQ(r.settings.nodeListPrefix, "NODELIST");
-  EXPECT_EQ(r.settings.historyPrefix, "HISTORY");
+  EXPECT_EQ(r.settings.renegadePath(), "C:\\RG\\");
+  EXPECT_EQ(r.settings.outputPath(), "/srv/www\\");
+  EXPECT_EQ(r.settings.templatePath(), "TPL\\");  // already ends in one
+  EXPECT_EQ(r.settings.lastCallersLength(), 10);
+  EXPECT_EQ(r.settings.dailyStatsLength(), 10);
+  EXPECT_EQ(r.settings.text(SettingsField::userPrefix), "USERS");
+  EXPECT_EQ(r.settings.text(SettingsField::bbsListPrefix), "BBSLIST");
+  EXPECT_EQ(r.settings.text(SettingsField::lastCallersPrefix), "LASTCALL");
+  EXPECT_EQ(r.settings.text(SettingsField::nodeListPrefix), "NODELIST");
+  EXPECT_EQ(r.settings.text(SettingsField::historyPrefix), "HISTORY");
   EXPECT_FALSE(r.copyTemplates);
   EXPECT_FALSE(r.force);
 
@@ -32,15 +32,85 @@ TEST(SetupArgumentsTest, SettingsTakeDefaultsAndEndDirectoriesInABackslash) {
       {"--renegade", "A", "--output", "B", "--templates", "C", "--user-prefix", "U", "--bbslist-prefix", "B2",
        "--lastcall-prefix=", "--nodelist-prefix", "NODES123", "--history-prefix", "H", "--shown-callers", "100",
        "--shown-days", "1", "--copy-templates", "--force"});
-  EXPECT_EQ(all.settings.userPrefix, "U");
-  EXPECT_EQ(all.settings.bbsListPrefix, "B2");
-  EXPECT_EQ(all.settings.lastCallersPrefix, "");  // an empty prefix names files by extension alone
-  EXPECT_EQ(all.settings.nodeListPrefix, "NODES123");
-  EXPECT_EQ(all.settings.historyPrefix, "H");
-  EXPECT_EQ(all.settings.lastCallersLength, 100);
-  EXPECT_EQ(all.settings.dailyStatsLength, 1);
+  EXPECT_EQ(all.settings.text(SettingsField::userPrefix), "U");
+  EXPECT_EQ(all.settings.text(SettingsField::bbsListPrefix), "B2");
+  EXPECT_EQ(all.settings.text(SettingsField::lastCallersPrefix), "");  // an empty prefix names files by extension alone
+  EXPECT_EQ(all.settings.text(SettingsField::nodeListPrefix), "NODES123");
+  EXPECT_EQ(all.settings.text(SettingsField::historyPrefix), "H");
+  EXPECT_EQ(all.settings.lastCallersLength(), 100);
+  EXPECT_EQ(all.settings.dailyStatsLength(), 1);
   EXPECT_TRUE(all.copyTemplates);
   EXPECT_TRUE(all.force);
+}
+
+// webtally.cfg is written as a new file has it: an option's text replaces
+// the starting one as a whole, with no tail of a longer one left behind.
+TEST(SetupArgumentsTest, ReplacedTextsLeaveOnlyZerosAfterThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t offset;
+    std::string text;
+    std::size_t room;
+  };
+  const std::vector<std::string> dirs = {"--renegade", "R", "--output", "O", "--templates", "T"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), dirs.begin(), dirs.end());
+    return more;
+  };
+  const std::vector<Case> cases = {
+      {"shorter prefix over USERS", with({"--user-prefix", "U"}), 367, "U", 30},
+      {"empty prefix over HISTORY", with({"--history-prefix="}), 491, "", 30},
+      {"a directory given twice", with({"--output", "LONGER\\DIRECTORY", "--output", "X"}), 121, "X\\", 120},
+      {"a prefix given twice", with({"--nodelist-prefix", "NODES123", "--nodelist-prefix", "N"}), 460, "N", 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettingsRecord& s = settingsFrom(c.args).settings;
+    const std::string field(s.bytes().begin() + static_cast<long>(c.offset),
+                            s.bytes().begin() + static_cast<long>(c.offset + 1 + c.room));
+    EXPECT_EQ(field, static_cast<char>(c.text.size()) + c.text + std::string(c.room - c.text.size(), '\0'));
+  }
+}
+
+// Each page's prefix option sets that page's prefix, and the settings help
+// lists the options in the page order, their texts in the options' column.
+TEST(SetupArgumentsTest, EachPageHasItsPrefixOption) {
+  struct Case {
+    const char* option;
+    SettingsField field;
+    const char* helpLine;
+  };
+  const Case cases[] = {
+      {"--user-prefix", SettingsField::userPrefix,
+       "  --user-prefix P        file names of the user list (default USERS)\n"},
+      {"--bbslist-prefix", SettingsField::bbsListPrefix,
+       "  --bbslist-prefix P     ... of the other BBSes (default BBSLIST)\n"},
+      {"--lastcall-prefix", SettingsField::lastCallersPrefix,
+       "  --lastcall-prefix P    ... of the last callers (default LASTCALL)\n"},
+      {"--nodelist-prefix", SettingsField::nodeListPrefix,
+       "  --nodelist-prefix P    ... of the nodes (default NODELIST)\n"},
+      {"--history-prefix", SettingsField::historyPrefix,
+       "  --history-prefix P     ... of the history (default HISTORY)\n"},
+  };
+  std::string helpLines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const SettingsRecord s =
+        settingsFrom({"--renegade", "R", "--output", "O", "--templates", "T", c.option, "MINE"}).settings;
+    EXPECT_EQ(s.text(c.field), "MINE");
+    for (const Case& other : cases) {
+      if (other.field != c.field) {
+        EXPECT_NE(s.text(other.field), "MINE") << other.option;
+      }
+    }
+    helpLines += c.helpLine;
+  }
+  const std::string help = setupUsage(HelpRequest::Topic::settings);
+  EXPECT_NE(help.find("  --templates DIR        where the page templates are\n" + helpLines +
+                      "  --shown-callers N      last callers listed"),
+            std::string::npos)
+      << help;
 }
 
 TEST(SetupArgumentsTest, SampleOptions) {
@@ -53,8 +123,8 @@ TEST(SetupArgumentsTest, SampleOptions) {
   EXPECT_EQ(sample.sizes.days, 3u);
   EXPECT_EQ(sample.sizes.bbses, 2u);
   EXPECT_EQ(sample.sizes.nodes, 255u);
-  EXPECT_EQ(sample.settings.lastCallersLength, 100);
-  EXPECT_EQ(sample.settings.dailyStatsLength, 30);  // the sample's own
+  EXPECT_EQ(sample.settings.lastCallersLength(), 100);
+  EXPECT_EQ(sample.settings.dailyStatsLength(), 30);  // the sample's own
   ASSERT_TRUE(sample.today);
   EXPECT_EQ(*sample.today, std::chrono::sys_days{std::chrono::year{2026} / 6 / 15});
 }
@@ -88,7 +158,7 @@ TEST(SetupArgumentsTest, HelpForEachTopic) {
 
 TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
   const std::string longest(kMaxDirectoryLength, 'D');
-  EXPECT_EQ(settingsFrom({"--renegade", longest, "--output", "o", "--templates", "t"}).settings.renegadePath,
+  EXPECT_EQ(settingsFrom({"--renegade", longest, "--output", "o", "--templates", "t"}).settings.renegadePath(),
             longest + "\\");
   struct Case {
     std::vector<std::string> args;

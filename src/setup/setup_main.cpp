@@ -6,30 +6,23 @@
 #include <variant>
 #include <vector>
 
-#include "platform/file_system_posix.h"
 #include "base/process_exit.h"
 #include "platform/clock_posix.h"
 #include "platform/environment_posix.h"
+#include "platform/file_system_posix.h"
 #include "platform/process.h"
-#include "sample/sample_bbs.h"
+#include "sample/sample_writer.h"
 #include "setup/settings_setup.h"
 #include "setup/setup_arguments.h"
 
 namespace webtally {
 namespace {
 
-int writeSample(const SampleRequest& request) {
-  const SampleMoment moment = request.today ? fixedMoment(*request.today) : currentMoment();
-  writeSampleBbs(request.dir, moment, request.sizes, request.settings);
+int writeSample(FileSystem& fs, const Clock& clock, const SampleRequest& request) {
+  const SampleMoment moment = request.today ? fixedMoment(*request.today) : currentMoment(clock);
+  writeSampleBbs(fs, request.dir, moment, request.sizes, request.settings);
   std::cout << "Sample BBS written to " << request.dir << '\n'
             << "Try it: cd " << request.dir << " && webtally all\n";
-  return 0;
-}
-
-int writeSettings(const SettingsRequest& request) {
-  ProcessEnvironment env;
-  PosixFileSystem fs(env);
-  writeSetupSettings(fs, request, std::cout);
   return 0;
 }
 
@@ -40,8 +33,11 @@ int run(const std::vector<std::string>& args) {
       std::cout << setupUsage(help->topic);
       return 0;
     }
-    if (const auto* sample = std::get_if<SampleRequest>(&request)) return writeSample(*sample);
-    return writeSettings(std::get<SettingsRequest>(request));
+    ProcessEnvironment env;
+    PosixFileSystem fs(env);
+    if (const auto* sample = std::get_if<SampleRequest>(&request)) return writeSample(fs, SystemClock{}, *sample);
+    writeSetupSettings(fs, std::get<SettingsRequest>(request), std::cout);
+    return 0;
   } catch (const ProcessExit& e) {
     std::cerr << "webtally-setup: " << e.text() << '\n';
   } catch (const std::exception& e) {

@@ -4,15 +4,21 @@
 
 namespace webtally {
 
-// A clock that always answers the same date, for tests.
+// A clock that always answers the same date and time of day, for tests.
 class FixedClock : public Clock {
  public:
-  explicit FixedClock(LocalDate date) : date_(date) {}
+  explicit FixedClock(LocalDate date, LocalTime time = {}) : date_(date), time_(time) {}
   LocalDate today() const override { return date_; }
+  LocalMoment now() const override { return {date_, time_}; }
   void set(LocalDate date) { date_ = date; }
+  void set(LocalDate date, LocalTime time) {
+    date_ = date;
+    time_ = time;
+  }
 
  private:
   LocalDate date_;
+  LocalTime time_;
 };
 
 }  // namespace webtally

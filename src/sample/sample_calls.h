@@ -1,0 +1,24 @@
+#pragma once
+
+// The sample's last callers (LASTON.DAT): calls back to back up to
+// shortly before the sample's moment, the handcrafted ones last of all
+// in the plain sample.
+
+#include <cstdint>
+
+#include "sample/sample_plan.h"
+#include "sample/sample_records.h"
+
+namespace webtally {
+
+// The number of the first call; the others count up from it.
+inline constexpr std::int32_t kFirstCallNumber = 41873;
+
+// How many calls are handcrafted.
+std::uint32_t handcraftedCallCount();
+
+// Call record `index` of a sample of the given sizes; the caller is one of
+// its users. Precondition: index < sizes.callers.
+CallValues sampleCall(const SampleMoment& moment, const SampleSizes& sizes, std::uint32_t index);
+
+}  // namespace webtally

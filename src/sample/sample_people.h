@@ -1,0 +1,24 @@
+#pragma once
+
+// The sample's users (USERS.DAT): fifteen handcrafted ones, the sysop
+// first, then generated ones.
+
+#include <cstdint>
+#include <string>
+
+#include "sample/sample_plan.h"
+#include "sample/sample_records.h"
+
+namespace webtally {
+
+// How many users are handcrafted.
+std::uint32_t handcraftedUserCount();
+
+// User record `index`; its dates are counted back from `moment`.
+UserValues sampleUser(const SampleMoment& moment, std::uint32_t index);
+
+// A made-up person's first and last name, each picked by its number, as
+// generated users and the sysops of generated boards have them.
+std::string personName(std::uint64_t firstPick, std::uint64_t lastPick);
+
+}  // namespace webtally

@@ -1,0 +1,38 @@
+#pragma once
+
+// Writes a complete sample Renegade BBS: the settings file, the system
+// record, the five data files and the templates, laid out so that
+// "webtally all" can be run straight from the sample's directory.
+
+#include <stdexcept>
+#include <string>
+
+#include "bbsdata/settings_record.h"
+#include "platform/file_system.h"
+#include "sample/sample_plan.h"
+#include "sample/sample_settings.h"
+
+namespace webtally {
+
+// The sizes of the plain sample: every handcrafted record, sixty days and
+// four nodes.
+SampleSizes defaultSampleSizes();
+
+// A failed directory or file operation; the message names the path and the
+// reason and is ready to be shown as it is.
+class SampleError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the whole sample into the directory `dir` of `fs`, with
+// `settings` as its webtally.cfg: webtally.cfg, BBS/RENEGADE.DAT,
+// BBS/DATA/{USERS,BBSLIST,LASTON,HISTORY}.DAT, BBS/NODES/MULTNODE.DAT,
+// TEMPLATES/ with the sample templates and an empty WWW/. Missing
+// directories are made, `dir`'s own missing parents included; each file
+// replaces its old self only once it is complete. Record files are written
+// in large blocks, never held whole in memory. Throws SampleError.
+void writeSampleBbs(FileSystem& fs, const std::string& dir, const SampleMoment& moment, const SampleSizes& sizes,
+                    const SettingsRecord& settings = sampleSettings());
+
+}  // namespace webtally
