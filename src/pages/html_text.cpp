@@ -145,32 +145,16 @@ bool allPlain(std::string_view text) {
 
 bool appendHtmlProperCase(std::string& out, std::string_view text) {
   const std::size_t n = text.size();
-  bool bar = false;
   // Most names are plain ASCII: those take the fast way.
   if (n <= 256 && allPlain(text)) {
     appendPlainProperCase(out, text);
-  } else {
-    // Case mapping changes letters only, and letters are plain, so each
-    // byte is either mapped (plain) or turned into its entity exactly as
-    // appendHtml would turn the mapped text.
-    std::string run;
-    bool wordStart = true;
-    for (const char c : text) {
-      const auto byte = static_cast<std::uint8_t>(c);
-      if (isPlain(byte)) {
-        run += wordStart ? upperCaseChar(c) : lowerCaseChar(c);
-      } else {
-        out += run;
-        run.clear();
-        appendEntity(out, byte);
-        bar |= byte == '|';
-      }
-      wordStart = c == ' ';
-    }
-    out += run;
+    if (n > 0 && text[n - 1] == ' ' && (n == 1 || text[n - 2] == ' ')) out += ' ';
+    return false;
   }
-  if (n > 0 && text[n - 1] == ' ' && (n == 1 || text[n - 2] == ' ')) out += ' ';
-  return bar;
+  // Anything else the long way round, by definition.
+  std::string cased;
+  appendProperCase(cased, text);
+  return appendHtml(out, cased);
 }
 
 }  // namespace webtally

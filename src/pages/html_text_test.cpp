@@ -1,7 +1,10 @@
 #include "pages/html_text.h"
 
+#include "base/text_utils.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +77,68 @@ TEST(EncodeHtmlTest, EveryByteIsSafeAndDistinct) {
     codePoints.insert(cp);
   }
   EXPECT_EQ(codePoints.size(), 160u);
+}
+
+
+TEST(EncodeHtmlTest, TellsWhetherTheTextHeldABar) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"", false}, {"plain", false}, {"|", true}, {"a|b", true}, {"&|<", true}, {std::string("\x81|", 2), true},
+      {"no bar & none", false},
+  };
+  for (const auto& [text, bar] : cases) {
+    SCOPED_TRACE(text);
+    std::string out;
+    EXPECT_EQ(appendHtml(out, text), bar);
+    EXPECT_EQ(out, encodeHtml(text));
+  }
+}
+
+// The one-pass name writer gives exactly the HTML of the name in proper
+// case: its fast way works on eight bytes at a time, so word starts and
+// letters next to the letter ranges at chunk edges are where it could slip.
+TEST(AppendHtmlProperCaseTest, IsTheHtmlOfTheNameInProperCase) {
+  const std::vector<std::string> cases = {
+      "",
+      " ",
+      "  ",
+      "a",
+      "THE KEEPER",
+      "mcDONALD",
+      "smith-jones",
+      "abcdefg hijklmn",       // a word starting at the second chunk
+      "abcdefgh ijklmno",      // a space opening the second chunk
+      "abcdefghijklmnopqrstu",  // one word over three chunks
+      "x  ",
+      "  x",
+      "a b c d e f g h i j k",
+      "@AZ[`az{ @a [b `c {d",  // the neighbours of the letters
+      "|10ACID |11RAIN",
+      "O'BRIEN & SON",
+      "\x80\x81 ZED \xE1",
+      std::string(255, 'Q'),
+      std::string(254, 'q') + " z",
+      std::string("NUL\0IN", 6),
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    std::string out = "kept ";
+    const bool bar = appendHtmlProperCase(out, text);
+    EXPECT_EQ(out, "kept " + encodeHtml(properCase(text)));
+    EXPECT_EQ(bar, text.find('|') != std::string::npos);
+  }
+}
+
+TEST(AppendHtmlProperCaseTest, AgreesOnRandomNames) {
+  const std::string alphabet = "abcxyzABCXYZ @[`{  09-|&'\x7F\x80\xFF";
+  std::mt19937 random(1994);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    SCOPED_TRACE(text);
+    std::string out;
+    appendHtmlProperCase(out, text);
+    ASSERT_EQ(out, encodeHtml(properCase(text)));
+  }
 }
 
 }  // namespace
