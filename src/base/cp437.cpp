@@ -8,6 +8,7 @@ namespace {
 
 // One entry per byte. The control bytes carry the glyphs that a PC text-mode
 // screen draws for them, because the console shows every byte as a glyph.
+// clang-format off: sixteen bytes to two lines, as a code page is drawn.
 constexpr std::array<char32_t, 256> kGlyphs = {
     // 0x00
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -58,6 +59,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 }  // namespace
 
