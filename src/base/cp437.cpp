@@ -8,7 +8,8 @@ namespace {
 
 // One entry per byte. The control bytes carry the glyphs that a PC text-mode
 // screen draws for them, because the console shows every byte as a glyph.
-// clang-format off: sixteen bytes to two lines, as a code page is drawn.
+// Sixteen bytes to two lines, as a code page is drawn.
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     // 0x00
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
