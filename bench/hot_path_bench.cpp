@@ -96,18 +96,28 @@ void BM_ReplaceAllLong(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(replaceAll(line, "<!--username-->", "The Keeper"));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
-void BM_ConvertPipeColoursTypical(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(convertPipeColours(kTypicalLine));
+// Each call appends to an empty text of its own, so the time includes
+// growing it.
+void BM_AppendPipeColoursTypical(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string out;
+    appendPipeColours(out, kTypicalLine);
+    benchmark::DoNotOptimize(out);
+  }
 }
-void BM_ConvertPipeColoursLong(benchmark::State& state) {
+void BM_AppendPipeColoursLong(benchmark::State& state) {
   const std::string line = longLine();
-  for (auto _ : state) benchmark::DoNotOptimize(convertPipeColours(line));
+  for (auto _ : state) {
+    std::string out;
+    appendPipeColours(out, line);
+    benchmark::DoNotOptimize(out);
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_ReplaceAllTypical);
 BENCHMARK(BM_ReplaceAllLong);
-BENCHMARK(BM_ConvertPipeColoursTypical);
-BENCHMARK(BM_ConvertPipeColoursLong);
+BENCHMARK(BM_AppendPipeColoursTypical);
+BENCHMARK(BM_AppendPipeColoursLong);
 
 }  // namespace
 }  // namespace webtally

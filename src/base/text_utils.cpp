@@ -149,30 +149,6 @@ std::string copyRange(const std::string& text, std::size_t first, std::size_t la
   return text.substr(first - 1, last - first + 1);
 }
 
-std::size_t countChar(const std::string& text, char c) {
-  std::size_t count = 0;
-  for (char x : text) count += (x == c) ? 1 : 0;
-  return count;
-}
-
-std::size_t positionOfNth(const std::string& text, char c, std::size_t n) {
-  if (n == 0) return 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == c && --n == 0) return i + 1;
-  }
-  return 0;
-}
-
-std::string wordAt(const std::string& text, std::size_t k) {
-  if (k == 0) k = 1;
-  if (k - 1 > countChar(text, ' ')) return " ";
-  const std::size_t start = (k == 1) ? 1 : positionOfNth(text, ' ', k - 1) + 1;
-  if (start == text.size() && text[start - 1] == ' ') return " ";
-  std::string word;
-  for (std::size_t i = start - 1; i < text.size() && text[i] != ' '; ++i) word.push_back(text[i]);
-  return word;
-}
-
 std::string properCase(const std::string& text) {
   std::string out;
   appendProperCase(out, text);

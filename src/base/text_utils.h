@@ -44,20 +44,6 @@ std::int32_t textToInt(const std::string& text);
 // `first` above `last` gives an empty text.
 std::string copyRange(const std::string& text, std::size_t first, std::size_t last);
 
-// How many times `c` occurs in `text`.
-std::size_t countChar(const std::string& text, char c);
-
-// The 1-based position of the `n`-th occurrence of `c` in `text`; 0 when
-// there is no such occurrence or `n` is 0.
-std::size_t positionOfNth(const std::string& text, char c, std::size_t n);
-
-// The word of slot `k` (1-based; 0 counts as 1) of `text`, where slot 1
-// starts at position 1 and slot k just after the (k-1)-th space. The word is
-// the run of non-space characters from the slot's start, possibly empty. A
-// slot that does not exist, or one that starts on a space that is the last
-// character, gives a single space.
-std::string wordAt(const std::string& text, std::size_t k);
-
 // Names in proper case: every run of non-space characters gets its first
 // character upper case and the rest lower case ("mcDONALD" -> "Mcdonald",
 // "smith-jones" -> "Smith-jones"); only spaces divide words and they stay

@@ -93,41 +93,6 @@ TEST(TextUtilsTest, CopyRange) {
   }
 }
 
-TEST(TextUtilsTest, CountAndFindCharacters) {
-  EXPECT_EQ(countChar("a b  c ", ' '), 4u);
-  EXPECT_EQ(countChar("", ' '), 0u);
-  EXPECT_EQ(positionOfNth("a b  c ", ' ', 1), 2u);
-  EXPECT_EQ(positionOfNth("a b  c ", ' ', 3), 5u);
-  EXPECT_EQ(positionOfNth("a b  c ", ' ', 4), 7u);
-  EXPECT_EQ(positionOfNth("a b  c ", ' ', 5), 0u);
-  EXPECT_EQ(positionOfNth("abc", ' ', 0), 0u);
-}
-
-TEST(TextUtilsTest, WordAt) {
-  struct Case {
-    std::string text;
-    std::size_t k;
-    std::string word;
-  };
-  const std::vector<Case> cases = {
-      {"john smith", 1, "john"},
-      {"john smith", 2, "smith"},
-      {"john smith", 3, " "},  // no such slot
-      {"john", 2, " "},
-      {"", 1, ""},
-      {"a  b", 2, ""},         // slot starting on an inner space
-      {"a  b", 3, "b"},
-      {"ab ", 2, ""},          // slot past the end
-      {"ab  ", 2, " "},        // slot starting on the final space
-      {" ", 1, " "},
-      {" anna", 2, "anna"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("\"" + c.text + "\" slot " + std::to_string(c.k));
-    EXPECT_EQ(wordAt(c.text, c.k), c.word);
-  }
-}
-
 TEST(TextUtilsTest, ProperCase) {
   struct Case {
     std::string text;
@@ -154,15 +119,29 @@ TEST(TextUtilsTest, ProperCase) {
   }
 }
 
-// The slot-by-slot definition, built from wordAt: quadratic, but obviously
-// right for short texts.
+// The slot-by-slot definition: slot 1 starts at position 1 and slot k just
+// after the (k-1)-th space; each slot's word is the run of non-space
+// characters from its start, with its first letter upper case and the rest
+// lower case, and the words are joined with single spaces. A slot that
+// starts on a space that is the last character gives a single space.
+// Quadratic, but obviously right for short texts.
 std::string properCaseByWords(const std::string& text) {
-  const std::size_t slots = countChar(text, ' ') + 1;
+  std::vector<std::size_t> slotStarts = {0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') slotStarts.push_back(i + 1);
+  }
   std::string out;
-  for (std::size_t k = 1; k <= slots; ++k) {
-    std::string word = upperCase(wordAt(text, k));
+  for (std::size_t k = 0; k < slotStarts.size(); ++k) {
+    const std::size_t start = slotStarts[k];
+    std::string word;
+    if (start + 1 == text.size() && text[start] == ' ') {
+      word = " ";
+    } else {
+      for (std::size_t i = start; i < text.size() && text[i] != ' '; ++i) word.push_back(text[i]);
+    }
+    word = upperCase(word);
     for (std::size_t i = 1; i < word.size(); ++i) word[i] = lowerCaseChar(word[i]);
-    if (k > 1) out += ' ';
+    if (k > 0) out += ' ';
     out += word;
   }
   return out;

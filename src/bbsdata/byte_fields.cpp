@@ -4,10 +4,6 @@
 
 namespace webtally {
 
-std::string readCountedString(RecordBytes record, std::size_t offset) {
-  return std::string(readCountedText(record, offset));
-}
-
 std::string_view readCountedText(RecordBytes record, std::size_t offset) {
   if (offset >= record.size()) return {};
   const std::size_t first = offset + 1;

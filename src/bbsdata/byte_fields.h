@@ -33,9 +33,8 @@ inline std::int32_t readS32(RecordBytes record, std::size_t offset) {
 
 // A counted text: the length byte at `offset`, then that many characters.
 // A length that reaches past the end of the record is cut at the record's
-// end; inside the record the length byte is used as it stands.
-std::string readCountedString(RecordBytes record, std::size_t offset);
-// The same text as a view into the record's bytes.
+// end; inside the record the length byte is used as it stands. The text is
+// a view into the record's bytes.
 std::string_view readCountedText(RecordBytes record, std::size_t offset);
 
 // The writing counterparts, for records the program saves itself.

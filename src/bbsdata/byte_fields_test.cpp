@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace webtally {
@@ -41,7 +42,7 @@ TEST(ByteFieldsTest, CountedStringUsesItsLengthByteWithinTheRecord) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(readCountedString(c.record, c.offset), c.text);
+    EXPECT_EQ(std::string(readCountedText(c.record, c.offset)), c.text);
   }
 }
 

@@ -49,14 +49,6 @@ void appendTime(std::string& out, std::int32_t t, int offsetHours) {
   out.append(text, static_cast<std::size_t>(at - text));
 }
 
-std::uint8_t ageBetween(const DateTextParts& birth, const DateTextParts& today) {
-  const bool reached = birth.month < today.month || (birth.month == today.month && birth.day <= today.day);
-  // 64 bits keep the difference of two arbitrary 32-bit years exact; the
-  // conversion to 8 bits is then the proper modulo 256 (-1 becomes 255).
-  const std::int64_t years = std::int64_t{today.year} - birth.year - 1 + (reached ? 1 : 0);
-  return static_cast<std::uint8_t>(years & 0xFF);
-}
-
 }  // namespace
 
 // Reads by fixed positions rather than by the dashes, so a malformed text
@@ -104,12 +96,6 @@ std::string todayText(const LocalDate& today) {
          twoDigits(static_cast<unsigned>(today.year));
 }
 
-std::string formatStamp(std::int32_t t, StampStyle style, int offsetHours) {
-  std::string text;
-  appendStamp(text, t, style, offsetHours);
-  return text;
-}
-
 void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetHours) {
   switch (style) {
     case StampStyle::date:
@@ -126,8 +112,12 @@ void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetH
   }
 }
 
-std::uint8_t ageFromDateText(const std::string& birthDateText, const std::string& todayText) {
-  return ageBetween(readDateText(birthDateText), readDateText(todayText));
+std::uint8_t ageBetween(const DateTextParts& birth, const DateTextParts& today) {
+  const bool reached = birth.month < today.month || (birth.month == today.month && birth.day <= today.day);
+  // 64 bits keep the difference of two arbitrary 32-bit years exact; the
+  // conversion to 8 bits is then the proper modulo 256 (-1 becomes 255).
+  const std::int64_t years = std::int64_t{today.year} - birth.year - 1 + (reached ? 1 : 0);
+  return static_cast<std::uint8_t>(years & 0xFF);
 }
 
 std::uint8_t ageOn(std::int32_t birth, const DateTextParts& today) {

@@ -26,27 +26,18 @@ std::string todayText(const LocalDate& today);
 
 enum class StampStyle : std::uint8_t { date = 1, time = 2, stamp = 3 };
 
-// A page text for the stored moment `t`:
+// Appends a page text for the stored moment `t`:
 //   date  "07-04-1999" (dateText, never shifted),
 //   time  "3:07pm" (12-hour clock of t shifted by `offsetHours`; hour 1..12
 //         without a leading zero, minute in two digits, "am" for hours
 //         0..11 and "pm" for 12..23),
 //   stamp "07-04-1999 @ 3:07pm".
 // Because only the time is shifted, a stamp can pair a date with a time of
-// the day before or after it. Any other style value gives an empty text.
-std::string formatStamp(std::int32_t t, StampStyle style, int offsetHours);
-// The same, appended to `out`.
+// the day before or after it. Any other style value appends nothing.
 void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetHours);
 
-// Age in whole years on the day `todayText` of someone born on
-// `birthDateText`, both "MM-DD-YYYY". Month, day and year are read as the
-// leading numbers of characters 1-2, 4-5 and 7-10 (0 where there is none).
-// The birthday counts as reached on the day itself. The result is
-// (todayYear - birthYear - 1 + reached) modulo 256, so a birth date later
-// than today gives 255 for the same year, not a negative age.
-std::uint8_t ageFromDateText(const std::string& birthDateText, const std::string& todayText);
-
-// The month, day and year of a date text, read as ageFromDateText does.
+// The month, day and year of a "MM-DD-YYYY" date text, read as the leading
+// numbers of characters 1-2, 4-5 and 7-10 (0 where there is none).
 struct DateTextParts {
   std::int32_t month;
   std::int32_t day;
@@ -58,8 +49,14 @@ DateTextParts readDateText(const std::string& text);
 // readDateText reads from its dayText.
 DateTextParts dateParts(std::chrono::sys_days day);
 
-// ageFromDateText(dateText(birth), today text) for a today text already
-// read: dateText's parts read back as they were written.
+// Age in whole years on the day `today` of someone born on `birth`. The
+// birthday counts as reached on the day itself. The result is
+// (today.year - birth.year - 1 + reached) modulo 256, so a birth date later
+// than today gives 255 for the same year, not a negative age.
+std::uint8_t ageBetween(const DateTextParts& birth, const DateTextParts& today);
+
+// ageBetween(readDateText(dateText(birth)), today): dateText's parts read
+// back as they were written.
 std::uint8_t ageOn(std::int32_t birth, const DateTextParts& today);
 
 }  // namespace webtally

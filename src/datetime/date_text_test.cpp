@@ -28,7 +28,13 @@ TEST(DateTextTest, DateAndTodayTexts) {
   EXPECT_EQ(todayText(LocalDate{1999, 12, 31}), "12-31-1999");
 }
 
-TEST(DateTextTest, FormatStamp) {
+std::string stampText(std::int32_t t, StampStyle style, int offsetHours) {
+  std::string text;
+  appendStamp(text, t, style, offsetHours);
+  return text;
+}
+
+TEST(DateTextTest, StampTexts) {
   struct Case {
     std::int32_t t;
     StampStyle style;
@@ -57,11 +63,11 @@ TEST(DateTextTest, FormatStamp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.t << " style " << static_cast<int>(c.style) << " offset "
                                     << c.offsetHours);
-    EXPECT_EQ(formatStamp(c.t, c.style, c.offsetHours), c.text);
+    EXPECT_EQ(stampText(c.t, c.style, c.offsetHours), c.text);
   }
 }
 
-TEST(DateTextTest, AgeFromDateText) {
+TEST(DateTextTest, AgeBetweenDateTexts) {
   struct Case {
     const char* name;
     std::string birth;
@@ -83,7 +89,7 @@ TEST(DateTextTest, AgeFromDateText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(static_cast<int>(ageFromDateText(c.birth, c.today)), c.age);
+    EXPECT_EQ(static_cast<int>(ageBetween(readDateText(c.birth), readDateText(c.today))), c.age);
   }
 }
 

@@ -37,18 +37,6 @@ CalendarDay dayOf(std::int32_t t) {
   return date;
 }
 
-CalendarDate unpackDate(std::int32_t t) {
-  const CalendarDay day = dayOf(t);
-  std::int64_t s = t % kDay;
-  if (s < 0) s += kDay;
-  CalendarDate date{day.year, day.month, day.day, 0, 0, 0};
-  date.hour = static_cast<int>(s / kHour);
-  s %= kHour;
-  date.minute = static_cast<int>(s / kMinute);
-  date.second = static_cast<int>(s % kMinute);
-  return date;
-}
-
 TimeOfDay timeOfDay(std::int32_t t, int offsetHours) {
   const std::int64_t shifted = std::int64_t{t} + std::int64_t{offsetHours} * kHour;
   // Floor modulo: C++ % keeps the dividend's sign, which would give

@@ -5,33 +5,18 @@
 
 namespace webtally {
 
-// A calendar moment: year (1901..2038 for the 32-bit range), month 1..12,
-// day 1..31, hour 0..23, minute 0..59, second 0..59.
-struct CalendarDate {
-  int year;
-  int month;
-  int day;
-  int hour;
-  int minute;
-  int second;
-
-  friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
-};
-
-// The day of a calendar moment.
+// A calendar day: year (1901..2038 for the 32-bit range), month 1..12,
+// day 1..31.
 struct CalendarDay {
   int year;
   int month;
   int day;
 };
 
-// The day of `t`, as unpackDate gives it, without the time of day.
-CalendarDay dayOf(std::int32_t t);
-
-// The calendar date of `t` seconds since 1970-01-01 00:00:00, with no
+// The calendar day of `t` seconds since 1970-01-01 00:00:00, with no
 // time-zone shift. Years divisible by 4 are leap years, which is exact over
 // the whole signed 32-bit range (1901-12-13 20:45:52 to 2038-01-19 03:14:07).
-CalendarDate unpackDate(std::int32_t t);
+CalendarDay dayOf(std::int32_t t);
 
 struct TimeOfDay {
   int hour;    // 0..23

@@ -8,40 +8,41 @@
 namespace webtally {
 namespace {
 
-TEST(UnixTimeTest, UnpackDate) {
+TEST(UnixTimeTest, DayAndTimeOfDay) {
   struct Case {
     std::int32_t t;
-    CalendarDate date;
+    CalendarDay day;
+    TimeOfDay time;
   };
   const std::vector<Case> cases = {
-      {0, {1970, 1, 1, 0, 0, 0}},
-      {-1, {1969, 12, 31, 23, 59, 59}},
-      {86399, {1970, 1, 1, 23, 59, 59}},
-      {31535999, {1970, 12, 31, 23, 59, 59}},
-      {31536000, {1971, 1, 1, 0, 0, 0}},
-      {68169600, {1972, 2, 29, 0, 0, 0}},    // first leap day after 1970
-      {-31536000, {1969, 1, 1, 0, 0, 0}},
-      {-63158400, {1968, 1, 1, 0, 0, 0}},    // back across a leap year
-      {-60, {1969, 12, 31, 23, 59, 0}},
-      {951782400, {2000, 2, 29, 0, 0, 0}},   // 2000 is a leap year
-      {951868800, {2000, 3, 1, 0, 0, 0}},
-      {1000000000, {2001, 9, 9, 1, 46, 40}},
-      {std::numeric_limits<std::int32_t>::max(), {2038, 1, 19, 3, 14, 7}},
-      {std::numeric_limits<std::int32_t>::min(), {1901, 12, 13, 20, 45, 52}},
+      {0, {1970, 1, 1}, {0, 0}},
+      {-1, {1969, 12, 31}, {23, 59}},
+      {86399, {1970, 1, 1}, {23, 59}},
+      {31535999, {1970, 12, 31}, {23, 59}},
+      {31536000, {1971, 1, 1}, {0, 0}},
+      {68169600, {1972, 2, 29}, {0, 0}},    // first leap day after 1970
+      {-31536000, {1969, 1, 1}, {0, 0}},
+      {-63158400, {1968, 1, 1}, {0, 0}},    // back across a leap year
+      {-60, {1969, 12, 31}, {23, 59}},
+      {951782400, {2000, 2, 29}, {0, 0}},   // 2000 is a leap year
+      {951868800, {2000, 3, 1}, {0, 0}},
+      {1000000000, {2001, 9, 9}, {1, 46}},
+      {std::numeric_limits<std::int32_t>::max(), {2038, 1, 19}, {3, 14}},
+      {std::numeric_limits<std::int32_t>::min(), {1901, 12, 13}, {20, 45}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.t);
-    const CalendarDate d = unpackDate(c.t);
-    EXPECT_EQ(d.year, c.date.year);
-    EXPECT_EQ(d.month, c.date.month);
-    EXPECT_EQ(d.day, c.date.day);
-    EXPECT_EQ(d.hour, c.date.hour);
-    EXPECT_EQ(d.minute, c.date.minute);
-    EXPECT_EQ(d.second, c.date.second);
+    const CalendarDay d = dayOf(c.t);
+    EXPECT_EQ(d.year, c.day.year);
+    EXPECT_EQ(d.month, c.day.month);
+    EXPECT_EQ(d.day, c.day.day);
+    const TimeOfDay time = timeOfDay(c.t, 0);
+    EXPECT_EQ(time.hour, c.time.hour);
+    EXPECT_EQ(time.minute, c.time.minute);
   }
 }
 
-TEST(UnixTimeTest, UnpackDateAgreesWithCountingDaysOverTheWholeRange) {
+TEST(UnixTimeTest, DayAndTimeAgreeWithCountingDaysOverTheWholeRange) {
   // Walks the calendar one day at a time from the midnight that starts the
   // 32-bit range (1901-12-13) to its end, each day checked at its first
   // and last second and at a time of day that moves through the hours.
@@ -61,13 +62,13 @@ TEST(UnixTimeTest, UnpackDateAgreesWithCountingDaysOverTheWholeRange) {
     for (std::int64_t second : {std::int64_t{0}, std::int64_t{86399}, wander}) {
       const std::int64_t t = midnight + second;
       if (t < kMin || t > kMax) continue;
-      const CalendarDate want{year, month, day, static_cast<int>(second / 3600), static_cast<int>(second % 3600 / 60),
-                              static_cast<int>(second % 60)};
-      const CalendarDate got = unpackDate(static_cast<std::int32_t>(t));
-      if (got != want) {
-        ADD_FAILURE() << "t=" << t << ": " << got.year << "-" << got.month << "-" << got.day << " " << got.hour
-                      << ":" << got.minute << ":" << got.second << ", want " << want.year << "-" << want.month
-                      << "-" << want.day << " " << want.hour << ":" << want.minute << ":" << want.second;
+      const TimeOfDay wantTime{static_cast<int>(second / 3600), static_cast<int>(second % 3600 / 60)};
+      const CalendarDay got = dayOf(static_cast<std::int32_t>(t));
+      const TimeOfDay gotTime = timeOfDay(static_cast<std::int32_t>(t), 0);
+      if (got.year != year || got.month != month || got.day != day || gotTime != wantTime) {
+        ADD_FAILURE() << "t=" << t << ": " << got.year << "-" << got.month << "-" << got.day << " " << gotTime.hour
+                      << ":" << gotTime.minute << ", want " << year << "-" << month << "-" << day << " "
+                      << wantTime.hour << ":" << wantTime.minute;
         return;
       }
     }
@@ -119,18 +120,16 @@ TEST(UnixTimeTest, TimeOfDayWithZoneShift) {
 TEST(UnixTimeTest, DatesAdvanceOneDayAtATime) {
   // Walking the whole range day by day catches a month or leap-year slip
   // that single spot checks would miss.
-  CalendarDate previous = unpackDate(std::numeric_limits<std::int32_t>::min());
+  CalendarDay previous = dayOf(std::numeric_limits<std::int32_t>::min());
   for (std::int64_t t = std::numeric_limits<std::int32_t>::min() + std::int64_t{86400};
        t <= std::numeric_limits<std::int32_t>::max(); t += 86400) {
-    const CalendarDate d = unpackDate(static_cast<std::int32_t>(t));
+    const CalendarDay d = dayOf(static_cast<std::int32_t>(t));
     const bool nextDay = d.day == previous.day + 1 && d.month == previous.month && d.year == previous.year;
     const bool nextMonth = d.day == 1 && d.month == previous.month + 1 && d.year == previous.year;
     const bool nextYear = d.day == 1 && d.month == 1 && previous.month == 12 && previous.day == 31 &&
                           d.year == previous.year + 1;
     ASSERT_TRUE(nextDay || nextMonth || nextYear) << "at " << t;
-    ASSERT_EQ(d.hour, 20);
-    ASSERT_EQ(d.minute, 45);
-    ASSERT_EQ(d.second, 52);
+    ASSERT_EQ(timeOfDay(static_cast<std::int32_t>(t), 0), (TimeOfDay{20, 45})) << "at " << t;
     if (nextMonth) {
       const int feb = previous.year % 4 == 0 ? 29 : 28;
       const int lengths[] = {31, feb, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -162,8 +161,12 @@ TEST(UnixTimeTest, DayStartCountsFrom1970InBothDirections) {
     EXPECT_EQ(dayStart(c.day), c.seconds);
   }
   // Within the 32-bit range a day's start unpacks to that day's midnight.
-  const CalendarDate leap = unpackDate(storedTime(dayStart(sys_days{year{2024} / 2 / 29})));
-  EXPECT_EQ(leap, (CalendarDate{2024, 2, 29, 0, 0, 0}));
+  const std::int32_t leap = storedTime(dayStart(sys_days{year{2024} / 2 / 29}));
+  const CalendarDay day = dayOf(leap);
+  EXPECT_EQ(day.year, 2024);
+  EXPECT_EQ(day.month, 2);
+  EXPECT_EQ(day.day, 29);
+  EXPECT_EQ(timeOfDay(leap, 0), (TimeOfDay{0, 0}));
 }
 
 TEST(UnixTimeTest, StoredTimePinsMomentsOutsideTheRange) {

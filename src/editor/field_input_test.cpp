@@ -7,6 +7,7 @@
 
 #include "console/colour_writer.h"
 #include "support/editor_fixture.h"
+#include "support/screen_text.h"
 #include "editor/menu_window.h"
 
 namespace webtally {
@@ -93,7 +94,7 @@ TEST_F(FieldInputTest, EditingKeys) {
     expected.resize(static_cast<std::size_t>(shown), ' ');
     EXPECT_EQ(field(shown), expected);
     EXPECT_TRUE(coloured(kRow, kFieldColumn, kFieldColumn + shown - 1, kWhite, kBlack));
-    EXPECT_EQ(screen.rowTextTrimmed(22), "");
+    EXPECT_EQ(rowTextTrimmed(screen, 22), "");
   }
 }
 
@@ -246,7 +247,7 @@ TEST_F(AskYesNoTest, BarMovesBetweenTheWords) {
   keys.extended(scan_code::right).extended(scan_code::left).code('y');
   EXPECT_TRUE(ask(false));
   EXPECT_EQ(bars, (std::vector<std::string>{"no", "yes", "no"}));
-  EXPECT_EQ(screen.rowTextTrimmed(18), "Save Configuration?  Yes  No");
+  EXPECT_EQ(rowTextTrimmed(screen, 18), "Save Configuration?  Yes  No");
   // "y" answers without moving the bar; the words off the bar are light red.
   EXPECT_TRUE(barOverNo());
   EXPECT_TRUE(coloured(18, 22, 24, kLightRed, kBlack));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/editor_fixture.h"
+#include "support/screen_text.h"
 #include "editor/key_reader.h"
 
 namespace webtally {
@@ -118,14 +119,14 @@ TEST_F(MenuWindowTest, TitleBoxItemsAndHelpLine) {
   EXPECT_TRUE(coloured(1, 11, 70, kDarkGrey, kBlack));
   EXPECT_TRUE(coloured(2, 32, 46, kWhite, kBlack));
 
-  EXPECT_EQ(screen.rowTextTrimmed(5), "[A] first                : v");
-  EXPECT_EQ(screen.rowTextTrimmed(14), "[J] tenth                : v");
+  EXPECT_EQ(rowTextTrimmed(screen, 5), "[A] first                : v");
+  EXPECT_EQ(rowTextTrimmed(screen, 14), "[J] tenth                : v");
   EXPECT_TRUE(coloured(5, 1, 1, kDarkGrey, kBlack));   // "["
   EXPECT_TRUE(coloured(5, 2, 2, kWhite, kBlack));      // hotkey
   EXPECT_TRUE(coloured(5, 3, 3, kDarkGrey, kBlack));   // "]"
   EXPECT_TRUE(coloured(5, 5, 9, kLightRed, kBlack));   // label
   EXPECT_TRUE(coloured(5, 26, 35, kWhite, kBlack));    // ": ", value and its padding
-  EXPECT_EQ(screen.rowTextTrimmed(24),
+  EXPECT_EQ(rowTextTrimmed(screen, 24),
             " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu");
   EXPECT_EQ(ed.menu.current, 1);
   EXPECT_TRUE(highlightedRows().empty());  // drawing highlights nothing
@@ -179,7 +180,7 @@ TEST_F(MenuWindowTest, HighlightAndNormalDrawing) {
   EXPECT_EQ(runMenu(ed), 'B');
   EXPECT_EQ(cursorShownWhileWaiting, (std::vector<bool>{false, false}));
   // The lightbar covers bracket, blank and label, not the value.
-  EXPECT_EQ(screen.rowTextTrimmed(6), "[B] second               : v");
+  EXPECT_EQ(rowTextTrimmed(screen, 6), "[B] second               : v");
   EXPECT_TRUE(coloured(6, 1, 1, kDarkGrey, kRed));
   EXPECT_TRUE(coloured(6, 2, 2, kWhite, kRed));
   EXPECT_TRUE(coloured(6, 3, 4, kDarkGrey, kRed));
@@ -221,8 +222,8 @@ TEST_F(MenuWindowTest, ItemWithoutLabelIsSkipped) {
   addMenuItem(ed, 1, 7, "C three", 0, "", "");
   addMenuItem(ed, 1, 8, "no hotkey", 0, "", "");
   drawMenu(ed);
-  EXPECT_EQ(screen.rowTextTrimmed(6), "");
-  EXPECT_EQ(screen.rowTextTrimmed(8), "no hotkey");
+  EXPECT_EQ(rowTextTrimmed(screen, 6), "");
+  EXPECT_EQ(rowTextTrimmed(screen, 8), "no hotkey");
 
   keys.code('b').extended(scan_code::down).code(13);
   EXPECT_EQ(runMenu(ed), 'C');  // "b" selected nothing, Down passed over item 2

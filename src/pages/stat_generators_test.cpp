@@ -13,6 +13,7 @@
 #include "support/memory_file_system.h"
 #include "base/process_exit.h"
 #include "support/record_builder.h"
+#include "support/screen_text.h"
 #include "terminal/screen.h"
 #include "support/fake_environment.h"
 #include "support/fixed_clock.h"
@@ -123,7 +124,7 @@ TEST(GeneratePageTest, BuildsEachPage) {
     SCOPED_TRACE(g.name);
     Bbs bbs;
     EXPECT_FALSE(bbs.run(g.kind).has_value());
-    EXPECT_EQ(bbs.screen.rowTextTrimmed(1), g.progress + "done.");
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), g.progress + "done.");
     EXPECT_EQ(bbs.screen.cell(1, 1).attr.foreground, 15);
     EXPECT_EQ(bbs.screen.cell(static_cast<int>(g.progress.size()) + 1, 1).attr.foreground, 10);
     EXPECT_EQ(bbs.screen.cursorRow(), 2);
@@ -143,7 +144,7 @@ TEST(GeneratePageTest, MissingDataFileIsSkippedBeforeTheTemplatesAreLookedAt) {
       if (path.rfind("/dos/c/RG/TPL/", 0) == 0) bbs.fs.removeFile(path);
     }
     EXPECT_FALSE(bbs.run(g.kind).has_value());
-    EXPECT_EQ(bbs.screen.rowTextTrimmed(1), g.progress + g.skip);
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), g.progress + g.skip);
     EXPECT_EQ(bbs.screen.cell(static_cast<int>(g.progress.size()) + 1, 1).attr.foreground, 12);
     EXPECT_EQ(bbs.screen.cursorRow(), 2);
     EXPECT_TRUE(bbs.pages().empty());
@@ -179,7 +180,7 @@ TEST(GeneratePageTest, DataFileNames) {
       bbs.fs.removeFile(original);
     }
     EXPECT_FALSE(bbs.run(c.kind).has_value());
-    EXPECT_EQ(bbs.screen.rowTextTrimmed(1), c.line);
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), c.line);
   }
 }
 
@@ -229,7 +230,7 @@ TEST(GeneratePageTest, FatalProblems) {
     EXPECT_EQ(exit->text(), "`@" + c.message + "`7 ");
     EXPECT_EQ(exit->lineEnds(), 2);
     EXPECT_EQ(exit->style(), ProcessExit::Style::coloured);
-    EXPECT_EQ(bbs.screen.rowTextTrimmed(1) + " ", generatorOf(c.kind).progress);
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1) + " ", generatorOf(c.kind).progress);
     EXPECT_TRUE(bbs.pages().empty());
   }
 }
@@ -271,7 +272,7 @@ TEST(GeneratePageTest, FailedFileOperationKeepsThePreviousPage) {
       EXPECT_EQ(exit->text().rfind("Runtime error 152 at ", 0), 0u) << exit->text();
       const auto page = bbs.fs.contents("/dos/c/RG/WWW/USERS.htm");
       EXPECT_TRUE(page == oldPage || page == newPage) << "a page of " << page.value_or("").size() << " bytes";
-      EXPECT_EQ(bbs.screen.rowTextTrimmed(1), "generating userlist...");
+      EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating userlist...");
     } else {
       EXPECT_FALSE(exit.has_value());
       EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/USERS.htm"), newPage);

@@ -166,12 +166,6 @@ std::string replaceAll(std::string_view text, std::string_view tag, std::string_
   return builder.finish();
 }
 
-std::string convertPipeColours(std::string_view text) {
-  std::string out;
-  appendPipeColours(out, text);
-  return out;
-}
-
 void appendPipeColours(std::string& out, std::string_view text) {
   // One left-to-right pass gives the same result as replacing the fifteen
   // codes one after another: a font tag holds no "|", so no replacement

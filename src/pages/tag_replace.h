@@ -13,11 +13,9 @@ namespace webtally {
 // nothing. Runs in time linear in the length of the result.
 std::string replaceAll(std::string_view text, std::string_view tag, std::string_view value);
 
-// `text` with the colour codes "|01" to "|15" turned into HTML font tags
-// ("|04" becomes <font color=#990000>); "|00", background and other codes
-// stay as written, and no closing tag is written.
-std::string convertPipeColours(std::string_view text);
-// The same, appended to `out`.
+// Appends `text` with the colour codes "|01" to "|15" turned into HTML font
+// tags ("|04" becomes <font color=#990000>); "|00", background and other
+// codes stay as written, and no closing tag is written.
 void appendPipeColours(std::string& out, std::string_view text);
 
 }  // namespace webtally

@@ -183,16 +183,22 @@ const char* const kFontTags[16] = {
     "<font color=#FFFFFF>",
 };
 
-TEST(ConvertPipeColoursTest, EachCodeBecomesItsFontTag) {
+std::string pipeColoursOf(std::string_view text) {
+  std::string out;
+  appendPipeColours(out, text);
+  return out;
+}
+
+TEST(PipeColoursTest, EachCodeBecomesItsFontTag) {
   const char* const codes[16] = {"",    "|01", "|02", "|03", "|04", "|05", "|06", "|07",
                                  "|08", "|09", "|10", "|11", "|12", "|13", "|14", "|15"};
   for (int n = 1; n <= 15; ++n) {
     SCOPED_TRACE(codes[n]);
-    EXPECT_EQ(convertPipeColours(std::string("a") + codes[n] + "b"), std::string("a") + kFontTags[n] + "b");
+    EXPECT_EQ(pipeColoursOf(std::string("a") + codes[n] + "b"), std::string("a") + kFontTags[n] + "b");
   }
 }
 
-TEST(ConvertPipeColoursTest, OnlyThreeCharacterCodesOneToFifteen) {
+TEST(PipeColoursTest, OnlyThreeCharacterCodesOneToFifteen) {
   const std::string red = kFontTags[4];
   const std::string blue = kFontTags[1];
   struct Case {
@@ -219,7 +225,7 @@ TEST(ConvertPipeColoursTest, OnlyThreeCharacterCodesOneToFifteen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(convertPipeColours(c.text), c.expected);
+    EXPECT_EQ(pipeColoursOf(c.text), c.expected);
   }
 }
 
@@ -240,7 +246,7 @@ std::string convertOneCodeAtATime(std::string text) {
   return text;
 }
 
-TEST(ConvertPipeColoursTest, SamePageAsReplacingTheCodesInOrder) {
+TEST(PipeColoursTest, SamePageAsReplacingTheCodesInOrder) {
   std::mt19937 rng(1504);
   const std::string alphabet = "||0123456789Bx";
   std::uniform_int_distribution<std::size_t> lengthOf(0, 16);
@@ -249,8 +255,8 @@ TEST(ConvertPipeColoursTest, SamePageAsReplacingTheCodesInOrder) {
     std::string text(lengthOf(rng), ' ');
     for (char& c : text) c = alphabet[letterOf(rng)];
     const std::string expected = convertOneCodeAtATime(text);
-    if (convertPipeColours(text) != expected) {
-      ADD_FAILURE() << "\"" << text << "\": expected \"" << expected << "\", got \"" << convertPipeColours(text)
+    if (pipeColoursOf(text) != expected) {
+      ADD_FAILURE() << "\"" << text << "\": expected \"" << expected << "\", got \"" << pipeColoursOf(text)
                     << "\"";
       return;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/editor_fixture.h"
+#include "support/screen_text.h"
 #include "support/fake_full_screen.h"
 #include "support/memory_file_system.h"
 #include "base/process_exit.h"
@@ -80,7 +81,7 @@ TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
   std::vector<std::string> rows;
   keys.onRead([&](std::size_t read) {
     if (read != 0) return;
-    for (int row = 1; row <= Screen::kRows; ++row) rows.push_back(fullScreen.model->rowTextTrimmed(row));
+    for (int row = 1; row <= Screen::kRows; ++row) rows.push_back(rowTextTrimmed(*fullScreen.model, row));
     EXPECT_FALSE(fullScreen.model->cursorVisible());
   });
   keys.code(kEsc).code('n');
@@ -186,7 +187,7 @@ TEST_F(ConfigCommandTest, LongPathKeepsItsLengthOverSaves) {
   std::vector<std::string> shown;
   keys = ScriptedKeyboard();
   keys.onRead([&](std::size_t read) {
-    if (read == 0) shown.push_back(fullScreen.model->rowTextTrimmed(6));
+    if (read == 0) shown.push_back(rowTextTrimmed(*fullScreen.model, 6));
   });
   keys.type("b").code(kEnter).code(kEsc).code(kEnter);
   run();

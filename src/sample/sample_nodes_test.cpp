@@ -47,7 +47,7 @@ TEST(SampleNodesTest, AgeIsWebtallysAgeOfTheUser) {
       if (node.nodeUser == 0 || node.nodeUser == 65535) continue;
       const UserValues user = sampleUser(c.moment, node.nodeUser);
       ASSERT_EQ(node.userName, user.userName) << i;
-      ASSERT_EQ(node.age, ageFromDateText(dateText(user.birthDate), today)) << i;
+      ASSERT_EQ(node.age, ageBetween(readDateText(dateText(user.birthDate)), readDateText(today))) << i;
     }
   }
   // Node 1 is user 3, born 07-21-1979.

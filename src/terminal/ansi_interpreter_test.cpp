@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_text.h"
+
 namespace webtally {
 namespace {
 
@@ -155,8 +157,8 @@ TEST(AnsiInterpreterTest, WritesText) {
     Screen screen;
     AnsiInterpreter ansi(screen);
     feed(ansi, c.input);
-    EXPECT_EQ(screen.rowTextTrimmed(1), c.row1);
-    EXPECT_EQ(screen.rowTextTrimmed(2), c.row2);
+    EXPECT_EQ(rowTextTrimmed(screen, 1), c.row1);
+    EXPECT_EQ(rowTextTrimmed(screen, 2), c.row2);
     EXPECT_EQ(screen.cursorColumn(), c.column);
     EXPECT_EQ(screen.cursorRow(), c.row);
   }

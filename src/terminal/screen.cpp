@@ -85,13 +85,6 @@ std::string Screen::rowText(int row) const {
   return text;
 }
 
-std::string Screen::rowTextTrimmed(int row) const {
-  std::string text = rowText(row);
-  const auto last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  return text;
-}
-
 void Screen::lineFeed() {
   if (row_ < kRows) {
     ++row_;

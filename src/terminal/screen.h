@@ -63,8 +63,6 @@ class Screen : public Console {
   // The 80 characters of a row as code page 437 bytes; throws
   // std::out_of_range for a row outside 1..25.
   std::string rowText(int row) const;
-  // rowText without its trailing blanks.
-  std::string rowTextTrimmed(int row) const;
 
  private:
   using Row = std::array<Cell, kColumns>;

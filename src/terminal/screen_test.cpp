@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_text.h"
+
 namespace webtally {
 namespace {
 
@@ -54,9 +56,9 @@ TEST(Screen, BottomLineScrollsAndNewLineTakesCurrentAttribute) {
     s.setBackground(4);
     c.moveBelow(s);
 
-    EXPECT_EQ(s.rowTextTrimmed(1), "second");
+    EXPECT_EQ(rowTextTrimmed(s, 1), "second");
     EXPECT_EQ(s.rowText(24).substr(0, 6), "bottom");
-    EXPECT_EQ(s.rowTextTrimmed(25), "");
+    EXPECT_EQ(rowTextTrimmed(s, 25), "");
     for (int col = 1; col <= Screen::kColumns; ++col) {
       ASSERT_EQ(s.cell(col, 25), (Cell{' ', TextAttribute{7, 4, false}})) << "column " << col;
     }
@@ -93,9 +95,9 @@ TEST(Screen, ControlCharactersMoveTheCursorWithoutWriting) {
     EXPECT_EQ(s.cursorColumn(), c.expectedColumn);
     EXPECT_EQ(s.cursorRow(), c.expectedRow);
     EXPECT_EQ(s.bellCount(), c.expectedBells);
-    EXPECT_EQ(s.rowTextTrimmed(c.row), "abcdefghijk");
-    EXPECT_EQ(s.rowTextTrimmed(c.row - 1), "");
-    EXPECT_EQ(s.rowTextTrimmed(c.row + 1), "");
+    EXPECT_EQ(rowTextTrimmed(s, c.row), "abcdefghijk");
+    EXPECT_EQ(rowTextTrimmed(s, c.row - 1), "");
+    EXPECT_EQ(rowTextTrimmed(s, c.row + 1), "");
   }
 }
 
@@ -127,12 +129,12 @@ TEST(Screen, ClearToEndOfLineBlanksFromCursorInCurrentAttribute) {
 
   EXPECT_EQ(s.cursorColumn(), 3);
   EXPECT_EQ(s.cursorRow(), 3);
-  EXPECT_EQ(s.rowTextTrimmed(3), "xx");
+  EXPECT_EQ(rowTextTrimmed(s, 3), "xx");
   EXPECT_EQ(s.cell(2, 3).attr, TextAttribute{});
   for (int col = 3; col <= Screen::kColumns; ++col) {
     ASSERT_EQ(s.cell(col, 3), (Cell{' ', TextAttribute{15, 2, false}})) << "column " << col;
   }
-  EXPECT_EQ(s.rowTextTrimmed(4), "next");
+  EXPECT_EQ(rowTextTrimmed(s, 4), "next");
 }
 
 TEST(Screen, GoToIgnoresPositionsOffTheScreen) {
@@ -163,7 +165,7 @@ TEST(Screen, RowTextKeepsCodePage437BytesAndLeadingBlanks) {
   s.putChar(0xC4);
   s.putChar(' ');
   std::string expected = "  \xDA\xC4";
-  EXPECT_EQ(s.rowTextTrimmed(2), expected);
+  EXPECT_EQ(rowTextTrimmed(s, 2), expected);
   expected.resize(80, ' ');
   EXPECT_EQ(s.rowText(2), expected);
   EXPECT_THROW(s.rowText(26), std::out_of_range);
