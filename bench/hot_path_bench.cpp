@@ -2,11 +2,11 @@
 // sample's row template for one record of each kind, and the two text
 // passes every filled line may go through.
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "pages/row_filler.h"
 #include "pages/tag_replace.h"
@@ -81,7 +81,8 @@ BENCHMARK(BM_FillRowHistory);
 
 // A row line as templates have them, and one of about 100 KB holding a
 // thousand tags and colour codes.
-const std::string kTypicalLine = R"(<td class="lead" data-label="User"><span class="ans">|04<!--username-->|07</span></td>)";
+const std::string kTypicalLine =
+    R"(<td class="lead" data-label="User"><span class="ans">|04<!--username-->|07</span></td>)";
 std::string longLine() {
   std::string line;
   while (line.size() < 100'000) line += kTypicalLine;

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "terminal/ansi_interpreter.h"
 #include "fuzz_check.h"
+#include "terminal/ansi_interpreter.h"
 #include "terminal/screen.h"
 
 namespace webtally::fuzz {

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 
-#include "console/colour_writer.h"
 #include "base/text_utils.h"
+#include "console/colour_writer.h"
 #include "fuzz_check.h"
-#include "terminal/screen.h"
 #include "support/text_console.h"
+#include "terminal/screen.h"
 
 namespace webtally::fuzz {
 namespace {
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextConsole console;
   writeColoured(console, text, lineEnds);
   const std::size_t ends = lineEnds > 0 ? static_cast<std::size_t>(lineEnds) : 0;
-  check(console.text.size() >= ends && console.text.compare(console.text.size() - ends, ends, std::string(ends, '\n')) == 0,
+  check(console.text.size() >= ends &&
+            console.text.compare(console.text.size() - ends, ends, std::string(ends, '\n')) == 0,
         "the line ends come last");
   check(console.text.size() - ends <= text.size(), "colour codes never add characters");
   if (!hasMarker(text)) {

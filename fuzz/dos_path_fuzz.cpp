@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_check.h"
 #include "base/dos_path.h"
+#include "fuzz_check.h"
 #include "platform/environment.h"
 #include "support/fake_environment.h"
 

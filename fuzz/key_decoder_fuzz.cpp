@@ -52,9 +52,16 @@ void drain(KeyDecoder& decoder, std::vector<std::uint8_t>& keys) {
 
 bool knownScan(std::uint8_t scan) {
   switch (scan) {
-    case scan_code::home: case scan_code::up: case scan_code::pageUp: case scan_code::left:
-    case scan_code::right: case scan_code::end: case scan_code::down: case scan_code::pageDown:
-    case scan_code::insert: case scan_code::del:
+    case scan_code::home:
+    case scan_code::up:
+    case scan_code::pageUp:
+    case scan_code::left:
+    case scan_code::right:
+    case scan_code::end:
+    case scan_code::down:
+    case scan_code::pageDown:
+    case scan_code::insert:
+    case scan_code::del:
       return true;
     default:
       return scan >= scan_code::f1 && scan <= scan_code::f10;

@@ -70,7 +70,8 @@ std::string countedAt(const std::string& bytes, std::size_t at) {
 
 std::int32_t s32At(const std::string& bytes, std::size_t at) {
   std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
+  for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+    v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
   return static_cast<std::int32_t>(v);
 }
 
@@ -115,8 +116,10 @@ struct SampleKind {
 };
 
 void pageSeeds(const fs::path& sample, SeedWriter& out) {
-  const SampleKind kinds[] = {{"BBS/DATA/USERS.DAT", 512},   {"BBS/DATA/BBSLIST.DAT", 603},
-                              {"BBS/DATA/LASTON.DAT", 128},  {"BBS/NODES/MULTNODE.DAT", 198},
+  const SampleKind kinds[] = {{"BBS/DATA/USERS.DAT", 512},
+                              {"BBS/DATA/BBSLIST.DAT", 603},
+                              {"BBS/DATA/LASTON.DAT", 128},
+                              {"BBS/NODES/MULTNODE.DAT", 198},
                               {"BBS/DATA/HISTORY.DAT", 65}};
   // Every tag of the sample's templates, and the separator of the chunks.
   std::set<std::string> tokens = {std::string(webtally::fuzz::kSeparator)};
@@ -171,9 +174,14 @@ std::vector<std::string> templateLines(const fs::path& sample) {
 void colourTextSeeds(const fs::path& sample, SeedWriter& out) {
   // The header: one line end, width 80, spaces after the text.
   const std::string header("\x01\x50\x00\x00", 4);
-  const std::string coloured[] = {
-      "`4w`@e`%btally v05-19.4 ", "`8-----", "`@can't find BBS\\DATA\\users.dat, skipping...`7 ",
-      "|15|B1 Setup |U5!|07", "|b4|u1x|30blink", "`^warn`& `!`#`$`0", "|99 |1 `", "``||`|12"};
+  const std::string coloured[] = {"`4w`@e`%btally v05-19.4 ",
+                                  "`8-----",
+                                  "`@can't find BBS\\DATA\\users.dat, skipping...`7 ",
+                                  "|15|B1 Setup |U5!|07",
+                                  "|b4|u1x|30blink",
+                                  "`^warn`& `!`#`$`0",
+                                  "|99 |1 `",
+                                  "``||`|12"};
   for (const std::string& text : coloured) out.add(header + text);
   out.add(std::string("\xFE\x10\x00\x01", 4) + "|12right");
   out.add(std::string("\x00\xF0\xFF\x02", 4) + "`7centre");
@@ -187,7 +195,8 @@ void ansiSeeds(const fs::path& sample, SeedWriter& out) {
       "\x1b[2J\x1b[1;33mHello\x1b[0m world",
       "\x1b[10;20HX\x1b[s\x1b[5Ay\x1b[u\x1b[K",
       "\x1b[5;31;44mBlink\x1b[0;1m bold\x1b[m",
-      "tab\tstop\t\x0c" "after form feed",
+      "tab\tstop\t\x0c"
+      "after form feed",
       "\x1b[3C\x1b[2D\x1b[B\x1b[A\x1b[f\x1b[25;80Hz",
       "\x1b[?25h\x1b[1\x0e",
       "\x1bX lone escape\r\n",
@@ -207,18 +216,24 @@ void keyDecoderSeeds(const fs::path& sample, SeedWriter& out) {
       "\x1b[[A\x1b[[E",
       "\x1b[1;5C\x1b[1;2A",
       "a\r\nb\rc\nd\x7f\x08",
-      "\x1b\xff" "x\x1b",
+      "\x1b\xff"
+      "x\x1b",
       "\x1b\x1b[A",
       "\x03",
       "\xc3\xa9\xe2\x96\x91\xe2\x86\x93\xf0\x9f\x98\x80",
       "\x1b[<0;10;5M\x1b[?1;2c\x1b[12;40R",
-      "\x1b[1\xff" "A",
-      "\x19" "\x1b" "y",
+      "\x1b[1\xff"
+      "A",
+      "\x19"
+      "\x1b"
+      "y",
   };
   for (const std::string& k : keys) out.add(k);
   // The sysop typing the sample's names into the editor's fields.
   const std::string settings = readFile(sample / "webtally.cfg");
-  out.add("A" + countedAt(settings, 0) + "\r\x1b\xff" "y");
+  out.add("A" + countedAt(settings, 0) +
+          "\r\x1b\xff"
+          "y");
   out.add("\x1b[B\x1b[B\r" + countedAt(settings, 242) + "\x1b[D\x1b[3~\r");
 }
 
@@ -236,11 +251,23 @@ void dosPathSeeds(const fs::path& sample, SeedWriter& out) {
   const std::string templates = countedAt(settings, 242);
   const std::string data = countedAt(system, 0);
   const std::string nodes = countedAt(system, 5910);
-  const std::vector<std::string> queries = {
-      renegade + "renegade.dat", data + "USERS.DAT", data + "users.dat", nodes + "multnode.dat",
-      templates + "USERS.hta", output + "USERS.htm", output, output + ".", "C:\\" + data + "HISTORY.DAT",
-      "c:" + data, "D:DATA\\LASTON.DAT", "E:\\X", "/cwd/" + renegade, "webtally.cfg", "BBS\\..\\WWW\\.",
-      "C:\\\\BBS//DATA\\", ""};
+  const std::vector<std::string> queries = {renegade + "renegade.dat",
+                                            data + "USERS.DAT",
+                                            data + "users.dat",
+                                            nodes + "multnode.dat",
+                                            templates + "USERS.hta",
+                                            output + "USERS.htm",
+                                            output,
+                                            output + ".",
+                                            "C:\\" + data + "HISTORY.DAT",
+                                            "c:" + data,
+                                            "D:DATA\\LASTON.DAT",
+                                            "E:\\X",
+                                            "/cwd/" + renegade,
+                                            "webtally.cfg",
+                                            "BBS\\..\\WWW\\.",
+                                            "C:\\\\BBS//DATA\\",
+                                            ""};
   std::string all = tree;
   for (const std::string& q : queries) {
     out.add(tree + q + "\n");
@@ -281,12 +308,9 @@ int main(int argc, char** argv) {
       const char* name;
       void (*make)(const fs::path&, SeedWriter&);
     };
-    const Target targets[] = {{"page", pageSeeds},
-                              {"colour_text", colourTextSeeds},
-                              {"ansi", ansiSeeds},
-                              {"key_decoder", keyDecoderSeeds},
-                              {"dos_path", dosPathSeeds},
-                              {"text_numbers", textNumberSeeds}};
+    const Target targets[] = {{"page", pageSeeds},        {"colour_text", colourTextSeeds},
+                              {"ansi", ansiSeeds},        {"key_decoder", keyDecoderSeeds},
+                              {"dos_path", dosPathSeeds}, {"text_numbers", textNumberSeeds}};
     for (const Target& t : targets) {
       SeedWriter writer(out, t.name);
       t.make(sample, writer);

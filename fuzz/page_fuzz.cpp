@@ -10,18 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/process_exit.h"
 #include "bbsdata/byte_fields.h"
+#include "bbsdata/settings_record.h"
 #include "fuzz_check.h"
 #include "page_input.h"
 #include "pages/template_expansion.h"
-#include "support/fake_full_screen.h"
-#include "support/memory_file_system.h"
-#include "base/process_exit.h"
-#include "terminal/screen.h"
 #include "run/run_sequence.h"
-#include "bbsdata/settings_record.h"
 #include "support/fake_environment.h"
+#include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
+#include "support/memory_file_system.h"
+#include "terminal/screen.h"
 
 namespace webtally::fuzz {
 namespace {
@@ -38,14 +38,14 @@ std::string settingsFile(const PageInput& in) {
     settings.setText(SettingsField::outputPath, "WWW\\");
     settings.setText(SettingsField::templatePath, "TEMPLATES\\");
     const SettingsField prefixes[] = {SettingsField::userPrefix, SettingsField::bbsListPrefix,
-                                               SettingsField::lastCallersPrefix, SettingsField::nodeListPrefix,
-                                               SettingsField::historyPrefix};
+                                      SettingsField::lastCallersPrefix, SettingsField::nodeListPrefix,
+                                      SettingsField::historyPrefix};
     for (std::size_t k = 0; k < kKinds.size(); ++k) settings.setText(prefixes[k], kKinds[k].prefix);
   }
   const auto& bytes = settings.bytes();
   // A short settings chunk stays short: the short-file failure is a path too.
-  const std::size_t size = in.settings.size() < SettingsRecord::kSize && in.freePaths() ? in.settings.size()
-                                                                                        : SettingsRecord::kSize;
+  const std::size_t size =
+      in.settings.size() < SettingsRecord::kSize && in.freePaths() ? in.settings.size() : SettingsRecord::kSize;
   return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }
 

@@ -43,7 +43,8 @@ void checkRoundTrip(std::int32_t value) {
   check(textToInt(intToText(value)) == value, "a decimal text reads back as its number");
   check(textToInt(" " + intToText(value) + "x") == value, "leading spaces and trailing text are passed over");
   char hex[16];
-  const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   std::snprintf(hex, sizeof hex, "%s$%X", value < 0 ? "-" : "", static_cast<unsigned>(magnitude));
   check(textToInt(hex) == value, "a hexadecimal text reads back as its number");
 }

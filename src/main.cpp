@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "console/colour_policy.h"
-#include "platform/file_system_posix.h"
-#include "platform/full_screen_posix.h"
 #include "platform/clock_posix.h"
 #include "platform/environment_posix.h"
+#include "platform/file_system_posix.h"
+#include "platform/full_screen_posix.h"
 #include "platform/process.h"
 #include "platform/terminal_console_posix.h"
 #include "run/run_sequence.h"

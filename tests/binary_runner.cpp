@@ -1,10 +1,5 @@
 #include "binary_runner.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +8,11 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -30,8 +30,8 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
     const std::string name = variableName(text);
-    const bool dropped = std::find(unsetEnv.begin(), unsetEnv.end(), name) != unsetEnv.end() ||
-                         extraEnv.count(name) != 0;
+    const bool dropped =
+        std::find(unsetEnv.begin(), unsetEnv.end(), name) != unsetEnv.end() || extraEnv.count(name) != 0;
     if (!dropped) env.push_back(text);
   }
   for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);

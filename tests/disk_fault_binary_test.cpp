@@ -5,9 +5,6 @@
 // previous pages byte for byte as they were and no temporary file left in
 // the output directory.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +13,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "binary_runner.h"
 
@@ -27,8 +26,8 @@ const char* const kPages[] = {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODEL
 
 // Writes the sample BBS into `dir` and yesterday's pages into its WWW.
 void makeSample(const fs::path& dir) {
-  const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()},
-                                   dir.parent_path().string());
+  const RunResult made =
+      runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()}, dir.parent_path().string());
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
 }
@@ -97,10 +96,11 @@ TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsTh
     const RunResult r =
         runBinary("/bin/sh", {"-c", c.script, WEBTALLY_BINARY}, dir.string(), kPlainOutput, kNoColourForcing);
     EXPECT_EQ(r.status, 101) << r.out << r.err;
-    EXPECT_TRUE(endsWith(r.out, "generating node listing... done.\n"
-                                "generating bbs history... \n"
-                                "Runtime error 101 at write of WWW\\HISTORY.htm (" +
-                                    std::string(std::strerror(EFBIG)) + ").\n"))
+    EXPECT_TRUE(endsWith(r.out,
+                         "generating node listing... done.\n"
+                         "generating bbs history... \n"
+                         "Runtime error 101 at write of WWW\\HISTORY.htm (" +
+                             std::string(std::strerror(EFBIG)) + ").\n"))
         << r.out;
     EXPECT_EQ(r.err, "");
 
@@ -109,8 +109,7 @@ TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsTh
     const auto written = outputFiles(dir);
     EXPECT_EQ(written.size(), expected.size());  // no temporary file
     for (const auto& [name, bytes] : written) {
-      EXPECT_TRUE(expected.count(name) == 1 && expected.at(name) == bytes)
-          << name << " (" << bytes.size() << " bytes)";
+      EXPECT_TRUE(expected.count(name) == 1 && expected.at(name) == bytes) << name << " (" << bytes.size() << " bytes)";
     }
   }
 }

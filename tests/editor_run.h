@@ -4,9 +4,6 @@
 // layout, what the editor's screen must show, and one run of "webtally
 // config" in a tmux pane on the sample BBS.
 
-#include <signal.h>
-#include <sys/types.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -23,10 +20,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
-#include "support/record_builder.h"
 #include "binary_runner.h"
 #include "settings_layout.h"
+#include "support/record_builder.h"
 #include "tmux_session.h"
 
 namespace editor_run {
@@ -108,10 +107,16 @@ inline std::string itemRow(const Item& i, const std::string& value) {
 }
 
 inline std::vector<std::string> itemValues(const Settings& s) {
-  return {s.renegadePath,   s.outputPath,     s.templatePath,
-          s.userPrefix,     s.bbsListPrefix,  s.lastCallersPrefix,
-          std::to_string(s.lastCallersLength), s.nodeListPrefix,
-          std::to_string(s.dailyStatsLength),  s.historyPrefix};
+  return {s.renegadePath,
+          s.outputPath,
+          s.templatePath,
+          s.userPrefix,
+          s.bbsListPrefix,
+          s.lastCallersPrefix,
+          std::to_string(s.lastCallersLength),
+          s.nodeListPrefix,
+          std::to_string(s.dailyStatsLength),
+          s.historyPrefix};
 }
 
 // Row 22 with `help` centred on it: from column (80 - length) / 2, as the
@@ -130,7 +135,8 @@ inline std::vector<std::string> menuScreen(const Settings& s) {
   rows[1] = std::string(10, ' ') + "·" + std::string(20, ' ') + "webtally config" + std::string(23, ' ') + "·";
   rows[2] = boxEdge("└", "┘");
   const std::vector<std::string> values = itemValues(s);
-  for (std::size_t i = 0; i < 10; ++i) rows[static_cast<std::size_t>(kItems[i].row - 1)] = itemRow(kItems[i], values[i]);
+  for (std::size_t i = 0; i < 10; ++i)
+    rows[static_cast<std::size_t>(kItems[i].row - 1)] = itemRow(kItems[i], values[i]);
   rows[23] = kMenuHelp;
   return rows;
 }
@@ -176,7 +182,8 @@ inline std::vector<int> barredRows(const PaneScreen& screen) {
 inline bool questionBarOn(const PaneScreen& screen, bool yes) {
   const int from = yes ? 21 : 26;
   const int width = yes ? 5 : 4;
-  return screen.row(kQuestionRow) == kQuestion && allBarred(screen, kQuestionRow, from, width) && !anyBarred(screen, kQuestionRow, 1, from - 1) &&
+  return screen.row(kQuestionRow) == kQuestion && allBarred(screen, kQuestionRow, from, width) &&
+         !anyBarred(screen, kQuestionRow, 1, from - 1) &&
          !anyBarred(screen, kQuestionRow, from + width, 80 - from - width + 1);
 }
 
@@ -327,7 +334,8 @@ class EditorRun {
   bool closed(char key, const std::string& value) {
     return waitUntil(
         [&](const PaneScreen& s) {
-          return s.row(kHelpRow).empty() && s.row(item(key).row) == itemRow(item(key), value) && barOnlyOn(s, item(key));
+          return s.row(kHelpRow).empty() && s.row(item(key).row) == itemRow(item(key), value) &&
+                 barOnlyOn(s, item(key));
         },
         std::string("item ") + key + " to close with " + value);
   }
@@ -421,9 +429,10 @@ inline void expectNoEditorLeft(const PaneScreen& screen) {
 }
 
 // Puts the path of tmux in `var`, or skips the test where there is none.
-#define REQUIRE_TMUX(var)                                                                          \
-  const std::optional<std::string> var = TmuxSession::findTmux();                                  \
-  if (!var) GTEST_SKIP() << "tmux is not installed; the settings editor tests need it to run in a " \
-                            "terminal (apt-get install tmux)"
+#define REQUIRE_TMUX(var)                                                                 \
+  const std::optional<std::string> var = TmuxSession::findTmux();                         \
+  if (!var)                                                                               \
+  GTEST_SKIP() << "tmux is not installed; the settings editor tests need it to run in a " \
+                  "terminal (apt-get install tmux)"
 
 }  // namespace editor_run

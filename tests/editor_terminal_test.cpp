@@ -4,9 +4,6 @@
 // exit status, the exact bytes of webtally.cfg and that the terminal is
 // handed back as it was found, on every way out.
 
-#include <signal.h>
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -24,6 +21,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include "binary_runner.h"
 #include "editor_run.h"
@@ -194,8 +193,8 @@ TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes)
   // Old bytes after the text of the fields left alone; the edited ones and
   // the template path (which gets its backslash) have none, as a shorter
   // text may or may not clear them.
-  const std::string original = bytesOf(settings, {cfg::outputPath, cfg::bbsListPrefix, cfg::lastCallersPrefix,
-                                                  cfg::nodeListPrefix, cfg::historyPrefix});
+  const std::string original = bytesOf(
+      settings, {cfg::outputPath, cfg::bbsListPrefix, cfg::lastCallersPrefix, cfg::nodeListPrefix, cfg::historyPrefix});
   run.start(original);
   ASSERT_TRUE(run.waitForMenu());
   EXPECT_TRUE(run.waitForQuery("#{alternate_on}", "1"));
@@ -229,8 +228,8 @@ TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes)
     std::string shown;
   };
   const std::vector<NumberCase> numbers = {
-      {'G', "55", "55"}, {'G', "0", "55"},  {'G', "101", "55"}, {'G', "100", "100"}, {'G', "", "100"},
-      {'G', "1", "1"},   {'G', "7x", "7"},  {'I', "101", "30"}, {'I', "42", "42"},
+      {'G', "55", "55"}, {'G', "0", "55"}, {'G', "101", "55"}, {'G', "100", "100"}, {'G', "", "100"},
+      {'G', "1", "1"},   {'G', "7x", "7"}, {'I', "101", "30"}, {'I', "42", "42"},
   };
   for (const NumberCase& n : numbers) {
     SCOPED_TRACE(std::string(1, n.key) + " typed \"" + n.typed + "\"");

@@ -3,8 +3,6 @@
 // data files whose sizes are no multiple of their record size. Each run must
 // end well with the right page, in time that grows linearly with its input.
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,10 +14,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
-#include "support/record_builder.h"
 #include "binary_runner.h"
 #include "settings_layout.h"
+#include "support/record_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -51,7 +50,6 @@ constexpr std::size_t totalCalls = 5904;
 constexpr std::size_t nodeDataPath = 5910;
 }  // namespace sys
 
-
 // A BBS in a temporary directory with settings and system record; the data
 // files and templates are the test's. Pages go to WWW, templates are under
 // TPL with the prefixes USR, BBSL, LAST, NODE and HIST, data files under
@@ -74,11 +72,11 @@ class Bbs {
                                      .bytes();
     writeFile(root() / "webtally.cfg", settings);
     writeFile(root() / "BBS/RENEGADE.DAT", Record(sys::size)
-                                                .text(sys::dataPath, "BBS\\DATA\\")
-                                                .text(sys::bbsName, "Dark & Realm")
-                                                .s32(sys::totalCalls, 123456)
-                                                .text(sys::nodeDataPath, "BBS\\NODES\\")
-                                                .bytes());
+                                               .text(sys::dataPath, "BBS\\DATA\\")
+                                               .text(sys::bbsName, "Dark & Realm")
+                                               .s32(sys::totalCalls, 123456)
+                                               .text(sys::nodeDataPath, "BBS\\NODES\\")
+                                               .bytes());
     fs::create_directories(root() / "WWW");
   }
 

@@ -1,12 +1,12 @@
 #include "tmux_session.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 #include "binary_runner.h"
 
@@ -203,7 +203,8 @@ std::string TmuxSession::run(const std::vector<std::string>& args) {
   full.insert(full.end(), args.begin(), args.end());
   // A test run from inside tmux must not talk to that tmux.
   const RunResult r = runBinary(tmux_, full, "/", {}, {"TMUX", "TMUX_PANE"});
-  if (r.status != 0) throw std::runtime_error("tmux " + args.front() + " failed (" + std::to_string(r.status) + "): " + r.err);
+  if (r.status != 0)
+    throw std::runtime_error("tmux " + args.front() + " failed (" + std::to_string(r.status) + "): " + r.err);
   return r.out;
 }
 

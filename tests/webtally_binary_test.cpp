@@ -3,8 +3,6 @@
 // uses, runs the built program there and checks its console text, its exit
 // status and the exact bytes of the pages it writes.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,10 +16,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include "support/record_builder.h"
 #include "binary_runner.h"
 #include "settings_layout.h"
+#include "support/record_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -109,7 +108,6 @@ constexpr std::size_t downloads = 53;
 constexpr std::size_t uploadKbytes = 57;
 constexpr std::size_t downloadKbytes = 61;
 }  // namespace day
-
 
 // --- The BBS's files -------------------------------------------------------
 
@@ -275,9 +273,8 @@ struct Day {
 };
 
 std::string bytesOf(const Day& d) {
-  const std::size_t at[10] = {day::callers,      day::newUsers, day::messagePosts, day::emailSent,
-                              day::feedbackSent, day::errors,   day::uploads,      day::downloads,
-                              day::uploadKbytes, day::downloadKbytes};
+  const std::size_t at[10] = {day::callers, day::newUsers, day::messagePosts, day::emailSent,    day::feedbackSent,
+                              day::errors,  day::uploads,  day::downloads,    day::uploadKbytes, day::downloadKbytes};
   Record r(day::size);
   r.text(day::historyDate, d.date);
   for (int i = 0; i < 10; ++i) r.s32(at[i], d.counts[i]);
@@ -354,7 +351,8 @@ const char* const kPageNames[] = {"BBSL.htm", "HIST.htm", "LAST.htm", "NODE.htm"
 // colour code that must all stay as written, and the list tag sharing a
 // line with text on both sides. The last line has no line end.
 std::string pageTemplate(const std::string& title) {
-  return "<html><head><title>" + title + " |04of <!--bbsname--></title></head>\r\n"
+  return "<html><head><title>" + title +
+         " |04of <!--bbsname--></title></head>\r\n"
          "<p><!--bbsphone--> / <!--sysopname--> / updated <!--lastupdate--> <!--username--></p>\r\n"
          "<p>calls <!--totalcalls--> users <!--totalusers--> time <!--totaltime--> posts <!--totalposts-->"
          " dl <!--totaldl--> ul <!--totalul--> days <!--daysonline--></p>\r\n"
@@ -376,27 +374,26 @@ const std::string kPageBottom = "</table>\r\n</html>\r\n";
 class SmallBbs {
  public:
   SmallBbs() {
-    files["BBS/DATA/USERS.DAT"] =
-        fileOf<User>({
-            {.name = "SYSOP RECORD ZERO", .location = "never shown"},
-            {.name = "JOHN SMITH",
-             .realName = "john q. public",
-             .location = "Toronto, ON",
-             .birthDate = kJuly4th1970,
-             .lastOnTime = kJustAfterMidnight,
-             .flags = 0x01,
-             .sex = 'M'},
-            {.name = "DELETED GUY", .flags = 0x02},
-            {.name = "mary o'neil-jones",
-             .location = "|04Red Town",
-             .birthDate = -1,
-             .lastOnTime = kLeapDay2000,
-             .flags = 0xFD,
-             .sex = 'F'},
-            {.name = "ALSO DELETED", .flags = 0x03},
-            {.name = "ZED", .sex = 'm'},
-        }) +
-        std::string(100, 'J');  // a partial record at the end is never read
+    files["BBS/DATA/USERS.DAT"] = fileOf<User>({
+                                      {.name = "SYSOP RECORD ZERO", .location = "never shown"},
+                                      {.name = "JOHN SMITH",
+                                       .realName = "john q. public",
+                                       .location = "Toronto, ON",
+                                       .birthDate = kJuly4th1970,
+                                       .lastOnTime = kJustAfterMidnight,
+                                       .flags = 0x01,
+                                       .sex = 'M'},
+                                      {.name = "DELETED GUY", .flags = 0x02},
+                                      {.name = "mary o'neil-jones",
+                                       .location = "|04Red Town",
+                                       .birthDate = -1,
+                                       .lastOnTime = kLeapDay2000,
+                                       .flags = 0xFD,
+                                       .sex = 'F'},
+                                      {.name = "ALSO DELETED", .flags = 0x03},
+                                      {.name = "ZED", .sex = 'm'},
+                                  }) +
+                                  std::string(100, 'J');  // a partial record at the end is never read
     files["BBS/DATA/BBSLIST.DAT"] = fileOf<Bbs>({
         {.name = "Rusty MODEM",
          .sysop = "al",
@@ -431,7 +428,12 @@ class SmallBbs {
          .logon = kBillennium,
          .description = "Reading mail"},
         // An empty node still holds its last user's values.
-        {.user = 0, .name = "OLD USER", .location = "Old", .sex = 'M', .age = 40, .logon = 12345,
+        {.user = 0,
+         .name = "OLD USER",
+         .location = "Old",
+         .sex = 'M',
+         .age = 40,
+         .logon = 12345,
          .description = "stale"},
         {.user = 7, .name = "GHOST", .location = "Nowhere", .sex = 'M', .age = 50, .flags = 0x20},
         {.user = 9, .name = "X MAN", .location = "There", .sex = 'X', .age = 0, .logon = 0, .flags = 0xDF},
@@ -522,39 +524,37 @@ class SmallBbs {
 // The five pages of the default BBS on a given day.
 std::map<std::string, std::string> defaultPages(const Date& today) {
   std::map<std::string, std::string> pages;
-  pages["USR.htm"] =
-      pageTop("Users", today) +
-      "<tr><td>John Smith</td><td>John Q. Public</td><td>Toronto, ON</td>\r\n"
-      "<td>07-04-1970 (" + ageOn(7, 4, 1970, today) + ")</td><td>09-09-2001</td><td>M Male</td></tr>\r\n" +
-      "<tr><td>Mary O&#39;neil-jones</td><td></td><td><font color=#990000>Red Town</td>\r\n"
-      "<td>12-31-1969 (" + ageOn(12, 31, 1969, today) + ")</td><td>02-29-2000</td><td>F Female</td></tr>\r\n" +
-      "<tr><td>Zed</td><td></td><td></td>\r\n"
-      "<td>01-01-1970 (" + ageOn(1, 1, 1970, today) + ")</td><td>01-01-1970</td><td>m Female</td></tr>\r\n" +
-      kPageBottom;
-  pages["BBSL.htm"] =
-      pageTop("Boards", today) +
-      "<li>Rusty MODEM / al / telnet://rusty.example / https://rusty.example/?a=1&amp;b=2 / 555-0199 / "
-      "Renegade 05-19 / Oldest board / Since 1994 <!--lastupdate--> <!--username--></li>\r\n"
-      "<li>Second BBS /  /  /  /  /  /  /  <!--lastupdate--> <!--username--></li>\r\n" +
-      kPageBottom;
-  pages["LAST.htm"] =
-      pageTop("Callers", today) +
-      "<tr><td>200</td><td>Ace Rimmer</td><td>Red Dwarf</td><td>1001</td><td>33600</td>"
-      "<td>09-09-2001 @ 1:46am</td><td>09-09-2001 @ 2:46am</td><td>*</td></tr>\r\n"
-      "<tr><td>2</td><td>Bob</td><td></td><td>-1</td><td>0</td>"
-      "<td>01-01-1970 @ 12:00am</td><td>01-01-1970 @ 12:05pm</td><td></td></tr>\r\n" +
-      kPageBottom;
-  pages["NODE.htm"] =
-      pageTop("Nodes", today) +
-      "<tr><td>1</td><td>Jane Doe</td><td>Here</td><td>30</td><td>F</td><td>Female</td><td>1:46am</td>"
-      "<td>Reading mail</td></tr>\r\n"
-      "<tr><td>2</td><td>- Empty -</td><td></td><td><!--userage--></td><td><!--sex--></td><td></td>"
-      "<td><!--logontime--></td><td></td></tr>\r\n"
-      "<tr><td>4</td><td>X Man</td><td>There</td><td><!--userage--></td><td><!--sex--></td><td></td>"
-      "<td><!--logontime--></td><td></td></tr>\r\n"
-      "<tr><td>5</td><td>Sam</td><td></td><td>255</td><td>M</td><td>Male</td><td><!--logontime--></td>"
-      "<td>Chat</td></tr>\r\n" +
-      kPageBottom;
+  pages["USR.htm"] = pageTop("Users", today) +
+                     "<tr><td>John Smith</td><td>John Q. Public</td><td>Toronto, ON</td>\r\n"
+                     "<td>07-04-1970 (" +
+                     ageOn(7, 4, 1970, today) + ")</td><td>09-09-2001</td><td>M Male</td></tr>\r\n" +
+                     "<tr><td>Mary O&#39;neil-jones</td><td></td><td><font color=#990000>Red Town</td>\r\n"
+                     "<td>12-31-1969 (" +
+                     ageOn(12, 31, 1969, today) + ")</td><td>02-29-2000</td><td>F Female</td></tr>\r\n" +
+                     "<tr><td>Zed</td><td></td><td></td>\r\n"
+                     "<td>01-01-1970 (" +
+                     ageOn(1, 1, 1970, today) + ")</td><td>01-01-1970</td><td>m Female</td></tr>\r\n" + kPageBottom;
+  pages["BBSL.htm"] = pageTop("Boards", today) +
+                      "<li>Rusty MODEM / al / telnet://rusty.example / https://rusty.example/?a=1&amp;b=2 / 555-0199 / "
+                      "Renegade 05-19 / Oldest board / Since 1994 <!--lastupdate--> <!--username--></li>\r\n"
+                      "<li>Second BBS /  /  /  /  /  /  /  <!--lastupdate--> <!--username--></li>\r\n" +
+                      kPageBottom;
+  pages["LAST.htm"] = pageTop("Callers", today) +
+                      "<tr><td>200</td><td>Ace Rimmer</td><td>Red Dwarf</td><td>1001</td><td>33600</td>"
+                      "<td>09-09-2001 @ 1:46am</td><td>09-09-2001 @ 2:46am</td><td>*</td></tr>\r\n"
+                      "<tr><td>2</td><td>Bob</td><td></td><td>-1</td><td>0</td>"
+                      "<td>01-01-1970 @ 12:00am</td><td>01-01-1970 @ 12:05pm</td><td></td></tr>\r\n" +
+                      kPageBottom;
+  pages["NODE.htm"] = pageTop("Nodes", today) +
+                      "<tr><td>1</td><td>Jane Doe</td><td>Here</td><td>30</td><td>F</td><td>Female</td><td>1:46am</td>"
+                      "<td>Reading mail</td></tr>\r\n"
+                      "<tr><td>2</td><td>- Empty -</td><td></td><td><!--userage--></td><td><!--sex--></td><td></td>"
+                      "<td><!--logontime--></td><td></td></tr>\r\n"
+                      "<tr><td>4</td><td>X Man</td><td>There</td><td><!--userage--></td><td><!--sex--></td><td></td>"
+                      "<td><!--logontime--></td><td></td></tr>\r\n"
+                      "<tr><td>5</td><td>Sam</td><td></td><td>255</td><td>M</td><td>Male</td><td><!--logontime--></td>"
+                      "<td>Chat</td></tr>\r\n" +
+                      kPageBottom;
   pages["HIST.htm"] = pageTop("History", today) +
                       "<tr><td>06-13-2026</td><td>1/2/3/4/5/6/7/8/9/10</td></tr>\r\n"
                       "<tr><td>06-14-2026</td><td>2147483647/12/13/14/15/16/17/18/19/-20</td></tr>\r\n" +
@@ -637,8 +637,7 @@ TEST(WebtallyPages, TemplateLinesAndListTagPlacement) {
       {"an empty page template gives one empty line", "", row, "\r\n"},
       {"a line that is just the list tag", "<!--liststats-->", row, rows + "\r\n"},
       {"a second tag on the line is kept", "<!--liststats--><!--liststats-->", row, rows + "<!--liststats-->\r\n"},
-      {"the tag on two lines lists twice", "<!--liststats-->\r\n<!--liststats-->", row,
-       rows + "\r\n" + rows + "\r\n"},
+      {"the tag on two lines lists twice", "<!--liststats-->\r\n<!--liststats-->", row, rows + "\r\n" + rows + "\r\n"},
       {"long page lines are not cut", std::string(300, 'a') + "<!--bbsname--><!--liststats-->", row,
        std::string(300, 'a') + "Dark Realm" + rows + "\r\n"},
       {"long row lines are not cut", "<!--liststats-->", "<!--location--><!--location-->",
@@ -647,7 +646,7 @@ TEST(WebtallyPages, TemplateLinesAndListTagPlacement) {
       {"row template line ends", "<!--liststats-->", "1\n2\r3\r\n", "1\n2\r\n3\r\n1\n2\r\n3\r\n\r\n"},
       {"colour codes in row lines", "<!--liststats-->", "|01|00|B1|7 ||15|010",
        "<font color=#000099>|00|B1|7 |<font color=#FFFFFF><font color=#000099>0\r\n"
-           "<font color=#000099>|00|B1|7 |<font color=#FFFFFF><font color=#000099>0\r\n\r\n"},
+       "<font color=#000099>|00|B1|7 |<font color=#FFFFFF><font color=#000099>0\r\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -719,8 +718,8 @@ TEST(WebtallyPages, StampsShiftTheirTimeByTheZoneButNeverTheirDate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tz ? c.tz : "TZ unset");
     SmallBbs bbs;
-    bbs.files["BBS/DATA/LASTON.DAT"] = fileOf<Call>({{.name = "ACE", .logon = kJustAfterMidnight,
-                                                      .logoff = kBillennium}});
+    bbs.files["BBS/DATA/LASTON.DAT"] =
+        fileOf<Call>({{.name = "ACE", .logon = kJustAfterMidnight, .logoff = kBillennium}});
     bbs.files["BBS/NODES/MULTNODE.DAT"] = fileOf<Node>({{.user = 1, .name = "ACE", .logon = kJustAfterMidnight}});
     bbs.files["BBS/DATA/USERS.DAT"] = fileOf<User>({{}, {.name = "ACE", .lastOnTime = kJustAfterMidnight}});
     // No "<!--lastupdate-->" here: today's date follows the zone's own rules.
@@ -886,26 +885,33 @@ TEST(WebtallyErrors, StartUpProblemsAreFatalInTheirOrder) {
          b.settingsFile.clear();
          b.systemFile.clear();
        },
-       {"all"}, noSettings},
+       {"all"},
+       noSettings},
       {"no system record", [](SmallBbs& b) { b.systemFile.clear(); }, {"all"}, noSystem},
       {"no system record and no output directory",
        [](SmallBbs& b) {
          b.systemFile.clear();
          b.directories.clear();
        },
-       {"all"}, noSystem},
-      {"directory without its backslash", [](SmallBbs& b) { b.settings.renegadePath = "BBS"; }, {"all"},
+       {"all"},
+       noSystem},
+      {"directory without its backslash",
+       [](SmallBbs& b) { b.settings.renegadePath = "BBS"; },
+       {"all"},
        "can't find BBSRENEGADE.DAT!"},
       {"no output directory", [](SmallBbs& b) { b.directories.clear(); }, {"users"}, noOutput},
       {"no output directory comes before the usage text", [](SmallBbs& b) { b.directories.clear(); }, {}, noOutput},
-      {"no output directory comes before the easter egg", [](SmallBbs& b) { b.directories.clear(); }, {"fuck"},
+      {"no output directory comes before the easter egg",
+       [](SmallBbs& b) { b.directories.clear(); },
+       {"fuck"},
        noOutput},
       {"output path names a file",
        [](SmallBbs& b) {
          b.directories.clear();
          b.files["WWW"] = "not a directory";
        },
-       {"all"}, noOutput},
+       {"all"},
+       noOutput},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -921,7 +927,7 @@ TEST(WebtallyErrors, StartUpProblemsAreFatalInTheirOrder) {
 TEST(WebtallyErrors, MissingDataFileSkipsOnlyItsPage) {
   struct Case {
     std::string removed;
-    std::string movedTo;  // where the file is put instead, if anywhere
+    std::string movedTo;    // where the file is put instead, if anywhere
     std::size_t generator;  // 0 to 3: the user list to the node listing
     std::string skipLine;
   };
@@ -965,8 +971,8 @@ TEST(WebtallyErrors, MissingHistoryIsFatalAfterTheOtherPages) {
   bbs.files.erase("BBS/DATA/HISTORY.DAT");
   const RunResult r = bbs.run({"all"});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, kBanner + kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone +
-                       "generating bbs history... " + fatal("can't find history.dat!"));
+  EXPECT_EQ(r.out, kBanner + kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + "generating bbs history... " +
+                       fatal("can't find history.dat!"));
   EXPECT_EQ(bbs.outputEntries(), sortedNames({"BBSL.htm", "LAST.htm", "NODE.htm", "USR.htm"}));
 }
 
@@ -980,18 +986,41 @@ TEST(WebtallyErrors, MissingTemplatesAreFatal) {
     std::vector<std::string> pages;
   };
   const std::vector<Case> cases = {
-      {"page template", {"users"}, {"TPL/USR.hta"}, "generating userlist... " + fatal("can't find TPL\\USR.hta!"), 255,
+      {"page template",
+       {"users"},
+       {"TPL/USR.hta"},
+       "generating userlist... " + fatal("can't find TPL\\USR.hta!"),
+       255,
        {}},
-      {"row template", {"users"}, {"TPL/USR.htt"}, "generating userlist... " + fatal("can't find TPL\\USR.htt!"), 255,
+      {"row template",
+       {"users"},
+       {"TPL/USR.htt"},
+       "generating userlist... " + fatal("can't find TPL\\USR.htt!"),
+       255,
        {}},
-      {"both: the page template is named", {"users"}, {"TPL/USR.hta", "TPL/USR.htt"},
-       "generating userlist... " + fatal("can't find TPL\\USR.hta!"), 255, {}},
-      {"node listing's own prefix", {"nodelist"}, {"TPL/NODE.hta"},
-       "generating node listing... " + fatal("can't find TPL\\NODE.hta!"), 255, {}},
-      {"the data file is looked at first", {"users"}, {"BBS/DATA/USERS.DAT", "TPL/USR.hta", "TPL/USR.htt"},
-       "generating userlist... can't find BBS\\DATA\\users.dat, skipping...\n ", 0, {}},
-      {"later pages are not built after it", {"all"}, {"TPL/LAST.htt"},
-       kUsersDone + kBbsListDone + "generating last callers... " + fatal("can't find TPL\\LAST.htt!"), 255,
+      {"both: the page template is named",
+       {"users"},
+       {"TPL/USR.hta", "TPL/USR.htt"},
+       "generating userlist... " + fatal("can't find TPL\\USR.hta!"),
+       255,
+       {}},
+      {"node listing's own prefix",
+       {"nodelist"},
+       {"TPL/NODE.hta"},
+       "generating node listing... " + fatal("can't find TPL\\NODE.hta!"),
+       255,
+       {}},
+      {"the data file is looked at first",
+       {"users"},
+       {"BBS/DATA/USERS.DAT", "TPL/USR.hta", "TPL/USR.htt"},
+       "generating userlist... can't find BBS\\DATA\\users.dat, skipping...\n ",
+       0,
+       {}},
+      {"later pages are not built after it",
+       {"all"},
+       {"TPL/LAST.htt"},
+       kUsersDone + kBbsListDone + "generating last callers... " + fatal("can't find TPL\\LAST.htt!"),
+       255,
        {"BBSL.htm", "USR.htm"}},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,10 @@
 #include "base/cp437.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {
@@ -16,20 +16,15 @@ TEST(Cp437Test, KnownGlyphs) {
     std::string utf8;
   };
   const std::vector<Case> cases = {
-      {0x00, 0, std::string(1, '\0')},
-      {0x01, 9786, "\u263A"},   // smiling face
-      {0x0D, 0x266A, "\u266A"}, // control bytes show glyphs, not controls
-      {0x1F, 0x25BC, "\u25BC"},
-      {0x20, 0x20, " "},
-      {0x41, 0x41, "A"},
-      {0x7E, 0x7E, "~"},
-      {0x7F, 8962, "\u2302"},   // house
-      {0x80, 0xC7, "\u00C7"},
-      {0x81, 252, "\u00FC"},    // u with diaeresis
-      {0xB0, 0x2591, "\u2591"}, // light shade
-      {0xDA, 9484, "\u250C"},   // box corner
-      {0xE1, 223, "\u00DF"},    // sharp s
-      {0xFF, 160, "\u00A0"},    // no-break space
+      {0x00, 0, std::string(1, '\0')}, {0x01, 9786, "\u263A"},  // smiling face
+      {0x0D, 0x266A, "\u266A"},                                 // control bytes show glyphs, not controls
+      {0x1F, 0x25BC, "\u25BC"},        {0x20, 0x20, " "},      {0x41, 0x41, "A"}, {0x7E, 0x7E, "~"},
+      {0x7F, 8962, "\u2302"},                                  // house
+      {0x80, 0xC7, "\u00C7"},          {0x81, 252, "\u00FC"},  // u with diaeresis
+      {0xB0, 0x2591, "\u2591"},                                // light shade
+      {0xDA, 9484, "\u250C"},                                  // box corner
+      {0xE1, 223, "\u00DF"},                                   // sharp s
+      {0xFF, 160, "\u00A0"},                                   // no-break space
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << int{c.byte});
@@ -51,8 +46,8 @@ TEST(Cp437Test, EveryByteRoundTripsAndGlyphsAreDistinct) {
 }
 
 TEST(Cp437Test, CodePointsWithoutAByteGiveNothing) {
-  for (char32_t cp : {char32_t{0x01}, char32_t{0x0D}, char32_t{0x1B}, char32_t{0x7F}, char32_t{0xC0},
-                      char32_t{0x20AC}, char32_t{0x1F600}}) {
+  for (char32_t cp : {char32_t{0x01}, char32_t{0x0D}, char32_t{0x1B}, char32_t{0x7F}, char32_t{0xC0}, char32_t{0x20AC},
+                      char32_t{0x1F600}}) {
     SCOPED_TRACE(static_cast<unsigned>(cp));
     EXPECT_EQ(unicodeToCp437(cp), std::nullopt);
   }

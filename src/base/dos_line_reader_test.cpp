@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/memory_file_system.h"
 #include "support/fake_environment.h"
+#include "support/memory_file_system.h"
 
 namespace webtally {
 namespace {
@@ -31,7 +31,10 @@ TEST(DosLineReaderTest, SplitsDosLines) {
       {"LF before CR belongs to the line", "a\n\r\nb", {"a\n", "b"}},
       {"blank line kept", "a\r\n\r\nb", {"a", "", "b"}},
       {"last line without line end", "a\r\nb", {"a", "b"}},
-      {"Ctrl-Z ends the file", "a\r\nb\x1a" "c\r\nd", {"a", "b"}},
+      {"Ctrl-Z ends the file",
+       "a\r\nb\x1a"
+       "c\r\nd",
+       {"a", "b"}},
       {"Ctrl-Z right after a line end", "a\r\n\x1a", {"a"}},
       {"Ctrl-Z only", "\x1a", {""}},
       {"CR CR is an empty line between", "a\r\rb", {"a", "", "b"}},

@@ -1,9 +1,9 @@
 #include "base/dos_path.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {

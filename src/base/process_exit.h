@@ -40,7 +40,7 @@ inline constexpr int fileNotFound = 2;
 inline constexpr int pathNotFound = 3;
 inline constexpr int tooManyOpenFiles = 4;
 inline constexpr int accessDenied = 5;
-inline constexpr int readError = 100;  // also a read past the end of a file
+inline constexpr int readError = 100;   // also a read past the end of a file
 inline constexpr int writeError = 101;  // also a full disk
 }  // namespace dos_error
 

@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 
-
 namespace webtally {
 namespace {
 
@@ -24,10 +23,6 @@ std::string removeCodes(const std::string& text, char marker, std::size_t extra)
   }
   return out;
 }
-
-
-
-
 
 int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -60,7 +60,6 @@ void appendProperCase(std::string& out, std::string_view text);
 // as wide as `width` is returned unchanged, never shortened.
 std::string padText(const std::string& text, int width, int side);
 
-
 // `text` as measured on screen: every "`" is removed with the one character
 // after it, then every "|" with the two characters after it (as many as
 // exist). Whether the code is recognised is not checked.

@@ -1,12 +1,12 @@
 #include "base/text_utils.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {
@@ -83,9 +83,15 @@ TEST(TextUtilsTest, CopyRange) {
     std::string result;
   };
   const std::vector<Case> cases = {
-      {"07-04-1999", 1, 2, "07"},  {"07-04-1999", 4, 5, "04"}, {"07-04-1999", 7, 10, "1999"},
-      {"07-04-1999", 7, 254, "1999"}, {"abc", 3, 3, "c"},       {"abc", 4, 9, ""},
-      {"", 1, 1, ""},              {"abc", 0, 2, "ab"},        {"abc", 3, 2, ""},
+      {"07-04-1999", 1, 2, "07"},
+      {"07-04-1999", 4, 5, "04"},
+      {"07-04-1999", 7, 10, "1999"},
+      {"07-04-1999", 7, 254, "1999"},
+      {"abc", 3, 3, "c"},
+      {"abc", 4, 9, ""},
+      {"", 1, 1, ""},
+      {"abc", 0, 2, "ab"},
+      {"abc", 3, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " " + std::to_string(c.first) + ".." + std::to_string(c.last));

@@ -1,9 +1,9 @@
 #include "bbsdata/byte_fields.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {

@@ -1,9 +1,9 @@
 #include "bbsdata/record_layout.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "bbsdata/bbs_layouts.h"
 #include "bbsdata/settings_record.h"
@@ -34,13 +34,8 @@ TEST(RecordLayoutTest, FieldsTakeTheSlotsOfTheirIds) {
 }
 
 TEST(RecordLayoutTest, ViewReadsEveryKindOfField) {
-  const TestRecord record = TestRecord(24)
-                                .u8(0, 200)
-                                .u16(1, 0xFFFE)
-                                .s16(3, -2)
-                                .s32(5, -123456)
-                                .u8(9, 0x21)
-                                .text(10, "Alice");
+  const TestRecord record =
+      TestRecord(24).u8(0, 200).u16(1, 0xFFFE).s16(3, -2).s32(5, -123456).u8(9, 0x21).text(10, "Alice");
   const RecordView<Probe> view(record.view(), kProbe);
   EXPECT_EQ(view.number(Probe::byte), 200);
   EXPECT_EQ(view.number(Probe::word), 0xFFFE);
@@ -80,21 +75,23 @@ TEST(RecordLayoutTest, WriterPutsFieldsWhereTheViewReadsThem) {
 
 TEST(RecordLayoutTest, BrokenTablesAreRefused) {
   const auto twice = [] {
-    return makeLayout<Probe>("X", 24, {{Probe::byte, {"a", ValueKind::u8, 0}},
-                                       {Probe::byte, {"b", ValueKind::u8, 1}},
-                                       {Probe::signedWord, {"c", ValueKind::s16, 2}},
-                                       {Probe::number, {"d", ValueKind::s32, 4}},
-                                       {Probe::name, {"e", ValueKind::text, 8, 4}},
-                                       {Probe::flag, {"f", ValueKind::flag, 20, 0, 1}}});
+    return makeLayout<Probe>("X", 24,
+                             {{Probe::byte, {"a", ValueKind::u8, 0}},
+                              {Probe::byte, {"b", ValueKind::u8, 1}},
+                              {Probe::signedWord, {"c", ValueKind::s16, 2}},
+                              {Probe::number, {"d", ValueKind::s32, 4}},
+                              {Probe::name, {"e", ValueKind::text, 8, 4}},
+                              {Probe::flag, {"f", ValueKind::flag, 20, 0, 1}}});
   };
   EXPECT_ANY_THROW(twice());
   const auto pastTheEnd = [] {
-    return makeLayout<Probe>("X", 24, {{Probe::byte, {"a", ValueKind::u8, 0}},
-                                       {Probe::word, {"b", ValueKind::u16, 1}},
-                                       {Probe::signedWord, {"c", ValueKind::s16, 3}},
-                                       {Probe::number, {"d", ValueKind::s32, 5}},
-                                       {Probe::name, {"e", ValueKind::text, 20, 4}},  // 20 + 1 + 4 > 24
-                                       {Probe::flag, {"f", ValueKind::flag, 9, 0, 1}}});
+    return makeLayout<Probe>("X", 24,
+                             {{Probe::byte, {"a", ValueKind::u8, 0}},
+                              {Probe::word, {"b", ValueKind::u16, 1}},
+                              {Probe::signedWord, {"c", ValueKind::s16, 3}},
+                              {Probe::number, {"d", ValueKind::s32, 5}},
+                              {Probe::name, {"e", ValueKind::text, 20, 4}},  // 20 + 1 + 4 > 24
+                              {Probe::flag, {"f", ValueKind::flag, 9, 0, 1}}});
   };
   EXPECT_ANY_THROW(pastTheEnd());
 }
@@ -102,13 +99,16 @@ TEST(RecordLayoutTest, BrokenTablesAreRefused) {
 TEST(BbsLayoutsTest, RecordSizesOfTheFiles) {
   const BbsLayouts& y2k = y2kLayouts();
   const std::vector<std::pair<std::string_view, std::size_t>> sizes = {
-      {y2k.system.name, y2k.system.size},      {y2k.users.name, y2k.users.size},
-      {y2k.bbsList.name, y2k.bbsList.size},    {y2k.lastCallers.name, y2k.lastCallers.size},
-      {y2k.nodes.name, y2k.nodes.size},        {y2k.history.name, y2k.history.size},
+      {y2k.system.name, y2k.system.size},
+      {y2k.users.name, y2k.users.size},
+      {y2k.bbsList.name, y2k.bbsList.size},
+      {y2k.lastCallers.name, y2k.lastCallers.size},
+      {y2k.nodes.name, y2k.nodes.size},
+      {y2k.history.name, y2k.history.size},
       {settingsLayout().name, settingsLayout().size},
   };
   const std::vector<std::pair<std::string_view, std::size_t>> expected = {
-      {"RENEGADE.DAT", 9473}, {"USERS.DAT", 512},  {"BBSLIST.DAT", 603}, {"LASTON.DAT", 128},
+      {"RENEGADE.DAT", 9473}, {"USERS.DAT", 512},  {"BBSLIST.DAT", 603},  {"LASTON.DAT", 128},
       {"MULTNODE.DAT", 198},  {"HISTORY.DAT", 65}, {"webtally.cfg", 522},
   };
   EXPECT_EQ(sizes, expected);

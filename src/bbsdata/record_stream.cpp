@@ -8,7 +8,7 @@ namespace webtally {
 namespace {
 // One read brings in many records: few system calls, little memory.
 constexpr std::size_t kBlockBytes = 1 << 20;
-}
+}  // namespace
 
 RecordStream::RecordStream(InputFile& file, std::size_t recordSize, std::string name)
     : file_(file),

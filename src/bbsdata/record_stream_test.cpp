@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/memory_file_system.h"
 #include "base/process_exit.h"
 #include "support/fake_environment.h"
+#include "support/memory_file_system.h"
 
 namespace webtally {
 namespace {

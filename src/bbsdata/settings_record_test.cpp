@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/memory_file_system.h"
-#include "support/record_builder.h"
 #include "base/process_exit.h"
 #include "support/fake_environment.h"
+#include "support/memory_file_system.h"
+#include "support/record_builder.h"
 
 namespace webtally {
 namespace {

@@ -1,11 +1,12 @@
 #include "console/colour_policy.h"
-#include "support/fake_environment.h"
-
-#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_environment.h"
 
 namespace webtally {
 namespace {

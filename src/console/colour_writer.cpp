@@ -15,8 +15,23 @@ struct TickCode {
 
 // Values of 16 and above set the blink bit as well (see Console::setForeground).
 constexpr std::array<TickCode, 17> kTickCodes = {{
-    {'1', 1}, {'2', 2}, {'3', 3}, {'4', 4}, {'5', 5}, {'6', 6}, {'7', 7}, {'8', 8}, {'9', 9},
-    {'0', 10}, {'!', 11}, {'@', 12}, {'#', 13}, {'$', 14}, {'%', 15}, {'^', 28}, {'&', 31},
+    {'1', 1},
+    {'2', 2},
+    {'3', 3},
+    {'4', 4},
+    {'5', 5},
+    {'6', 6},
+    {'7', 7},
+    {'8', 8},
+    {'9', 9},
+    {'0', 10},
+    {'!', 11},
+    {'@', 12},
+    {'#', 13},
+    {'$', 14},
+    {'%', 15},
+    {'^', 28},
+    {'&', 31},
 }};
 
 bool applyTickCode(Console& console, char key) {
@@ -53,16 +68,25 @@ bool applyPipeCode(Console& console, char first, char second) {
   }
   if (first == 'U') {
     switch (second) {
-      case '1': console.setForeground(12); return true;
-      case '2': console.setForeground(15); return true;
-      case '3': console.setForeground(4); return true;
-      case '4': console.setForeground(8); return true;
+      case '1':
+        console.setForeground(12);
+        return true;
+      case '2':
+        console.setForeground(15);
+        return true;
+      case '3':
+        console.setForeground(4);
+        return true;
+      case '4':
+        console.setForeground(8);
+        return true;
       case '5':
         // The one code that sets both colours.
         console.setForeground(15);
         console.setBackground(4);
         return true;
-      default: return false;
+      default:
+        return false;
     }
   }
   return false;

@@ -34,5 +34,4 @@ bool applyColourCode(Console& console, std::string_view candidate);
 // Writes `count` line ends; none when `count` is 0 or negative.
 void writeLineEnds(Console& console, int count);
 
-
 }  // namespace webtally

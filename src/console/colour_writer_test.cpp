@@ -1,10 +1,10 @@
 #include "console/colour_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {
@@ -106,19 +106,18 @@ TEST(ColourWriterTest, EveryCodeMakesItsCalls) {
   };
   std::vector<Case> cases;
   for (int v = 0; v <= 15; ++v) {
-    cases.push_back({"|" + std::string(v < 10 ? "0" : "") + std::to_string(v),
-                     attr(static_cast<std::uint8_t>(v), 3, false)});
+    cases.push_back(
+        {"|" + std::string(v < 10 ? "0" : "") + std::to_string(v), attr(static_cast<std::uint8_t>(v), 3, false)});
   }
-  for (int v = 0; v <= 7; ++v) cases.push_back({"|B" + std::to_string(v), attr(14, static_cast<std::uint8_t>(v), true)});
+  for (int v = 0; v <= 7; ++v)
+    cases.push_back({"|B" + std::to_string(v), attr(14, static_cast<std::uint8_t>(v), true)});
   const std::vector<Case> fixed = {
-      {"|30", attr(15, 3, true)},  {"|U1", attr(12, 3, false)}, {"|U2", attr(15, 3, false)},
-      {"|U3", attr(4, 3, false)},  {"|U4", attr(8, 3, false)},  {"|U5", attr(15, 4, false)},
-      {"`1", attr(1, 3, false)},   {"`2", attr(2, 3, false)},   {"`3", attr(3, 3, false)},
-      {"`4", attr(4, 3, false)},   {"`5", attr(5, 3, false)},   {"`6", attr(6, 3, false)},
-      {"`7", attr(7, 3, false)},   {"`8", attr(8, 3, false)},   {"`9", attr(9, 3, false)},
-      {"`0", attr(10, 3, false)},  {"`!", attr(11, 3, false)},  {"`@", attr(12, 3, false)},
-      {"`#", attr(13, 3, false)},  {"`$", attr(14, 3, false)},  {"`%", attr(15, 3, false)},
-      {"`^", attr(12, 3, true)},   {"`&", attr(15, 3, true)},
+      {"|30", attr(15, 3, true)}, {"|U1", attr(12, 3, false)}, {"|U2", attr(15, 3, false)}, {"|U3", attr(4, 3, false)},
+      {"|U4", attr(8, 3, false)}, {"|U5", attr(15, 4, false)}, {"`1", attr(1, 3, false)},   {"`2", attr(2, 3, false)},
+      {"`3", attr(3, 3, false)},  {"`4", attr(4, 3, false)},   {"`5", attr(5, 3, false)},   {"`6", attr(6, 3, false)},
+      {"`7", attr(7, 3, false)},  {"`8", attr(8, 3, false)},   {"`9", attr(9, 3, false)},   {"`0", attr(10, 3, false)},
+      {"`!", attr(11, 3, false)}, {"`@", attr(12, 3, false)},  {"`#", attr(13, 3, false)},  {"`$", attr(14, 3, false)},
+      {"`%", attr(15, 3, false)}, {"`^", attr(12, 3, true)},   {"`&", attr(15, 3, true)},
   };
   cases.insert(cases.end(), fixed.begin(), fixed.end());
   ASSERT_EQ(cases.size(), 47u);

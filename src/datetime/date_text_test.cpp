@@ -1,11 +1,11 @@
 #include "datetime/date_text.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "datetime/unix_time.h"
 
@@ -61,8 +61,7 @@ TEST(DateTextTest, StampTexts) {
       {0, static_cast<StampStyle>(4), 0, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.t << " style " << static_cast<int>(c.style) << " offset "
-                                    << c.offsetHours);
+    SCOPED_TRACE(testing::Message() << c.t << " style " << static_cast<int>(c.style) << " offset " << c.offsetHours);
     EXPECT_EQ(stampText(c.t, c.style, c.offsetHours), c.text);
   }
 }

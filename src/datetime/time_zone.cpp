@@ -14,9 +14,22 @@ struct Zone {
 };
 
 constexpr std::array<Zone, 16> kZones = {{
-    {"EST05", -5},   {"EST05EDT", -6}, {"CST06", -6},  {"CST06CDT", -7}, {"MST07", -7},  {"MST07MDT", -8},
-    {"PST08", -8},   {"PST08PDT", -9}, {"YST09", -9},  {"AST10", -10},   {"BST11", -11}, {"CET-1", 1},
-    {"CET-01", 1},   {"EST-10", 10},   {"WST-8", 8},   {"WST-08", 8},
+    {"EST05", -5},
+    {"EST05EDT", -6},
+    {"CST06", -6},
+    {"CST06CDT", -7},
+    {"MST07", -7},
+    {"MST07MDT", -8},
+    {"PST08", -8},
+    {"PST08PDT", -9},
+    {"YST09", -9},
+    {"AST10", -10},
+    {"BST11", -11},
+    {"CET-1", 1},
+    {"CET-01", 1},
+    {"EST-10", 10},
+    {"WST-8", 8},
+    {"WST-08", 8},
 }};
 
 }  // namespace

@@ -18,8 +18,7 @@ CalendarDay dayOf(std::int32_t t) {
   // range reaches back) the count is positive, and unsigned division by a
   // constant is a multiplication.
   constexpr std::uint64_t kShift = 25000;
-  const auto days =
-      static_cast<std::uint32_t>((static_cast<std::uint64_t>(std::int64_t{t} + kShift * kDay)) / kDay);
+  const auto days = static_cast<std::uint32_t>((static_cast<std::uint64_t>(std::int64_t{t} + kShift * kDay)) / kDay);
   // The day count turned into a date in constant time, counting from
   // 1 March so that a leap day ends its year. Every year divisible by 4
   // is a leap year (exact from 1901 to 2099), so the calendar repeats
@@ -51,8 +50,8 @@ std::int64_t dayStart(std::chrono::sys_days day) {
 }
 
 std::int32_t storedTime(std::int64_t t) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(t, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace webtally

@@ -1,9 +1,9 @@
 #include "datetime/unix_time.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {
@@ -20,11 +20,11 @@ TEST(UnixTimeTest, DayAndTimeOfDay) {
       {86399, {1970, 1, 1}, {23, 59}},
       {31535999, {1970, 12, 31}, {23, 59}},
       {31536000, {1971, 1, 1}, {0, 0}},
-      {68169600, {1972, 2, 29}, {0, 0}},    // first leap day after 1970
+      {68169600, {1972, 2, 29}, {0, 0}},  // first leap day after 1970
       {-31536000, {1969, 1, 1}, {0, 0}},
-      {-63158400, {1968, 1, 1}, {0, 0}},    // back across a leap year
+      {-63158400, {1968, 1, 1}, {0, 0}},  // back across a leap year
       {-60, {1969, 12, 31}, {23, 59}},
-      {951782400, {2000, 2, 29}, {0, 0}},   // 2000 is a leap year
+      {951782400, {2000, 2, 29}, {0, 0}},  // 2000 is a leap year
       {951868800, {2000, 3, 1}, {0, 0}},
       {1000000000, {2001, 9, 9}, {1, 46}},
       {std::numeric_limits<std::int32_t>::max(), {2038, 1, 19}, {3, 14}},
@@ -126,8 +126,8 @@ TEST(UnixTimeTest, DatesAdvanceOneDayAtATime) {
     const CalendarDay d = dayOf(static_cast<std::int32_t>(t));
     const bool nextDay = d.day == previous.day + 1 && d.month == previous.month && d.year == previous.year;
     const bool nextMonth = d.day == 1 && d.month == previous.month + 1 && d.year == previous.year;
-    const bool nextYear = d.day == 1 && d.month == 1 && previous.month == 12 && previous.day == 31 &&
-                          d.year == previous.year + 1;
+    const bool nextYear =
+        d.day == 1 && d.month == 1 && previous.month == 12 && previous.day == 31 && d.year == previous.year + 1;
     ASSERT_TRUE(nextDay || nextMonth || nextYear) << "at " << t;
     ASSERT_EQ(timeOfDay(static_cast<std::int32_t>(t), 0), (TimeOfDay{20, 45})) << "at " << t;
     if (nextMonth) {

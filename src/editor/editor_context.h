@@ -1,8 +1,8 @@
 #pragma once
 
-#include "terminal/ansi_interpreter.h"
 #include "editor/menu_window.h"
 #include "platform/keyboard.h"
+#include "terminal/ansi_interpreter.h"
 #include "terminal/screen.h"
 
 namespace webtally {

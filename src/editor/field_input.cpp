@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "console/colour_writer.h"
-#include "terminal/cursor_shape.h"
 #include "base/text_utils.h"
+#include "console/colour_writer.h"
 #include "editor/editor_context.h"
+#include "terminal/cursor_shape.h"
 
 namespace webtally {
 namespace {
@@ -15,10 +15,14 @@ const std::string kEscText(1, static_cast<char>(key::esc));
 // The characters of a class as keys compare them, upper-cased.
 std::string classSet(KeyClass allowed) {
   switch (allowed) {
-    case KeyClass::digits: return "1234567890";
-    case KeyClass::fileName: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_~";
-    case KeyClass::fileNameWithExt: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.~";
-    case KeyClass::filePattern: return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.?*~";
+    case KeyClass::digits:
+      return "1234567890";
+    case KeyClass::fileName:
+      return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_~";
+    case KeyClass::fileNameWithExt:
+      return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.~";
+    case KeyClass::filePattern:
+      return "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.?*~";
   }
   return "";
 }
@@ -31,9 +35,12 @@ void moveCursor(EditorContext& ed, int n, char direction) {
 
 Key readFieldKey(EditorContext& ed, FieldKind kind) {
   switch (kind) {
-    case FieldKind::number: return readAllowedKey(ed, KeyClass::digits);
-    case FieldKind::fileName: return readAllowedKey(ed, KeyClass::fileNameWithExt);
-    case FieldKind::text: break;
+    case FieldKind::number:
+      return readAllowedKey(ed, KeyClass::digits);
+    case FieldKind::fileName:
+      return readAllowedKey(ed, KeyClass::fileNameWithExt);
+    case FieldKind::text:
+      break;
   }
   return readKey(ed.keyboard);
 }

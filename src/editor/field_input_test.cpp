@@ -1,14 +1,14 @@
 #include "editor/field_input.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "console/colour_writer.h"
+#include "editor/menu_window.h"
 #include "support/editor_fixture.h"
 #include "support/screen_text.h"
-#include "editor/menu_window.h"
 
 namespace webtally {
 namespace {
@@ -58,16 +58,36 @@ TEST_F(FieldInputTest, EditingKeys) {
       {"without capitals letters stay as typed", "", 8, FieldKind::text, false, typed("aB"), "aB"},
       {"esc gives back the value from before", "OLD", 8, FieldKind::text, true, {kBackspace, 'x', kEsc}, "OLD"},
       {"a full field refuses more", "ABCDEFGH", 8, FieldKind::text, true, typed("Z"), "ABCDEFGH"},
-      {"left then delete removes the last character", "ABCDEFGH", 8, FieldKind::text, true, {left, del, kEnter},
+      {"left then delete removes the last character",
+       "ABCDEFGH",
+       8,
+       FieldKind::text,
+       true,
+       {left, del, kEnter},
        "ABCDEFG"},
-      {"home puts a letter first, end goes after the last", "AB", 8, FieldKind::text, true,
-       {home, 'c', end, 'd', kEnter}, "CABD"},
-      {"backspace at the start and delete at the end do nothing", "AB", 8, FieldKind::text, true,
-       {home, kBackspace, end, del, kEnter}, "AB"},
+      {"home puts a letter first, end goes after the last",
+       "AB",
+       8,
+       FieldKind::text,
+       true,
+       {home, 'c', end, 'd', kEnter},
+       "CABD"},
+      {"backspace at the start and delete at the end do nothing",
+       "AB",
+       8,
+       FieldKind::text,
+       true,
+       {home, kBackspace, end, del, kEnter},
+       "AB"},
       {"backspace in the middle", "ABC", 8, FieldKind::text, true, {left, kBackspace, kEnter}, "AC"},
       {"typing in the middle inserts", "AC", 8, FieldKind::text, true, {left, 'b', kEnter}, "ABC"},
-      {"right stops after the last character", "AB", 8, FieldKind::text, true,
-       {home, right, right, right, 'x', kEnter}, "ABX"},
+      {"right stops after the last character",
+       "AB",
+       8,
+       FieldKind::text,
+       true,
+       {home, right, right, right, 'x', kEnter},
+       "ABX"},
       {"up and down do nothing", "A", 8, FieldKind::text, true, {up, down, kEnter}, "A"},
       {"tab and 255 are not typed", "", 8, FieldKind::text, true, {9, 255, kEnter}, ""},
       {"high code page 437 letters are typed as they are", "", 8, FieldKind::text, true, {130, kEnter}, "\x82"},
@@ -125,7 +145,9 @@ TEST_F(FieldInputTest, AllowedKeysOfEachClass) {
       {"Esc is always allowed", KeyClass::digits, {kEsc}, Key::typed(kEsc)},
       {"Backspace is always allowed", KeyClass::fileName, {kBackspace}, Key::typed(kBackspace)},
       {"Ctrl+Y is not", KeyClass::filePattern, {kCtrlY, kEnter}, enter},
-      {"special keys are always allowed", KeyClass::digits, {extendedKey(scan_code::home)},
+      {"special keys are always allowed",
+       KeyClass::digits,
+       {extendedKey(scan_code::home)},
        Key::special(SpecialKey::home)},
   };
   for (const Case& c : cases) {

@@ -11,14 +11,22 @@ constexpr std::uint8_t kDelete = 127;
 // The special key of a scan code; nothing when the editor has no use for it.
 std::optional<SpecialKey> specialKeyOf(std::uint8_t scan) {
   switch (scan) {
-    case scan_code::up: return SpecialKey::up;
-    case scan_code::down: return SpecialKey::down;
-    case scan_code::left: return SpecialKey::left;
-    case scan_code::right: return SpecialKey::right;
-    case scan_code::del: return SpecialKey::del;
-    case scan_code::home: return SpecialKey::home;
-    case scan_code::end: return SpecialKey::end;
-    default: return std::nullopt;
+    case scan_code::up:
+      return SpecialKey::up;
+    case scan_code::down:
+      return SpecialKey::down;
+    case scan_code::left:
+      return SpecialKey::left;
+    case scan_code::right:
+      return SpecialKey::right;
+    case scan_code::del:
+      return SpecialKey::del;
+    case scan_code::home:
+      return SpecialKey::home;
+    case scan_code::end:
+      return SpecialKey::end;
+    default:
+      return std::nullopt;
   }
 }
 

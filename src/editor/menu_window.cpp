@@ -1,10 +1,10 @@
 #include "editor/menu_window.h"
 
-#include "console/colour_writer.h"
-#include "terminal/cursor_shape.h"
 #include "base/text_utils.h"
+#include "console/colour_writer.h"
 #include "editor/editor_context.h"
 #include "editor/key_reader.h"
+#include "terminal/cursor_shape.h"
 
 namespace webtally {
 namespace {
@@ -19,8 +19,8 @@ std::string cut(const std::string& text, std::size_t capacity) { return text.sub
 // a short rule between two dots in the middle.
 std::string boxEdge(char left, char right) {
   const char dot = static_cast<char>(0xFA);
-  return "|08" + std::string(10, ' ') + left + dot + std::string(25, ' ') + dot + std::string(3, static_cast<char>(0xC4)) +
-         dot + std::string(26, ' ') + dot + right;
+  return "|08" + std::string(10, ' ') + left + dot + std::string(25, ' ') + dot +
+         std::string(3, static_cast<char>(0xC4)) + dot + std::string(26, ' ') + dot + right;
 }
 
 void drawTitleBox(EditorContext& ed, const std::string& title) {

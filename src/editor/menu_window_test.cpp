@@ -1,13 +1,13 @@
 #include "editor/menu_window.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "editor/key_reader.h"
 #include "support/editor_fixture.h"
 #include "support/screen_text.h"
-#include "editor/key_reader.h"
 
 namespace webtally {
 namespace {
@@ -32,7 +32,8 @@ TEST(KeyReader, CodesBecomeKeys) {
       {"delete", {extendedKey(scan_code::del)}, Key::special(SpecialKey::del)},
       {"DEL character counts as Delete", {127}, Key::special(SpecialKey::del)},
       {"scan code 0 is read past", {extendedKey(0), 'x'}, Key::typed('x')},
-      {"Insert and F7 are passed over", {extendedKey(scan_code::insert), extendedKey(scan_code::f7), 'q'},
+      {"Insert and F7 are passed over",
+       {extendedKey(scan_code::insert), extendedKey(scan_code::f7), 'q'},
        Key::typed('q')},
   };
   for (const Case& c : cases) {
@@ -73,8 +74,8 @@ class MenuWindowTest : public ::testing::Test, protected EditorFixture {
   void openTenItems() {
     openMenuWindow(ed, "webtally config", 4, 25, 12, true, true);
     setHelpRow(ed, 22);
-    const char* labels[] = {"A first", "B second", "C third", "D fourth", "E fifth",
-                            "F sixth", "G seventh", "H eighth", "I ninth", "J tenth"};
+    const char* labels[] = {"A first", "B second",  "C third",  "D fourth", "E fifth",
+                            "F sixth", "G seventh", "H eighth", "I ninth",  "J tenth"};
     int row = 5;
     for (const char* label : labels) addMenuItem(ed, 1, row++, label, 8, "v", "help");
     drawMenu(ed);
@@ -121,13 +122,12 @@ TEST_F(MenuWindowTest, TitleBoxItemsAndHelpLine) {
 
   EXPECT_EQ(rowTextTrimmed(screen, 5), "[A] first                : v");
   EXPECT_EQ(rowTextTrimmed(screen, 14), "[J] tenth                : v");
-  EXPECT_TRUE(coloured(5, 1, 1, kDarkGrey, kBlack));   // "["
-  EXPECT_TRUE(coloured(5, 2, 2, kWhite, kBlack));      // hotkey
-  EXPECT_TRUE(coloured(5, 3, 3, kDarkGrey, kBlack));   // "]"
-  EXPECT_TRUE(coloured(5, 5, 9, kLightRed, kBlack));   // label
-  EXPECT_TRUE(coloured(5, 26, 35, kWhite, kBlack));    // ": ", value and its padding
-  EXPECT_EQ(rowTextTrimmed(screen, 24),
-            " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu");
+  EXPECT_TRUE(coloured(5, 1, 1, kDarkGrey, kBlack));  // "["
+  EXPECT_TRUE(coloured(5, 2, 2, kWhite, kBlack));     // hotkey
+  EXPECT_TRUE(coloured(5, 3, 3, kDarkGrey, kBlack));  // "]"
+  EXPECT_TRUE(coloured(5, 5, 9, kLightRed, kBlack));  // label
+  EXPECT_TRUE(coloured(5, 26, 35, kWhite, kBlack));   // ": ", value and its padding
+  EXPECT_EQ(rowTextTrimmed(screen, 24), " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu");
   EXPECT_EQ(ed.menu.current, 1);
   EXPECT_TRUE(highlightedRows().empty());  // drawing highlights nothing
 }
@@ -146,12 +146,16 @@ TEST_F(MenuWindowTest, LightbarMovesAndChooses) {
       {"hotkey in upper case", {'G'}, 'G', 7},
       {"no wrap above the first item", {extendedKey(scan_code::up), 13}, 'A', 1},
       {"no wrap below the last item", {'j', extendedKey(scan_code::down), 13}, 'J', 10},
-      {"one column: left and right do nothing", {extendedKey(scan_code::right), extendedKey(scan_code::left), 13}, 'A',
+      {"one column: left and right do nothing",
+       {extendedKey(scan_code::right), extendedKey(scan_code::left), 13},
+       'A',
        1},
       {"esc keeps the current item", {extendedKey(scan_code::down), 27}, 27, 2},
       {"unknown letter does nothing", {'z', '1', 13}, 'A', 1},
       {"home end and delete are not hotkeys",
-       {extendedKey(scan_code::home), extendedKey(scan_code::end), extendedKey(scan_code::del), 127, 13}, 'A', 1},
+       {extendedKey(scan_code::home), extendedKey(scan_code::end), extendedKey(scan_code::del), 127, 13},
+       'A',
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +204,8 @@ TEST_F(MenuWindowTest, TwoColumns) {
   };
   const std::vector<Case> cases = {
       {"right from item 3 goes to item 15",
-       {extendedKey(scan_code::down), extendedKey(scan_code::down), extendedKey(scan_code::right), 13}, 15},
+       {extendedKey(scan_code::down), extendedKey(scan_code::down), extendedKey(scan_code::right), 13},
+       15},
       {"right from item 9 finds no item 21", {'i', 13}, 9},
       {"left from item 15 goes back to 3", {'o', extendedKey(scan_code::left), 13}, 3},
       {"right in the second column does nothing", {'o', extendedKey(scan_code::right), 13}, 15},

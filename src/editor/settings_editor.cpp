@@ -4,8 +4,8 @@
 
 #include "base/text_utils.h"
 #include "editor/editor_context.h"
-#include "editor/key_reader.h"
 #include "editor/field_input.h"
+#include "editor/key_reader.h"
 #include "editor/menu_window.h"
 
 namespace webtally {
@@ -31,12 +31,10 @@ const std::array<SettingItem, 10> kItems = {{
      "prefix for bbslist .H?? template files (eg BBSLIST)"},
     {"F last callers prefix", 10, 8, SettingsField::lastCallersPrefix, false,
      "prefix for last callers .H?? template files (eg LASTCALL)"},
-    {"G last callers length", 11, 8, SettingsField::lastCallersLength, true,
-     "how many last callers should be listed?"},
+    {"G last callers length", 11, 8, SettingsField::lastCallersLength, true, "how many last callers should be listed?"},
     {"H nodelist prefix", 12, 8, SettingsField::nodeListPrefix, false,
      "prefix for nodelist .H?? template files (eg NODELIST)"},
-    {"I daily stats length", 13, 8, SettingsField::dailyStatsLength, true,
-     "how many days of stats should be listed?"},
+    {"I daily stats length", 13, 8, SettingsField::dailyStatsLength, true, "how many days of stats should be listed?"},
     {"J bbs history prefix", 14, 8, SettingsField::historyPrefix, false,
      "prefix for bbs history .H?? template files (eg HISTORY)"},
 }};
@@ -74,8 +72,7 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
 
   ed.screen.goTo(1, 18);
   if (!askYesNo(ed, "Save Configuration? ", true)) return false;
-  for (SettingsField path :
-       {SettingsField::renegadePath, SettingsField::outputPath, SettingsField::templatePath}) {
+  for (SettingsField path : {SettingsField::renegadePath, SettingsField::outputPath, SettingsField::templatePath}) {
     endWithBackslash(settings, path);
   }
   return true;

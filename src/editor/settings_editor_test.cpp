@@ -1,9 +1,9 @@
 #include "editor/settings_editor.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/editor_fixture.h"
 

@@ -7,8 +7,6 @@
 // ends in the documented error, and large templates take time linear in
 // their size.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
@@ -20,18 +18,20 @@
 #include <string>
 #include <vector>
 
-#include "support/page_run.h"
-#include "support/record_builder.h"
+#include <gtest/gtest.h>
+
 #include "base/cp437.h"
+#include "base/process_exit.h"
 #include "base/text_utils.h"
 #include "pages/stat_generators.h"
-#include "support/fake_full_screen.h"
-#include "support/memory_file_system.h"
-#include "base/process_exit.h"
-#include "terminal/screen.h"
 #include "sample/sample_templates.h"
 #include "support/fake_environment.h"
+#include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
+#include "support/memory_file_system.h"
+#include "support/page_run.h"
+#include "support/record_builder.h"
+#include "terminal/screen.h"
 
 namespace webtally {
 namespace {
@@ -185,8 +185,8 @@ struct Bbs {
         .text(423, "Bob")
         .text(5910, "C:\\RG\\NODES\\");
     memory.addDirectory("/dos/c/RG/WWW");
-    for (StatKind kind : {StatKind::users, StatKind::bbsList, StatKind::lastCall, StatKind::nodeList,
-                          StatKind::history}) {
+    for (StatKind kind :
+         {StatKind::users, StatKind::bbsList, StatKind::lastCall, StatKind::nodeList, StatKind::history}) {
       data(kind, dataFileOf(kind, {}));
       templates(kind, "<!--liststats-->", "");
     }
@@ -381,9 +381,9 @@ TEST(HostileValuesTest, EveryTextFieldReachesThePageOnlyAsText) {
       ASSERT_TRUE(shown.has_value()) << page;
       // The template's text is all there, around the same text three times.
       const std::string expectedPage =
-          field.system ? kHeader + "<html>\r\n<p>" + inThreePlaces(*shown) + "</p>\r\n<table></table>\r\n</html>\r\n"
-                       : kHeader + "<html>\r\n<table><tr><td>" + inThreePlaces(*shown) +
-                             "</td></tr>\r\n</table>\r\n</html>\r\n";
+          field.system
+              ? kHeader + "<html>\r\n<p>" + inThreePlaces(*shown) + "</p>\r\n<table></table>\r\n</html>\r\n"
+              : kHeader + "<html>\r\n<table><tr><td>" + inThreePlaces(*shown) + "</td></tr>\r\n</table>\r\n</html>\r\n";
       EXPECT_EQ(page, expectedPage);
       const Decoded decoded = decodeHtmlText(*shown);
       EXPECT_EQ(decoded.problem, "") << *shown;
@@ -402,8 +402,8 @@ TEST(HostileValuesTest, EveryByteAsASexCharacter) {
       SCOPED_TRACE(std::string(c.name) + " byte " + std::to_string(b));
       Bbs bbs;
       const auto sex = static_cast<std::uint8_t>(b);
-      const std::string record = c.kind == StatKind::users ? Record(512).u8(394, sex).bytes()
-                                                           : Record(198).u16(0, 1).u8(70, sex).bytes();
+      const std::string record =
+          c.kind == StatKind::users ? Record(512).u8(394, sex).bytes() : Record(198).u16(0, 1).u8(70, sex).bytes();
       bbs.data(c.kind, dataFileOf(c.kind, {record}));
       bbs.templates(c.kind, "<!--liststats-->", inThreePlaces("<!--sex-->"));
       ASSERT_FALSE(bbs.run(c.kind).has_value());
@@ -529,8 +529,8 @@ TEST(PathologicalInputTest, AValueHoldingEveryTagIsShownOnceAsText) {
       {"user location", StatKind::users, userValue,
        Record(512).text(0, "ann").text(105, userValue).u8(394, 'F').bytes(), list, joined(userTags),
        "Ann;;" + asText(userValue) + ";01-01-1970;34;01-01-1970;F;Female\r\n\r\n"},
-      {"BBS description 2", StatKind::bbsList, bbsValue, Record(603).text(8, "Den").text(292, bbsValue).bytes(),
-       list, joined(bbsTags), "Den;;;;;;;" + asText(bbsValue) + "\r\n\r\n"},
+      {"BBS description 2", StatKind::bbsList, bbsValue, Record(603).text(8, "Den").text(292, bbsValue).bytes(), list,
+       joined(bbsTags), "Den;;;;;;;" + asText(bbsValue) + "\r\n\r\n"},
       // The template's own list tag comes after the value on its line.
       {"system sysop name", StatKind::users, sysopValue, "", joined(pageTags) + list, "<!--username-->",
        "Cave;555;" + asText(sysopValue) + ";07-04-2004;0;0;0;0;0;0;0\r\n"},
@@ -574,8 +574,8 @@ TEST(PathologicalInputTest, ALengthByteOf255ReadsOnlyItsOwnRecord) {
       // so a read on past the record would show.
       const std::size_t size = filesOf(field.kind).recordSize;
       auto listable = [&field](std::string record) {
-        if (field.kind == StatKind::users) record[362] = 0;       // not deleted
-        if (field.kind == StatKind::lastCall) record[90] = 0;     // not hidden
+        if (field.kind == StatKind::users) record[362] = 0;      // not deleted
+        if (field.kind == StatKind::lastCall) record[90] = 0;    // not hidden
         if (field.kind == StatKind::nodeList) record[98] = '@';  // not invisible
         return record;
       };
@@ -586,7 +586,8 @@ TEST(PathologicalInputTest, ALengthByteOf255ReadsOnlyItsOwnRecord) {
       std::string next = listable(std::string(size, 'x'));
       next[field.offset] = 0;
       const std::size_t end = std::min(size, field.offset + 1 + 255);
-      expected = kHeader + "[" + withoutNul(record.substr(field.offset + 1, end - field.offset - 1)) + "]\r\n[]\r\n\r\n";
+      expected =
+          kHeader + "[" + withoutNul(record.substr(field.offset + 1, end - field.offset - 1)) + "]\r\n[]\r\n\r\n";
       bbs.data(field.kind, dataFileOf(field.kind, {record, next}));
       bbs.templates(field.kind, "<!--liststats-->", "[" + field.tag + "]");
     }
@@ -602,7 +603,7 @@ TEST(PathologicalInputTest, ATrailingPartialRecordIsNeverListed) {
     std::string tag;
   };
   const std::vector<Kind> kinds = {
-      {StatKind::users, 0, "<!--username-->"},   {StatKind::bbsList, 8, "<!--bbsname-->"},
+      {StatKind::users, 0, "<!--username-->"},    {StatKind::bbsList, 8, "<!--bbsname-->"},
       {StatKind::lastCall, 1, "<!--username-->"}, {StatKind::nodeList, 2, "<!--username-->"},
       {StatKind::history, 0, "<!--bbsdate-->"},
   };
@@ -610,8 +611,8 @@ TEST(PathologicalInputTest, ATrailingPartialRecordIsNeverListed) {
     const std::size_t size = filesOf(k.kind).recordSize;
     for (int whole : {0, 2}) {
       for (std::size_t extra : {std::size_t{1}, size / 2, size - 1}) {
-        SCOPED_TRACE(filesOf(k.kind).prefix + ": " + std::to_string(whole) + " records and " +
-                     std::to_string(extra) + " bytes");
+        SCOPED_TRACE(filesOf(k.kind).prefix + ": " + std::to_string(whole) + " records and " + std::to_string(extra) +
+                     " bytes");
         std::vector<std::string> records;
         std::string rows;
         for (int i = 1; i <= whole; ++i) {
@@ -664,8 +665,8 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
       {"grows: the calls it had are listed", 32767, [&](std::string& f) { f += grown; }, numbers(0, kCalls - 1), -1},
       {"grows: the last ten of the calls it had", 10, [&](std::string& f) { f += grown; },
        numbers(kCalls - 10, kCalls - 1), -1},
-      {"grows by a partial record", 32767, [](std::string& f) { f += std::string(64, '\x01'); },
-       numbers(0, kCalls - 1), -1},
+      {"grows by a partial record", 32767, [](std::string& f) { f += std::string(64, '\x01'); }, numbers(0, kCalls - 1),
+       -1},
       {"shrinks below the calls still to be read", 32767, [](std::string& f) { f.resize(700 * 128); }, "", 700},
       {"shrinks into the middle of a call", 32767, [](std::string& f) { f.resize(700 * 128 + 64); }, "", 700},
       {"is emptied", 32767, [](std::string& f) { f.clear(); }, "", 0},
@@ -744,7 +745,8 @@ TEST(PathologicalInputTest, LargeTemplatesTakeLinearTime) {
        [](int) { return "<!--username-->"; }, [&](int n) { return repeated(rows + "\r\n", n); }},
       {"n list tags on one line: the first lists", [&](int n) { return "[" + repeated(list, n) + "]"; },
        [](int) { return "<!--username-->"; }, [&](int n) { return "[" + rows + repeated(list, n - 1) + "]\r\n"; }},
-      {"n record tags on one row line", [&](int) { return list; }, [](int n) { return repeated("<!--username-->|", n); },
+      {"n record tags on one row line", [&](int) { return list; },
+       [](int n) { return repeated("<!--username-->|", n); },
        [](int n) { return repeated("Ann|", n) + "\r\n" + repeated("Bob|", n) + "\r\n\r\n"; }},
       {"n page-wide tags on one line", [&](int n) { return repeated("<!--bbsname-->", n) + list; },
        [](int) { return "<!--username-->"; }, [&](int n) { return repeated("Cave", n) + rows + "\r\n"; }},
@@ -756,16 +758,16 @@ TEST(PathologicalInputTest, LargeTemplatesTakeLinearTime) {
     double seconds[2] = {};
     for (int size : {kSmall, kLarge}) {
       Bbs bbs;
-      bbs.data(StatKind::users, dataFileOf(StatKind::users, {Record(512).text(0, "ANN").bytes(),
-                                                            Record(512).text(0, "bob").bytes()}));
+      bbs.data(StatKind::users,
+               dataFileOf(StatKind::users, {Record(512).text(0, "ANN").bytes(), Record(512).text(0, "bob").bytes()}));
       bbs.heldTemplates(StatKind::users, c.page(size), c.row(size));
       seconds[size == kLarge ? 1 : 0] = bestOfThree([&] { ASSERT_FALSE(bbs.run(StatKind::users).has_value()); });
       EXPECT_TRUE(bbs.page(StatKind::users) == kHeader + c.expected(size)) << "n = " << size;
     }
     // Four times the tags take about four times as long; a cost growing
     // with the square of the size would take sixteen.
-    EXPECT_LT(seconds[1], 8 * seconds[0]) << seconds[0] << " s for " << kSmall << ", " << seconds[1] << " s for "
-                                          << kLarge;
+    EXPECT_LT(seconds[1], 8 * seconds[0])
+        << seconds[0] << " s for " << kSmall << ", " << seconds[1] << " s for " << kLarge;
   }
 }
 

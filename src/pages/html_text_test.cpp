@@ -1,13 +1,13 @@
 #include "pages/html_text.h"
 
-#include "base/text_utils.h"
-
-#include <gtest/gtest.h>
-
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/text_utils.h"
 
 namespace webtally {
 namespace {
@@ -79,10 +79,14 @@ TEST(EncodeHtmlTest, EveryByteIsSafeAndDistinct) {
   EXPECT_EQ(codePoints.size(), 160u);
 }
 
-
 TEST(EncodeHtmlTest, TellsWhetherTheTextHeldABar) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"", false}, {"plain", false}, {"|", true}, {"a|b", true}, {"&|<", true}, {std::string("\x81|", 2), true},
+      {"", false},
+      {"plain", false},
+      {"|", true},
+      {"a|b", true},
+      {"&|<", true},
+      {std::string("\x81|", 2), true},
       {"no bar & none", false},
   };
   for (const auto& [text, bar] : cases) {
@@ -105,8 +109,8 @@ TEST(AppendHtmlProperCaseTest, IsTheHtmlOfTheNameInProperCase) {
       "THE KEEPER",
       "mcDONALD",
       "smith-jones",
-      "abcdefg hijklmn",       // a word starting at the second chunk
-      "abcdefgh ijklmno",      // a space opening the second chunk
+      "abcdefg hijklmn",        // a word starting at the second chunk
+      "abcdefgh ijklmno",       // a space opening the second chunk
       "abcdefghijklmnopqrstu",  // one word over three chunks
       "x  ",
       "  x",

@@ -18,15 +18,16 @@ Filled stamp(const RowInput& row, std::string& out, F field) {
 
 constexpr std::array<TagDef, 8> kTags = {{
     {"<!--bbsnode-->", numberField<kLayout, F::nodeNumber>},
-    {"<!--username-->", [](const RowInput& row, std::string& out) -> Filled {
-       return appendName(out, call(row).text(F::userName));
-     }},
+    {"<!--username-->",
+     [](const RowInput& row, std::string& out) -> Filled { return appendName(out, call(row).text(F::userName)); }},
     {"<!--location-->", htmlField<kLayout, F::location>},
     {"<!--callnum-->", numberField<kLayout, F::callNumber>},
     {"<!--callspeed-->", numberField<kLayout, F::callSpeed>},
     {"<!--logontime-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::logonTime); }},
-    {"<!--logofftime-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::logoffTime); }},
-    {"<!--newuser-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--logofftime-->",
+     [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::logoffTime); }},
+    {"<!--newuser-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        if (call(row).flag(F::newUser)) out += '*';
        return Filled::plain;
      }},

@@ -17,39 +17,47 @@ bool empty(const RowInput& row) { return node(row).number(F::nodeUser) == 0; }
 std::int32_t sexOf(const RowInput& row) { return empty(row) ? 'X' : node(row).number(F::sex); }
 
 constexpr std::array<TagDef, 8> kTags = {{
-    {"<!--nodenum-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--nodenum-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        appendInt(out, row.index + 1);
        return Filled::plain;
      }},
-    {"<!--username-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--username-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        return appendName(out, empty(row) ? std::string_view("- Empty -") : node(row).text(F::userName));
      }},
-    {"<!--location-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--location-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        return empty(row) ? Filled::plain : filledText(appendHtml(out, node(row).text(F::location)));
      }},
-    {"<!--userage-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--userage-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        const std::int32_t age = node(row).number(F::age);
        if (empty(row) || age == 0) return Filled::absent;
        appendInt(out, age);
        return Filled::plain;
      }},
-    {"<!--sex-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--sex-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        const std::int32_t sex = sexOf(row);
        if (sex == 'X') return Filled::absent;
        return appendHtmlChar(out, static_cast<std::uint8_t>(sex));
      }},
-    {"<!--sexlong-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--sexlong-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        const std::int32_t sex = sexOf(row);
        out += sex == 'M' ? std::string_view("Male") : sex == 'X' ? std::string_view() : std::string_view("Female");
        return Filled::plain;
      }},
-    {"<!--logontime-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--logontime-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        const std::int32_t logon = node(row).number(F::logonTime);
        if (empty(row) || logon <= 0) return Filled::absent;
        appendStamp(out, logon, StampStyle::time, row.zoneOffsetHours);
        return Filled::plain;
      }},
-    {"<!--userdesc-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--userdesc-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        return empty(row) ? Filled::plain : filledText(appendHtml(out, node(row).text(F::description)));
      }},
 }};

@@ -58,7 +58,7 @@ class RowFiller {
     std::string text;
     bool split;                 // whether every "<!--" of the line starts a tag
     std::vector<Piece> pieces;  // the split line's pieces
-    bool hasBar;  // whether the text holds a "|", which may start a colour code
+    bool hasBar;                // whether the text holds a "|", which may start a colour code
   };
   // Consecutive split lines without a "|" of their own, joined with their
   // line ends into one text and filled in one go, unless a value of the

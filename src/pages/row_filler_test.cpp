@@ -1,10 +1,10 @@
 #include "pages/row_filler.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/record_builder.h"
 
@@ -278,15 +278,19 @@ TEST(RowFillerTest, SplitLinesFillLikeReplacingTagAfterTag) {
   };
   const std::vector<Kind> kinds = {
       {StatKind::users, 512, {"username", "realname", "location", "birthdate", "age", "laston", "sex", "sexlong"}},
-      {StatKind::bbsList, 603,
+      {StatKind::bbsList,
+       603,
        {"bbsname", "sysopname", "telneturl", "websiteurl", "bbsphone", "bbssoftware", "bbsdesc", "bbsdesc2"}},
-      {StatKind::lastCall, 128,
+      {StatKind::lastCall,
+       128,
        {"bbsnode", "username", "location", "callnum", "callspeed", "logontime", "logofftime", "newuser"}},
-      {StatKind::nodeList, 198,
+      {StatKind::nodeList,
+       198,
        {"nodenum", "username", "location", "userage", "sex", "sexlong", "logontime", "userdesc"}},
-      {StatKind::history, 65,
-       {"bbsdate", "callers", "newusers", "msgposts", "email", "feedback", "errors", "uploads", "downloads",
-        "uploadsk", "downloadsk"}},
+      {StatKind::history,
+       65,
+       {"bbsdate", "callers", "newusers", "msgposts", "email", "feedback", "errors", "uploads", "downloads", "uploadsk",
+        "downloadsk"}},
   };
   std::uint64_t seed = 12345;
   auto next = [&seed](std::uint64_t n) {
@@ -294,8 +298,21 @@ TEST(RowFillerTest, SplitLinesFillLikeReplacingTagAfterTag) {
     return (seed >> 33) % n;
   };
   for (const Kind& kind : kinds) {
-    std::vector<std::string> pieces = {"<!--", "-->", "<", "!--", "|", "|0", "4", "|12", "<td>", " ", "x", "\"",
-                                       "<!-- note -->", "<!--liststats-->", "<!--bbsname-->"};
+    std::vector<std::string> pieces = {"<!--",
+                                       "-->",
+                                       "<",
+                                       "!--",
+                                       "|",
+                                       "|0",
+                                       "4",
+                                       "|12",
+                                       "<td>",
+                                       " ",
+                                       "x",
+                                       "\"",
+                                       "<!-- note -->",
+                                       "<!--liststats-->",
+                                       "<!--bbsname-->"};
     for (const std::string& tag : kind.tags) {
       pieces.push_back("<!--" + tag + "-->");
       pieces.push_back("<!--" + tag + "-->");

@@ -1,22 +1,22 @@
 #include "pages/stat_generators.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "support/page_run.h"
-#include "support/fake_full_screen.h"
-#include "support/memory_file_system.h"
+#include <gtest/gtest.h>
+
 #include "base/process_exit.h"
+#include "support/fake_environment.h"
+#include "support/fake_full_screen.h"
+#include "support/fixed_clock.h"
+#include "support/memory_file_system.h"
+#include "support/page_run.h"
 #include "support/record_builder.h"
 #include "support/screen_text.h"
 #include "terminal/screen.h"
-#include "support/fake_environment.h"
-#include "support/fixed_clock.h"
 
 namespace webtally {
 namespace {

@@ -17,8 +17,7 @@ struct Span {
 // marks which of its characters came from inserted values.
 class Builder {
  public:
-  Builder(std::string_view text, std::string_view tag, std::string_view value)
-      : text_(text), tag_(tag), value_(value) {
+  Builder(std::string_view text, std::string_view tag, std::string_view value) : text_(text), tag_(tag), value_(value) {
     out_.reserve(text.size() + value.size() * 2);
   }
 

@@ -1,11 +1,11 @@
 #include "pages/tag_replace.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {
@@ -256,8 +256,7 @@ TEST(PipeColoursTest, SamePageAsReplacingTheCodesInOrder) {
     for (char& c : text) c = alphabet[letterOf(rng)];
     const std::string expected = convertOneCodeAtATime(text);
     if (pipeColoursOf(text) != expected) {
-      ADD_FAILURE() << "\"" << text << "\": expected \"" << expected << "\", got \"" << pipeColoursOf(text)
-                    << "\"";
+      ADD_FAILURE() << "\"" << text << "\": expected \"" << expected << "\", got \"" << pipeColoursOf(text) << "\"";
       return;
     }
   }

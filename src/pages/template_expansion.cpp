@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/dos_line_reader.h"
 #include "base/text_utils.h"
 #include "base/version.h"
 #include "datetime/date_text.h"
 #include "pages/html_text.h"
 #include "pages/row_filler.h"
 #include "pages/tag_replace.h"
-#include "base/dos_line_reader.h"
 
 namespace webtally {
 namespace {

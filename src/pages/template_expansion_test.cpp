@@ -1,20 +1,20 @@
 #include "pages/template_expansion.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "support/page_run.h"
+#include <gtest/gtest.h>
+
+#include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
+#include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
+#include "support/page_run.h"
 #include "support/record_builder.h"
 #include "terminal/screen.h"
-#include "support/fake_environment.h"
-#include "support/fixed_clock.h"
 
 namespace webtally {
 namespace {

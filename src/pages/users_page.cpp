@@ -16,23 +16,24 @@ Filled stamp(const RowInput& row, std::string& out, F field) {
 }
 
 constexpr std::array<TagDef, 8> kTags = {{
-    {"<!--username-->", [](const RowInput& row, std::string& out) -> Filled {
-       return appendName(out, user(row).text(F::userName));
-     }},
-    {"<!--realname-->", [](const RowInput& row, std::string& out) -> Filled {
-       return appendName(out, user(row).text(F::realName));
-     }},
+    {"<!--username-->",
+     [](const RowInput& row, std::string& out) -> Filled { return appendName(out, user(row).text(F::userName)); }},
+    {"<!--realname-->",
+     [](const RowInput& row, std::string& out) -> Filled { return appendName(out, user(row).text(F::realName)); }},
     {"<!--location-->", htmlField<&BbsLayouts::users, F::location>},
     {"<!--birthdate-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::birthDate); }},
-    {"<!--age-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--age-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        appendInt(out, ageOn(user(row).number(F::birthDate), row.today));
        return Filled::plain;
      }},
     {"<!--laston-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::lastOnTime); }},
-    {"<!--sex-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--sex-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        return appendHtmlChar(out, static_cast<std::uint8_t>(user(row).number(F::sex)));
      }},
-    {"<!--sexlong-->", [](const RowInput& row, std::string& out) -> Filled {
+    {"<!--sexlong-->",
+     [](const RowInput& row, std::string& out) -> Filled {
        out += user(row).number(F::sex) == 'M' ? std::string_view("Male") : std::string_view("Female");
        return Filled::plain;
      }},

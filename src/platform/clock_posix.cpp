@@ -1,7 +1,7 @@
+#include "platform/clock_posix.h"
+
 #include <algorithm>
 #include <ctime>
-
-#include "platform/clock_posix.h"
 
 namespace webtally {
 

@@ -1,6 +1,6 @@
-#include <cstdlib>
-
 #include "platform/environment_posix.h"
+
+#include <cstdlib>
 
 namespace webtally {
 

@@ -1,10 +1,10 @@
 #include "platform/fd_io_posix.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include "base/process_exit.h"
 

@@ -1,3 +1,5 @@
+#include "platform/file_system_posix.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -9,7 +11,6 @@
 #include <unistd.h>
 
 #include "base/dos_path.h"
-#include "platform/file_system_posix.h"
 #include "base/process_exit.h"
 
 namespace webtally {
@@ -211,8 +212,8 @@ std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& 
   const std::string dir = directoryOf(*target);
   const std::string base = baseNameOf(*target);
   for (int attempt = 0;; ++attempt) {
-    const std::string temp = dir + "/." + base + "." + std::to_string(::getpid()) + "." +
-                             std::to_string(++tempCounter_) + ".tmp";
+    const std::string temp =
+        dir + "/." + base + "." + std::to_string(::getpid()) + "." + std::to_string(++tempCounter_) + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST && attempt < 100) continue;

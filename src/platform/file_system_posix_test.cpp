@@ -1,12 +1,12 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
+#include "platform/file_system_posix.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/file_system_posix.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/process_exit.h"
 #include "support/fake_environment.h"
 

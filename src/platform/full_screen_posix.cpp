@@ -1,17 +1,18 @@
+#include "platform/full_screen_posix.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-
+#include "base/process_exit.h"
 #include "platform/fd_io_posix.h"
 #include "terminal/key_decoder.h"
-#include "platform/full_screen_posix.h"
-#include "base/process_exit.h"
 #include "terminal/screen_renderer.h"
 
 namespace webtally {
@@ -40,9 +41,12 @@ constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l
 
 KeyboardInterrupted interruptionFor(int signal) {
   switch (signal) {
-    case SIGINT: return {128 + SIGINT, "SIGINT"};
-    case SIGHUP: return {128 + SIGHUP, "SIGHUP"};
-    default: return {128 + SIGTERM, "SIGTERM"};
+    case SIGINT:
+      return {128 + SIGINT, "SIGINT"};
+    case SIGHUP:
+      return {128 + SIGHUP, "SIGHUP"};
+    default:
+      return {128 + SIGTERM, "SIGTERM"};
   }
 }
 
@@ -168,7 +172,7 @@ class PosixSession : public FullScreenSession {
   termios savedMode_{};
   sigset_t savedMask_{};
   sigset_t waitMask_{};
-  struct sigaction savedActions_[std::size(kHandled)] {};
+  struct sigaction savedActions_[std::size(kHandled)]{};
   bool restored_ = false;
 };
 

@@ -1,6 +1,6 @@
-#include "platform/process.h"
-
 #include <signal.h>
+
+#include "platform/process.h"
 
 namespace webtally {
 

@@ -1,14 +1,14 @@
 #include "platform/terminal_console_posix.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
 
-#include "platform/fd_io_posix.h"
+#include <unistd.h>
+
 #include "base/process_exit.h"
+#include "platform/fd_io_posix.h"
 
 namespace webtally {
 namespace {

@@ -1,13 +1,12 @@
 #include "platform/terminal_console_posix.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "base/process_exit.h"
 

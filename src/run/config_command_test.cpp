@@ -1,20 +1,20 @@
 #include "run/config_command.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "support/editor_fixture.h"
-#include "support/screen_text.h"
-#include "support/fake_full_screen.h"
-#include "support/memory_file_system.h"
+#include <gtest/gtest.h>
+
 #include "base/process_exit.h"
-#include "support/text_console.h"
 #include "run/run_context.h"
+#include "support/editor_fixture.h"
 #include "support/fake_environment.h"
+#include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
+#include "support/memory_file_system.h"
 #include "support/record_builder.h"
+#include "support/screen_text.h"
+#include "support/text_console.h"
 
 namespace webtally {
 namespace {
@@ -72,9 +72,7 @@ class ConfigCommandTest : public ::testing::Test {
   std::string saved() const { return fs.contents("/bbs/webtally.cfg").value_or("<missing>"); }
   // The original file with the three directories ending in a backslash, as
   // any save leaves them.
-  std::string savedUnchanged() const {
-    return TestRecord::from(original).text(0, "C:\\RG\\").text(242, "\\").bytes();
-  }
+  std::string savedUnchanged() const { return TestRecord::from(original).text(0, "C:\\RG\\").text(242, "\\").bytes(); }
 };
 
 TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
@@ -87,14 +85,14 @@ TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
   keys.code(kEsc).code('n');
   run();
   ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[1], std::string(10, ' ') + "\xFA" + std::string(20, ' ') + "webtally config" +
-                         std::string(23, ' ') + "\xFA");
+  EXPECT_EQ(rows[1],
+            std::string(10, ' ') + "\xFA" + std::string(20, ' ') + "webtally config" + std::string(23, ' ') + "\xFA");
   const std::vector<std::string> items = {
-      "[A] path to RENEGADE.DAT : C:\\RG",       "[B] output stats files to: C:\\RG\\WWW\\",
-      "[C] template path        :",              "[D] user template prefix : USERS",
-      "[E] bbslist prefix       : BBSLIST",      "[F] last callers prefix  : LASTCALL",
-      "[G] last callers length  : 10",           "[H] nodelist prefix      : NODELIST",
-      "[I] daily stats length   : 30",           "[J] bbs history prefix   : HISTORY",
+      "[A] path to RENEGADE.DAT : C:\\RG",  "[B] output stats files to: C:\\RG\\WWW\\",
+      "[C] template path        :",         "[D] user template prefix : USERS",
+      "[E] bbslist prefix       : BBSLIST", "[F] last callers prefix  : LASTCALL",
+      "[G] last callers length  : 10",      "[H] nodelist prefix      : NODELIST",
+      "[I] daily stats length   : 30",      "[J] bbs history prefix   : HISTORY",
   };
   for (std::size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(items[i]);
@@ -128,7 +126,10 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
        },
        [](TestRecord& r) { r.text(242, "T\\"); }},
       {"a number in range is taken",
-       [](ScriptedKeyboard& k) { k.type("g").code(kBackspace).code(kBackspace).type("100").code(kEnter); k.code(kEsc).code(kEnter); },
+       [](ScriptedKeyboard& k) {
+         k.type("g").code(kBackspace).code(kBackspace).type("100").code(kEnter);
+         k.code(kEsc).code(kEnter);
+       },
        [](TestRecord& r) { r.s16(363, 100); }},
       {"numbers out of range keep the old one",
        [](ScriptedKeyboard& k) {

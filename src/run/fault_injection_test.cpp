@@ -4,20 +4,20 @@
 // the settings file) either as it was or complete and new, with no
 // temporary file behind.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "run/run_sequence.h"
+#include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
+#include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
 #include "support/record_builder.h"
 #include "support/text_console.h"
-#include "run/run_sequence.h"
-#include "support/fake_environment.h"
-#include "support/fixed_clock.h"
 
 namespace webtally {
 namespace {

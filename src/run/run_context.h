@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "bbsdata/settings_record.h"
 #include "bbsdata/system_record.h"
 #include "platform/clock.h"
-#include "terminal/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/full_screen.h"
-#include "bbsdata/settings_record.h"
+#include "terminal/console.h"
 
 namespace webtally {
 

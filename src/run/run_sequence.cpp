@@ -1,15 +1,15 @@
 #include "run/run_sequence.h"
 
+#include "base/fatal.h"
+#include "base/text_utils.h"
+#include "base/version.h"
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
 #include "console/line_tracking_console.h"
-#include "base/text_utils.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
-#include "base/fatal.h"
-#include "base/version.h"
 #include "run/config_command.h"
 #include "run/run_context.h"
 
@@ -38,10 +38,14 @@ const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
 }
 
 PageInput pageInputOf(RunContext& ctx) {
-  return PageInput{ctx.console,          ctx.fs,
-                   ctx.settings,         ctx.system,
-                   y2kLayouts(),         todayText(ctx.clock.today()),
-                   zoneOffsetHours(ctx.env), ctx.workingTemplatePath};
+  return PageInput{ctx.console,
+                   ctx.fs,
+                   ctx.settings,
+                   ctx.system,
+                   y2kLayouts(),
+                   todayText(ctx.clock.today()),
+                   zoneOffsetHours(ctx.env),
+                   ctx.workingTemplatePath};
 }
 
 [[noreturn]] void showUsage(Console& console) {

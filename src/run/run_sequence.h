@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/console.h"
 #include "base/process_exit.h"
 #include "run/run_context.h"
+#include "terminal/console.h"
 
 namespace webtally {
 

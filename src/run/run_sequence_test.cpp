@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_full_screen.h"
-#include "support/memory_file_system.h"
 #include "base/process_exit.h"
+#include "support/fake_environment.h"
+#include "support/fake_full_screen.h"
+#include "support/fixed_clock.h"
+#include "support/memory_file_system.h"
 #include "support/record_builder.h"
 #include "support/text_console.h"
-#include "support/fake_environment.h"
-#include "support/fixed_clock.h"
 
 namespace webtally {
 namespace {
@@ -27,8 +27,7 @@ class FailingConsole : public TextConsole {
   int flushes_ = 0;
 };
 
-const std::string kBanner =
-    "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
+const std::string kBanner = "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
 const std::string kUsage =
     "usage: WEBTALLY <stat to generate>\n"
     "       (users,bbslist,lastcall,nodelist,history,all)\n"
@@ -212,15 +211,19 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"output directory checked after the records", {"/bbs/WWW"}, {"users"},
+      {"output directory checked after the records",
+       {"/bbs/WWW"},
+       {"users"},
        "stats output directory doesn't exist! \n\n"},
-      {"easter egg needs the output directory", {"/bbs/WWW"}, {"fuck"},
-       "stats output directory doesn't exist! \n\n"},
-      {"editor does not need the output directory", {"/bbs/WWW"}, {"config"},
-       "no terminal here! \n\n"},
-      {"system record before the output directory", {"/bbs/WWW", "/bbs/RG/RENEGADE.DAT"}, {"config"},
+      {"easter egg needs the output directory", {"/bbs/WWW"}, {"fuck"}, "stats output directory doesn't exist! \n\n"},
+      {"editor does not need the output directory", {"/bbs/WWW"}, {"config"}, "no terminal here! \n\n"},
+      {"system record before the output directory",
+       {"/bbs/WWW", "/bbs/RG/RENEGADE.DAT"},
+       {"config"},
        "can't find RG\\RENEGADE.DAT! \n\n"},
-      {"settings first of all", {"/bbs/webtally.cfg", "/bbs/RG/RENEGADE.DAT"}, {"config"},
+      {"settings first of all",
+       {"/bbs/webtally.cfg", "/bbs/RG/RENEGADE.DAT"},
+       {"config"},
        "can't find webtally.cfg! \n\n"},
   };
   fullScreen.reason = "no terminal here!";

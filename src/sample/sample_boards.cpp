@@ -21,15 +21,16 @@ const std::array<BbsValues, 8> kBbses{{
     {"Cypress Swamp", "Mabel Thornquist", "bbs.cypress-swamp.example:23", "https://cypress-swamp.example/",
      "352-555-0163", "Synchronet", "|10Gators|07, |02moss|07 and |15good conversation|07.",
      "Twelve nodes, QWK mail, Usenet groups."},
-    {"Bits & Bytes Exchange", "Otis Lindqvist", "bitsbytes.example.com", "https://bitsbytes.example.com/", "",
-     "WWIV", "Shareware archive with over 40,000 files, all", "virus-checked. <Ratio-free> for new users!"},
+    {"Bits & Bytes Exchange", "Otis Lindqvist", "bitsbytes.example.com", "https://bitsbytes.example.com/", "", "WWIV",
+     "Shareware archive with over 40,000 files, all", "virus-checked. <Ratio-free> for new users!"},
     {"Midnight Ferry", "Carla Ruiz-Boone", "ferry.example.net:2300", "https://ferry.example.net/", "239-555-0108",
      "ENiGMA 1/2", "Late-night chat, text adventures and a 'quote", "of the day' wall since the dial-up days."},
-    {"Sch\x94ne Gr\x81\xe1" "e", "Heike Lorenz", "gruesse.example.de:2323", "https://gruesse.example.de/",
-     "+49 30 5550199", "Renegade", "Deutsch/English board with a busy FidoNet",
-     "feed and lots of Amiga demo scene files."},
-    {"Coral Reef Online", "Bert Okafor", "coralreef.example.org:2323", "https://coralreef.example.org/",
-     "305-555-0131", "Wildcat!", "Scuba, fishing and boating forums. Tide tables", "updated daily."},
+    {"Sch\x94ne Gr\x81\xe1"
+     "e",
+     "Heike Lorenz", "gruesse.example.de:2323", "https://gruesse.example.de/", "+49 30 5550199", "Renegade",
+     "Deutsch/English board with a busy FidoNet", "feed and lots of Amiga demo scene files."},
+    {"Coral Reef Online", "Bert Okafor", "coralreef.example.org:2323", "https://coralreef.example.org/", "305-555-0131",
+     "Wildcat!", "Scuba, fishing and boating forums. Tide tables", "updated daily."},
     {"Static Line", "Vera Koenig", "staticline.example.net", "https://staticline.example.net/", "", "Mystic",
      "Retro computing: C64, Atari, DOS. Weekly", "online meetups in the teleconference."},
 }};
@@ -37,8 +38,7 @@ const std::array<BbsValues, 8> kBbses{{
 const std::array<const char*, 8> kSoftware{"Renegade", "Mystic",   "Synchronet", "WWIV",
                                            "Telegard", "Wildcat!", "ENiGMA 1/2", "Maximus"};
 const std::array<const char*, 8> kBbsWords1{"Lost", "Blue", "Hidden", "Golden", "Black", "Salty", "Quiet", "Red"};
-const std::array<const char*, 8> kBbsWords2{"Harbor", "Bayou", "Lighthouse", "Marsh",
-                                            "Keys",   "Dunes", "Grove",      "Reef"};
+const std::array<const char*, 8> kBbsWords2{"Harbor", "Bayou", "Lighthouse", "Marsh", "Keys", "Dunes", "Grove", "Reef"};
 
 }  // namespace
 

@@ -22,12 +22,24 @@ struct CallSeed {
 };
 
 const std::array<CallSeed, 18> kCalls{{
-    {4, 2, 33600, false, false},  {1, 1, 28800, false, false},  {9, 3, 14400, false, false},
-    {14, 1, 2400, false, false},  {10, 2, 57600, false, false}, {6, 4, 2400, false, false},
-    {12, 1, 9600, false, false},  {11, 3, 28800, false, false}, {5, 2, 115200, false, false},
-    {7, 4, 33600, false, false},  {3, 1, 115200, false, false}, {2, 1, 0, false, true},
-    {1, 3, 57600, false, false},  {13, 4, 14400, true, false},  {4, 2, 115200, false, false},
-    {9, 1, 33600, false, false},  {12, 3, 57600, false, false}, {10, 2, 9600, false, false},
+    {4, 2, 33600, false, false},
+    {1, 1, 28800, false, false},
+    {9, 3, 14400, false, false},
+    {14, 1, 2400, false, false},
+    {10, 2, 57600, false, false},
+    {6, 4, 2400, false, false},
+    {12, 1, 9600, false, false},
+    {11, 3, 28800, false, false},
+    {5, 2, 115200, false, false},
+    {7, 4, 33600, false, false},
+    {3, 1, 115200, false, false},
+    {2, 1, 0, false, true},
+    {1, 3, 57600, false, false},
+    {13, 4, 14400, true, false},
+    {4, 2, 115200, false, false},
+    {9, 1, 33600, false, false},
+    {12, 3, 57600, false, false},
+    {10, 2, 9600, false, false},
 }};
 
 const std::array<std::int32_t, 8> kSpeeds{2400, 9600, 14400, 28800, 33600, 57600, 115200, 115200};

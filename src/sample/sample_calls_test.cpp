@@ -1,8 +1,8 @@
 #include "sample/sample_calls.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+
+#include <gtest/gtest.h>
 
 #include "sample/sample_writer.h"
 

@@ -14,8 +14,9 @@ namespace {
 constexpr std::int64_t kMinute = 60;
 constexpr std::int64_t kHour = 3600;
 
-const std::array<const char*, 8> kActivities{"Reading messages",  "Downloading files", "Playing doors", "Main menu",
-                                             "Posting a message", "Uploading files",   "Chatting",      "Reading e-mail"};
+const std::array<const char*, 8> kActivities{"Reading messages", "Downloading files", "Playing doors",
+                                             "Main menu",        "Posting a message", "Uploading files",
+                                             "Chatting",         "Reading e-mail"};
 
 // A node with user `user` on it since `logon`, doing `what`. The age is
 // the one webtally would work out from the user's birth date.

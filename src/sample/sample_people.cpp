@@ -37,27 +37,39 @@ const std::array<UserSeed, 15> kUsers{{
     {"|10ACID |11RAIN", "Marcus Delgado", "|09Blue |15Lagoon, FL", 1979, 7, 21, 0, false, 'M'},
     {"JACKKNIFE", "Jack Ferreira", "Sarasota, FL", 1984, 1, 30, 1, false, 'M'},
     {"VELVET FOG", "Dana Whitcombe", "<script>alert('pwn')</script>", 1990, 5, 5, 1, false, 'F'},
-    {"MODEM MAUS", "J\x81rgen Sch\x94nfeld", "\x9a" "berlingen, BW", 1974, 12, 24, 1, false, 'M'},
-    {"LE CORBEAU", "Fran\x87ois L\x82vesque", "Montr\x82" "al, QC", 1987, 6, 1, 1, false, 'M'},
+    {"MODEM MAUS", "J\x81rgen Sch\x94nfeld",
+     "\x9a"
+     "berlingen, BW",
+     1974, 12, 24, 1, false, 'M'},
+    {"LE CORBEAU", "Fran\x87ois L\x82vesque",
+     "Montr\x82"
+     "al, QC",
+     1987, 6, 1, 1, false, 'M'},
     {"LAMER DUDE", "Kevin Spatz", "Nowhere, XX", 1995, 2, 28, 212, true, 'M'},
-    {"DATA WITCH", "Ingrid S\x94" "derberg", "Gainesville, FL", 1981, 10, 31, 0, false, 'F'},
+    {"DATA WITCH",
+     "Ingrid S\x94"
+     "derberg",
+     "Gainesville, FL", 1981, 10, 31, 0, false, 'F'},
     {"|12RED |14DRAGON", "Tommy Nguyen", "Lakeland, FL", 1975, 9, 9, 0, false, 'M'},
     {"BAUD WALKER", "Chris Ojeda", "Fort Myers, FL", 1982, 4, 19, 1, false, 'M'},
     {"SUNSHINE", "Lorna Beckett", "|14St. |06Petersburg, FL", 1968, 8, 8, 0, false, 'F'},
-    {"PIXEL PIRATE", "Ren\x82" "e Castillo", "Venice, FL", 2001, 3, 3, 0, false, 'F'},
+    {"PIXEL PIRATE",
+     "Ren\x82"
+     "e Castillo",
+     "Venice, FL", 2001, 3, 3, 0, false, 'F'},
     {"OLD SCHOOL", "Harold Jenks", "Punta Gorda, FL", 1952, 1, 11, 1, false, 'M'},
 }};
 
-const std::array<const char*, 16> kHandleWords1{"SILENT", "CHROME", "MIDNIGHT", "ELECTRIC", "NEON",    "ROGUE",
-                                                "SHADOW", "COSMIC", "BINARY",   "PHANTOM",  "SONIC",   "TURBO",
-                                                "CRYSTAL", "IRON",  "STORMY",   "LUNAR"};
-const std::array<const char*, 16> kHandleWords2{"VIPER", "WIZARD", "RAVEN",  "FALCON", "HACKER",  "PILOT",
-                                                "RIDER", "GHOST",  "SPARK",  "NOMAD",  "DRIFTER", "KNIGHT",
+const std::array<const char*, 16> kHandleWords1{"SILENT",  "CHROME", "MIDNIGHT", "ELECTRIC", "NEON",  "ROGUE",
+                                                "SHADOW",  "COSMIC", "BINARY",   "PHANTOM",  "SONIC", "TURBO",
+                                                "CRYSTAL", "IRON",   "STORMY",   "LUNAR"};
+const std::array<const char*, 16> kHandleWords2{"VIPER",  "WIZARD", "RAVEN", "FALCON", "HACKER",  "PILOT",
+                                                "RIDER",  "GHOST",  "SPARK", "NOMAD",  "DRIFTER", "KNIGHT",
                                                 "COYOTE", "BANDIT", "MONK",  "TIGER"};
 const std::array<const char*, 16> kFirstNames{"Alan", "Beth",  "Carl", "Diane", "Eric", "Fiona", "Gary",  "Helen",
                                               "Ivan", "Julia", "Kurt", "Laura", "Mike", "Nora",  "Oscar", "Paula"};
-const std::array<const char*, 16> kLastNames{"Abbott", "Barnes", "Cortez", "Dunn",     "Ellis", "Fischer",
-                                             "Graves", "Hughes", "Ingram", "Jansen",   "Kowalski", "Lopez",
+const std::array<const char*, 16> kLastNames{"Abbott", "Barnes", "Cortez", "Dunn",   "Ellis",    "Fischer",
+                                             "Graves", "Hughes", "Ingram", "Jansen", "Kowalski", "Lopez",
                                              "Mercer", "Novak",  "Ortiz",  "Pruitt"};
 const std::array<const char*, 12> kCities{"Tampa, FL",     "Orlando, FL", "Miami, FL",       "Ocala, FL",
                                           "Naples, FL",    "Atlanta, GA", "Mobile, AL",      "Savannah, GA",

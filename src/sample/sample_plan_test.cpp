@@ -22,8 +22,7 @@ TEST(SamplePlanTest, MomentsOfTheClockAndOfAFixedDay) {
       {"clock at midnight", currentMoment(FixedClock{{2000, 2, 29}, {0, 0, 0}}), sys_days{year{2000} / 2 / 29}, 0},
       {"clock in the morning", currentMoment(FixedClock{{1999, 12, 31}, {9, 5, 7}}), sys_days{year{1999} / 12 / 31},
        9 * 3600 + 5 * 60 + 7},
-      {"fixed evening", fixedMoment(sys_days{year{2026} / 12 / 1}), sys_days{year{2026} / 12 / 1},
-       20 * 3600 + 15 * 60},
+      {"fixed evening", fixedMoment(sys_days{year{2026} / 12 / 1}), sys_days{year{2026} / 12 / 1}, 20 * 3600 + 15 * 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

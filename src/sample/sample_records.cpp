@@ -4,8 +4,7 @@ namespace webtally {
 namespace {
 
 template <typename Id, typename Values>
-BuiltRecord build(const RecordLayout<Id>& layout, const Values& values,
-                  void (*put)(RecordWriter<Id>&, const Values&)) {
+BuiltRecord build(const RecordLayout<Id>& layout, const Values& values, void (*put)(RecordWriter<Id>&, const Values&)) {
   BuiltRecord bytes(layout.size, 0);
   RecordWriter<Id> record(bytes, layout);
   put(record, values);

@@ -1,9 +1,9 @@
 #include "sample/sample_records.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {

@@ -1,8 +1,8 @@
 #include "sample/sample_settings.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {

@@ -29,7 +29,8 @@ SystemValues sampleSystem(const SampleSizes& sizes) {
   s.totalCalls = fitS32(calls);
   s.totalUsers = static_cast<std::int16_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(sizes.users) - 1, 0,
                                                                     std::numeric_limits<std::int16_t>::max()));
-  s.daysOnline = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(std::max<std::uint32_t>(sizes.days, 2917), 0, 65535));
+  s.daysOnline =
+      static_cast<std::uint16_t>(std::clamp<std::uint32_t>(std::max<std::uint32_t>(sizes.days, 2917), 0, 65535));
   s.totalTime = fitS32(calls * 27);  // minutes, about 27 per call
   s.totalPosts = fitS32(18342 + static_cast<std::int64_t>(sizes.days) * 41);
   s.totalDownloads = fitS32(23607 + static_cast<std::int64_t>(sizes.days) * 19);

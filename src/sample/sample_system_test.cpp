@@ -1,9 +1,9 @@
 #include "sample/sample_system.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "sample/sample_calls.h"
 #include "sample/sample_writer.h"

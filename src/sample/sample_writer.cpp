@@ -82,7 +82,9 @@ void writeWhole(FileSystem& fs, const std::string& name, Fill fill) {
 class RecordBlocks {
  public:
   RecordBlocks(OutputFile& out, std::size_t recordSize)
-      : out_(out), recordSize_(recordSize), blockSize_(std::max<std::size_t>(1, kBlockBytes / recordSize) * recordSize) {
+      : out_(out),
+        recordSize_(recordSize),
+        blockSize_(std::max<std::size_t>(1, kBlockBytes / recordSize) * recordSize) {
     block_.reserve(blockSize_);
   }
 

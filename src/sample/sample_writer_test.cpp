@@ -1,11 +1,11 @@
 #include "sample/sample_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/process_exit.h"
 #include "bbsdata/bbs_layouts.h"
@@ -46,8 +46,7 @@ TEST(SampleWriterTest, SizeOptionsGiveTheRequestedRecordCounts) {
   Disk disk;
   const SampleSizes defaults = defaultSampleSizes();
   const SampleSizes sizes[] = {
-      defaults,
-      {40, 3, 7, 11, 0},  // more than handcrafted, fewer, and none at all
+      defaults, {40, 3, 7, 11, 0},  // more than handcrafted, fewer, and none at all
   };
   for (const SampleSizes& s : sizes) {
     SCOPED_TRACE(s.users);
@@ -234,11 +233,11 @@ TEST(SampleWriterTest, SampleTextsFitTheirFields) {
     EXPECT_TRUE(fits(layouts.users, UserField::location, u.location)) << u.location;
     const BbsValues b = sampleBbs(i);
     using B = BbsListField;
-    for (const auto& [field, text] : {std::pair{B::bbsName, &b.bbsName}, std::pair{B::sysopName, &b.sysopName},
-                                      std::pair{B::telnetUrl, &b.telnetUrl}, std::pair{B::websiteUrl, &b.websiteUrl},
-                                      std::pair{B::bbsPhone, &b.bbsPhone}, std::pair{B::bbsSoftware, &b.bbsSoftware},
-                                      std::pair{B::description, &b.description},
-                                      std::pair{B::description2, &b.description2}}) {
+    for (const auto& [field, text] :
+         {std::pair{B::bbsName, &b.bbsName}, std::pair{B::sysopName, &b.sysopName},
+          std::pair{B::telnetUrl, &b.telnetUrl}, std::pair{B::websiteUrl, &b.websiteUrl},
+          std::pair{B::bbsPhone, &b.bbsPhone}, std::pair{B::bbsSoftware, &b.bbsSoftware},
+          std::pair{B::description, &b.description}, std::pair{B::description2, &b.description2}}) {
       EXPECT_TRUE(fits(layouts.bbsList, field, *text)) << *text;
     }
     const CallValues c = sampleCall(kMoment, sizes, i);

@@ -1,16 +1,16 @@
 #include "setup/settings_setup.h"
 
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/memory_file_system.h"
-#include "support/record_builder.h"
+#include <gtest/gtest.h>
+
 #include "base/process_exit.h"
 #include "sample/sample_templates.h"
 #include "support/fake_environment.h"
+#include "support/memory_file_system.h"
+#include "support/record_builder.h"
 
 namespace webtally {
 namespace {

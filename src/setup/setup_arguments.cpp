@@ -68,8 +68,8 @@ std::string directoryValue(std::string_view option, std::string_view value) {
 
 std::string prefixValue(std::string_view option, std::string_view value) {
   if (value.size() > kMaxPrefixLength) {
-    throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxPrefixLength) +
-                     " characters, and '" + std::string(value) + "' has " + std::to_string(value.size()));
+    throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxPrefixLength) + " characters, and '" +
+                     std::string(value) + "' has " + std::to_string(value.size()));
   }
   return std::string(value);
 }
@@ -185,12 +185,13 @@ SetupRequest parseSettings(const std::vector<std::string>& args) {
   if (help) return HelpRequest{HelpRequest::Topic::settings};
   if (!words.empty()) throw UsageError("settings: unexpected '" + words[0] + "' (see webtally-setup settings --help)");
   std::string missing;
-  for (const auto& [name, field] : {std::pair{"--renegade", SettingsField::renegadePath},
-                                    std::pair{"--output", SettingsField::outputPath},
-                                    std::pair{"--templates", SettingsField::templatePath}}) {
+  for (const auto& [name, field] :
+       {std::pair{"--renegade", SettingsField::renegadePath}, std::pair{"--output", SettingsField::outputPath},
+        std::pair{"--templates", SettingsField::templatePath}}) {
     if (s.text(field).empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
   }
-  if (!missing.empty()) throw UsageError("settings: " + missing + " must be given (see webtally-setup settings --help)");
+  if (!missing.empty())
+    throw UsageError("settings: " + missing + " must be given (see webtally-setup settings --help)");
   return request;
 }
 

@@ -1,9 +1,9 @@
 #include "setup/setup_arguments.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {
@@ -28,10 +28,27 @@ TEST(SetupArgumentsTest, SettingsTakeDefaultsAndEndDirectoriesInABackslash) {
   EXPECT_FALSE(r.copyTemplates);
   EXPECT_FALSE(r.force);
 
-  const SettingsRequest all = settingsFrom(
-      {"--renegade", "A", "--output", "B", "--templates", "C", "--user-prefix", "U", "--bbslist-prefix", "B2",
-       "--lastcall-prefix=", "--nodelist-prefix", "NODES123", "--history-prefix", "H", "--shown-callers", "100",
-       "--shown-days", "1", "--copy-templates", "--force"});
+  const SettingsRequest all = settingsFrom({"--renegade",
+                                            "A",
+                                            "--output",
+                                            "B",
+                                            "--templates",
+                                            "C",
+                                            "--user-prefix",
+                                            "U",
+                                            "--bbslist-prefix",
+                                            "B2",
+                                            "--lastcall-prefix=",
+                                            "--nodelist-prefix",
+                                            "NODES123",
+                                            "--history-prefix",
+                                            "H",
+                                            "--shown-callers",
+                                            "100",
+                                            "--shown-days",
+                                            "1",
+                                            "--copy-templates",
+                                            "--force"});
   EXPECT_EQ(all.settings.text(SettingsField::userPrefix), "U");
   EXPECT_EQ(all.settings.text(SettingsField::bbsListPrefix), "B2");
   EXPECT_EQ(all.settings.text(SettingsField::lastCallersPrefix), "");  // an empty prefix names files by extension alone
@@ -114,9 +131,9 @@ TEST(SetupArgumentsTest, EachPageHasItsPrefixOption) {
 }
 
 TEST(SetupArgumentsTest, SampleOptions) {
-  const auto sample = std::get<SampleRequest>(parseSetupArguments(
-      {"sample", "--users", "7", "--callers=0", "--days", "3", "--bbses", "2", "--nodes", "255", "--shown-callers",
-       "100", "--today", "2026-06-15", "out"}));
+  const auto sample = std::get<SampleRequest>(
+      parseSetupArguments({"sample", "--users", "7", "--callers=0", "--days", "3", "--bbses", "2", "--nodes", "255",
+                           "--shown-callers", "100", "--today", "2026-06-15", "out"}));
   EXPECT_EQ(sample.dir, "out");
   EXPECT_EQ(sample.sizes.users, 7u);
   EXPECT_EQ(sample.sizes.callers, 0u);
@@ -179,7 +196,8 @@ TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
       {{"settings", "--output", "o", "--templates", "t"},
        "settings: --renegade must be given (see webtally-setup settings --help)"},
       {{"settings"}, "settings: --renegade, --output, --templates must be given (see webtally-setup settings --help)"},
-      {{"settings", "--renegade", "", "--output", "o", "--templates", "t"}, "--renegade wants a directory, not an empty text"},
+      {{"settings", "--renegade", "", "--output", "o", "--templates", "t"},
+       "--renegade wants a directory, not an empty text"},
       {{"settings", "--renegade", longest + "X", "--output", "o", "--templates", "t"},
        "--renegade takes at most 50 characters, and '" + longest + "X' has 51"},
       {{"settings", "--user-prefix", "TOOLONGXX", "--renegade", "r", "--output", "o", "--templates", "t"},

@@ -1,9 +1,9 @@
 #include "terminal/ansi_interpreter.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/screen_text.h"
 

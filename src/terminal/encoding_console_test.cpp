@@ -1,10 +1,10 @@
 #include "terminal/encoding_console.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {
@@ -32,8 +32,7 @@ TEST(EncodingConsole, ProducesTerminalBytes) {
          for (std::uint8_t ch : {13, 10, 8, 7, 0}) c.putChar(ch);
        },
        "\r\n\b\a"},
-      {"ESC is shown as its glyph, never sent raw", true, [](EncodingConsole& c) { c.putChar(27); },
-       "\x1b[37m\u2190"},
+      {"ESC is shown as its glyph, never sent raw", true, [](EncodingConsole& c) { c.putChar(27); }, "\x1b[37m\u2190"},
       {"colour off sends no sequences, not even at finish", false,
        [](EncodingConsole& c) {
          c.setForeground(31);
@@ -42,8 +41,7 @@ TEST(EncodingConsole, ProducesTerminalBytes) {
          c.finish();
        },
        "hi"},
-      {"first character states only its foreground", true, [](EncodingConsole& c) { write(c, "ab"); },
-       "\x1b[37mab"},
+      {"first character states only its foreground", true, [](EncodingConsole& c) { write(c, "ab"); }, "\x1b[37mab"},
       {"sequence only when the attribute changes", true,
        [](EncodingConsole& c) {
          c.setForeground(12);

@@ -1,11 +1,11 @@
 #include "terminal/key_decoder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "terminal/scan_codes.h"
 
@@ -149,7 +149,10 @@ TEST(KeyDecoderTest, DecodesBytesToKeyCodes) {
       {"ESC ESC is Esc, then a sequence", "\x1b\x1b[A", Codes{kEsc} + ext(K::up)},
       {"three ESCs and a sequence", "\x1b\x1b\x1bOP", Codes{kEsc, kEsc} + ext(K::f1)},
       {"Alt+x dropped as a pair", "\x1bxy", {'y'}},
-      {"Alt+digit dropped as a pair", "\x1b" "1y", {'y'}},
+      {"Alt+digit dropped as a pair",
+       "\x1b"
+       "1y",
+       {'y'}},
       {"Esc then Enter", "\x1b\r", {kEsc, 13}},
       {"Esc then DEL", "\x1b\x7f", {kEsc, 8}},
       {"Esc then Tab", "\x1b\t", {kEsc, 9}},
@@ -159,19 +162,58 @@ TEST(KeyDecoderTest, DecodesBytesToKeyCodes) {
       // UTF-8.
       {"two-byte character", "\xc3\xa9", {130}},
       {"three-byte character", "\xe2\x96\x91", {176}},
-      {"no code page 437 glyph", "\xe2\x82\xac" "a", {'a'}},
-      {"four-byte character without glyph", "\xf0\x9f\x98\x80" "a", {'a'}},
-      {"house glyph would be 127", "\xe2\x8c\x82" "a", {'a'}},
-      {"overlong three-byte form", "\xe0\x83\xa9" "a", {'a'}},
-      {"overlong four-byte form", "\xf0\x80\x83\xa9" "a", {'a'}},
-      {"overlong two-byte lead", "\xc1\xa9" "a", {'a'}},
-      {"C0 lead", "\xc0\x80" "a", {'a'}},
-      {"surrogate", "\xed\xa0\x80" "a", {'a'}},
-      {"beyond U+10FFFF", "\xf4\x90\x80\x80" "a", {'a'}},
-      {"F5 lead", "\xf5\x80\x80\x80" "a", {'a'}},
-      {"FF byte", "\xff" "a", {'a'}},
-      {"stray continuation byte", "\xa9" "a", {'a'}},
-      {"cut short by ASCII", "\xe2\x96" "a", {'a'}},
+      {"no code page 437 glyph",
+       "\xe2\x82\xac"
+       "a",
+       {'a'}},
+      {"four-byte character without glyph",
+       "\xf0\x9f\x98\x80"
+       "a",
+       {'a'}},
+      {"house glyph would be 127",
+       "\xe2\x8c\x82"
+       "a",
+       {'a'}},
+      {"overlong three-byte form",
+       "\xe0\x83\xa9"
+       "a",
+       {'a'}},
+      {"overlong four-byte form",
+       "\xf0\x80\x83\xa9"
+       "a",
+       {'a'}},
+      {"overlong two-byte lead",
+       "\xc1\xa9"
+       "a",
+       {'a'}},
+      {"C0 lead",
+       "\xc0\x80"
+       "a",
+       {'a'}},
+      {"surrogate",
+       "\xed\xa0\x80"
+       "a",
+       {'a'}},
+      {"beyond U+10FFFF",
+       "\xf4\x90\x80\x80"
+       "a",
+       {'a'}},
+      {"F5 lead",
+       "\xf5\x80\x80\x80"
+       "a",
+       {'a'}},
+      {"FF byte",
+       "\xff"
+       "a",
+       {'a'}},
+      {"stray continuation byte",
+       "\xa9"
+       "a",
+       {'a'}},
+      {"cut short by ASCII",
+       "\xe2\x96"
+       "a",
+       {'a'}},
       {"cut short by another character", "\xe2\x96\xc3\xa9", {130}},
       {"cut short by ESC", "\xc3\x1b[A", ext(K::up)},
       {"cut short by DEL", "\xc3\x7f", {8}},
@@ -198,8 +240,16 @@ TEST(KeyDecoderTest, TimeoutEndsWhatIsPending) {
       {"unfinished SS3", {"\x1bO", "P"}, {'P'}},
       {"unfinished Linux form", {"\x1b[[", "A"}, {'A'}},
       {"overlong sequence", {"\x1b[" + std::string(200, '1'), "A"}, {'A'}},
-      {"unfinished UTF-8 dropped", {"\xc3", "\xa9" "a"}, {'a'}},
-      {"unfinished three-byte UTF-8", {"\xe2\x96", "\x91" "a"}, {'a'}},
+      {"unfinished UTF-8 dropped",
+       {"\xc3",
+        "\xa9"
+        "a"},
+       {'a'}},
+      {"unfinished three-byte UTF-8",
+       {"\xe2\x96",
+        "\x91"
+        "a"},
+       {'a'}},
       {"nothing pending", {"a", "b"}, {'a', 'b'}},
       {"sequence after the wait decodes", {"\x1b", "\x1b[A"}, Codes{kEsc} + ext(scan_code::up)},
   };
@@ -259,8 +309,16 @@ TEST(KeyDecoderTest, CtrlCRequestsInterruptWithoutKey) {
   };
   const std::vector<Case> cases = {
       {"no Ctrl-C", "ab", {'a', 'b'}, false},
-      {"between keys", "a\x03" "b", {'a', 'b'}, true},
-      {"cutting a sequence short", "\x1b[1\x03" "b", {'b'}, true},
+      {"between keys",
+       "a\x03"
+       "b",
+       {'a', 'b'},
+       true},
+      {"cutting a sequence short",
+       "\x1b[1\x03"
+       "b",
+       {'b'},
+       true},
       {"after a lone ESC", "\x1b\x03", {kEsc}, true},
       {"cutting UTF-8 short", "\xc3\x03", {}, true},
       {"heart glyph is not Ctrl-C", "\xe2\x99\xa5", {}, false},

@@ -1,7 +1,5 @@
 #include "terminal/screen_renderer.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -10,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/cp437.h"
 #include "terminal/screen.h"
@@ -30,8 +30,8 @@ struct TerminalCell {
 };
 
 std::string describe(const TerminalCell& c) {
-  return "ch " + std::to_string(c.ch) + " fg " + std::to_string(c.foreground) + " bg " +
-         std::to_string(c.background) + (c.blink ? " blink" : "") + (c.reverse ? " reverse" : "");
+  return "ch " + std::to_string(c.ch) + " fg " + std::to_string(c.foreground) + " bg " + std::to_string(c.background) +
+         (c.blink ? " blink" : "") + (c.reverse ? " reverse" : "");
 }
 
 std::string printable(std::string_view bytes) {
@@ -397,9 +397,18 @@ TEST(ScreenRenderer, LaterFramesDrawOnlyChangesAndKeepTheTerminalInStep) {
          writeAt(s, 20, 1, "42", TextAttribute{12, 0, true});
          writeAt(s, 3, 7, "files", TextAttribute{0, 7, false});
        }},
-      {"one cell changes colour only", [](Screen& s) { writeAt(s, 5, 1, "e", TextAttribute{10, 4, false}); }},
-      {"one cell changes character only", [](Screen& s) { writeAt(s, 20, 1, "9", TextAttribute{12, 0, true}); }},
-      {"cells across a row end", [](Screen& s) { writeAt(s, 78, 3, "wxyz", TextAttribute{11, 0, false}); }},
+      {"one cell changes colour only",
+       [](Screen& s) {
+         writeAt(s, 5, 1, "e", TextAttribute{10, 4, false});
+       }},
+      {"one cell changes character only",
+       [](Screen& s) {
+         writeAt(s, 20, 1, "9", TextAttribute{12, 0, true});
+       }},
+      {"cells across a row end",
+       [](Screen& s) {
+         writeAt(s, 78, 3, "wxyz", TextAttribute{11, 0, false});
+       }},
       {"bottom right cell gets a background",
        [](Screen& s) {
          s.goTo(80, 25);
@@ -430,7 +439,10 @@ TEST(ScreenRenderer, LaterFramesDrawOnlyChangesAndKeepTheTerminalInStep) {
          s.setCursorVisible(false);
          s.goTo(10, 10);
        }},
-      {"text written while hidden", [](Screen& s) { writeAt(s, 10, 10, "busy", TextAttribute{15, 1, true}); }},
+      {"text written while hidden",
+       [](Screen& s) {
+         writeAt(s, 10, 10, "busy", TextAttribute{15, 1, true});
+       }},
       {"cursor shown again", [](Screen& s) { s.setCursorVisible(true); }},
       {"nothing changes", [](Screen&) {}},
   };
@@ -504,12 +516,9 @@ TEST(ScreenRenderer, MonochromeShowsNonBlackBackgroundsInReverseVideo) {
     bool reverse;
   };
   const std::vector<Case> cases = {
-      {"light grey on black", {7, 0, false}, false},
-      {"black on black", {0, 0, false}, false},
-      {"blinking yellow on black", {14, 0, true}, false},
-      {"black on light grey", {0, 7, false}, true},
-      {"bright white on blue", {15, 1, false}, true},
-      {"blinking light red on red", {12, 4, true}, true},
+      {"light grey on black", {7, 0, false}, false},      {"black on black", {0, 0, false}, false},
+      {"blinking yellow on black", {14, 0, true}, false}, {"black on light grey", {0, 7, false}, true},
+      {"bright white on blue", {15, 1, false}, true},     {"blinking light red on red", {12, 4, true}, true},
       {"light grey on brown", {7, 6, false}, true},
   };
   Screen screen;

@@ -1,9 +1,9 @@
 #include "terminal/screen.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/screen_text.h"
 
@@ -42,7 +42,12 @@ TEST(Screen, BottomLineScrollsAndNewLineTakesCurrentAttribute) {
   const std::vector<Case> cases = {
       {"line end", [](Screen& s) { s.lineEnd(); }, 1},
       {"line feed keeps column", [](Screen& s) { s.putChar(10); }, 41},
-      {"character in column 80 wraps", [](Screen& s) { s.goTo(80, 25); s.putChar('Z'); }, 1},
+      {"character in column 80 wraps",
+       [](Screen& s) {
+         s.goTo(80, 25);
+         s.putChar('Z');
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,8 +149,8 @@ TEST(Screen, GoToIgnoresPositionsOffTheScreen) {
     int expectedColumn, expectedRow;
   };
   const std::vector<Case> cases = {
-      {"column 0", 0, 5, 7, 9},      {"column 81", 81, 5, 7, 9},  {"row 0", 5, 0, 7, 9},
-      {"row 26", 5, 26, 7, 9},       {"negative", -1, -1, 7, 9},  {"both corners valid", 80, 25, 80, 25},
+      {"column 0", 0, 5, 7, 9}, {"column 81", 81, 5, 7, 9}, {"row 0", 5, 0, 7, 9},
+      {"row 26", 5, 26, 7, 9},  {"negative", -1, -1, 7, 9}, {"both corners valid", 80, 25, 80, 25},
       {"top left", 1, 1, 1, 1},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,10 @@
 #include "terminal/sgr.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {

@@ -179,7 +179,8 @@ bool MemoryFileSystem::directoryExists(const std::string& name) {
 std::unique_ptr<InputFile> MemoryFileSystem::openRead(const std::string& name) {
   countOperation("open", name);
   auto path = resolveExisting(name, *this, driveRootsOf(env_));
-  if (!path || kind(*path) != EntryKind::file) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
+  if (!path || kind(*path) != EntryKind::file)
+    throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
   return std::make_unique<MemoryInputFile>(*this, normalise(*path), name);
 }
 
@@ -199,7 +200,8 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createReplacing(const std::string&
   auto target = resolveForCreate(name, *this, driveRootsOf(env_));
   if (!target) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (directory not found)");
   const std::string full = normalise(*target);
-  if (kind(full) == EntryKind::directory) throw ioFailure(dos_error::accessDenied, "create of " + name + " (is a directory)");
+  if (kind(full) == EntryKind::directory)
+    throw ioFailure(dos_error::accessDenied, "create of " + name + " (is a directory)");
   const std::string base = full.substr(full.rfind('/') + 1);
   const std::string temp = normalise(parentOf(full) + "/." + base + "." + std::to_string(++tempCounter_) + ".tmp");
   return std::make_unique<MemoryOutputFile>(*this, temp, full, name);

@@ -1,7 +1,5 @@
 #include "support/record_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -10,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webtally {
 namespace {
@@ -33,17 +33,25 @@ TEST(TestRecordTest, FieldsLandAtTheirOffsetsLittleEndian) {
        std::string("\0\0\0\x80\0\0", 6)},
       {"s32 -1", [] { return TestRecord(6).s32(1, -1); }, std::string("\0\xFF\xFF\xFF\xFF\0", 6)},
       {"text: length byte, then the characters", [] { return TestRecord(6).text(1, "abc"); },
-       std::string("\0\x03" "abc\0", 6)},
+       std::string("\0\x03"
+                   "abc\0",
+                   6)},
       {"text keeps the bytes after it", [&] { return TestRecord::from(leftovers).text(0, "ab"); },
-       std::string("\x02" "ab\xEE\xEE\xEE", 6)},
+       std::string("\x02"
+                   "ab\xEE\xEE\xEE",
+                   6)},
       {"empty text is only its length byte", [&] { return TestRecord::from(leftovers).text(2, ""); },
        std::string("\xEE\xEE\0\xEE\xEE\xEE", 6)},
       {"text keeps NUL and high bytes", [] { return TestRecord(6).text(0, std::string("\0\xFF", 2)); },
        std::string("\x02\0\xFF\0\0\0", 6)},
       {"cutText cuts a longer value to the capacity", [] { return TestRecord(6).cutText(0, 3, "abcdef"); },
-       std::string("\x03" "abc\0\0", 6)},
+       std::string("\x03"
+                   "abc\0\0",
+                   6)},
       {"cutText keeps a shorter value whole", [&] { return TestRecord::from(leftovers).cutText(1, 4, "a"); },
-       std::string("\xEE\x01" "a\xEE\xEE\xEE", 6)},
+       std::string("\xEE\x01"
+                   "a\xEE\xEE\xEE",
+                   6)},
       {"raw has no length byte", [] { return TestRecord(6).raw(4, "hi"); }, std::string("\0\0\0\0hi", 6)},
       {"from keeps every byte it is given", [] { return TestRecord::from(std::string("\x01\0\x02", 3)); },
        std::string("\x01\0\x02", 3)},
