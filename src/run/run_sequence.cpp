@@ -50,7 +50,10 @@ PageInput pageInputOf(RunContext& ctx) {
 
 [[noreturn]] void showUsage(Console& console) {
   writeColoured(console, "`%usage: WEBTALLY `8<`7stat to generate`8>", 1);
-  writeColoured(console, "       `8(`7users`8,`7bbslist`8,`7lastcall`8,`7nodelist`8,`7history`8,`%all`8)", 1);
+  // The page words, each in grey after a dark comma, then "all".
+  std::string words = "       `8(";
+  for (const PageKind* kind : pageKinds()) words += "`7" + std::string(kind->word) + "`8,";
+  writeColoured(console, words + "`%all`8)", 1);
   writeColoured(console, "`%or:", 1);
   writeColoured(console, "       WEBTALLY `7config", 1);
   quietExit();
