@@ -1,6 +1,6 @@
-#include <array>
-
 #include "pages/page_kind.h"
+
+#include <array>
 
 namespace webtally {
 namespace {

@@ -1,10 +1,10 @@
+#include "pages/page_kind.h"
+
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "pages/page_kind.h"
 
 namespace webtally {
 namespace {
