@@ -32,8 +32,8 @@ class PageWriter {
     if (buffer_.size() >= kFlushBytes) flush();
   }
   void flush() {
-    if (!buffer_.empty()) file_.writeBlock(buffer_);
-    buffer_.reserve(kFlushBytes * 2);
+    if (!buffer_.empty()) file_.write(buffer_);
+    buffer_.clear();
   }
 
  private:

@@ -26,14 +26,6 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual void write(std::string_view bytes) = 0;
-  // Writes the bytes of `block` and gives it back empty, with room for the
-  // next block. An implementation may keep the bytes and write them while
-  // the caller fills the next block; a failure then shows at a later call
-  // or at commit(), never as success.
-  virtual void writeBlock(std::string& block) {
-    write(block);
-    block.clear();
-  }
   // Flushes, closes and renames the temporary file over the target.
   virtual void commit() = 0;
 };

@@ -1,12 +1,8 @@
 #include "platform/file_system_posix.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -101,121 +97,22 @@ class PosixInputFile : public InputFile {
   std::string name_;
 };
 
-// Writes blocks of a page on a thread of its own, so that the next block
-// is filled while the last one goes to the file: one block in the writer's
-// hands, one being filled, whatever the size of the page. The first failed
-// write stops the writer; its report is thrown by the next call.
-class BlockWriter {
- public:
-  BlockWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)), thread_([this] { run(); }) {}
-
-  ~BlockWriter() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  BlockWriter(const BlockWriter&) = delete;
-  BlockWriter& operator=(const BlockWriter&) = delete;
-
-  // Hands `block` to the writer and gives back an empty one.
-  void hand(std::string& block) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return !busy_ || failure_; });
-    throwFailure();
-    std::swap(block, pending_);
-    block.clear();
-    busy_ = true;
-    lock.unlock();
-    wake_.notify_one();
-  }
-
-  // Waits until every block handed over is written.
-  void finish() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return !busy_ || failure_; });
-    throwFailure();
-  }
-
-  // Writes `bytes` at once, after the blocks handed over.
-  void writeNow(std::string_view bytes) {
-    finish();
-    writeAll(bytes);
-  }
-
- private:
-  void run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return busy_ || stopping_; });
-      if (!busy_) return;
-      lock.unlock();
-      int err = 0;
-      try {
-        writeAll(pending_);
-      } catch (const ProcessExit&) {
-        err = lastErrno_;
-      }
-      lock.lock();
-      if (err != 0) failure_ = err;
-      busy_ = false;
-      done_.notify_all();
-    }
-  }
-
-  void throwFailure() {
-    if (failure_) failWithErrno(failure_, dos_error::writeError, "write", name_);
-  }
-
-  void writeAll(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        lastErrno_ = errno;
-        failWithErrno(errno, dos_error::writeError, "write", name_);
-      }
-      done += static_cast<std::size_t>(put);
-    }
-  }
-
-  const int fd_;
-  const std::string name_;
-  std::mutex mutex_;
-  std::condition_variable wake_;  // a block to write, or the end
-  std::condition_variable done_;  // a block written
-  std::string pending_;           // the block being written
-  bool busy_ = false;             // whether pending_ holds a block
-  bool stopping_ = false;
-  int failure_ = 0;     // errno of the first failed write
-  int lastErrno_ = 0;   // the writing thread's own
-  std::thread thread_;  // last: it starts once the rest is ready
-};
-
 class PosixOutputFile : public OutputFile {
  public:
   PosixOutputFile(int fd, std::string tempPath, std::string targetPath, std::string name)
       : fd_(fd), tempPath_(std::move(tempPath)), targetPath_(std::move(targetPath)), name_(std::move(name)) {}
 
   ~PosixOutputFile() override {
-    writer_.reset();  // stops the writer before the file goes
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) ::unlink(tempPath_.c_str());
   }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
-  void write(std::string_view bytes) override { writer().writeNow(bytes); }
-
-  // Large blocks go to the file on the writer's thread.
-  void writeBlock(std::string& block) override { writer().hand(block); }
+  // Writes go straight to the temporary file; callers write in large blocks.
+  void write(std::string_view bytes) override { writeAll(bytes); }
 
   void commit() override {
-    if (writer_) writer_->finish();
-    writer_.reset();
     // The new content must be on disk before it replaces the old one, or a
     // crash right after the rename could leave an empty file behind.
     if (::fsync(fd_) != 0 && errno != EINVAL) failWithErrno(errno, dos_error::writeError, "write", name_);
@@ -229,16 +126,22 @@ class PosixOutputFile : public OutputFile {
   }
 
  private:
-  BlockWriter& writer() {
-    if (!writer_) writer_ = std::make_unique<BlockWriter>(fd_, name_);
-    return *writer_;
+  void writeAll(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        failWithErrno(errno, dos_error::writeError, "write", name_);
+      }
+      done += static_cast<std::size_t>(put);
+    }
   }
 
   int fd_;
   std::string tempPath_;
   std::string targetPath_;
   std::string name_;
-  std::unique_ptr<BlockWriter> writer_;
   bool committed_ = false;
 };
 
