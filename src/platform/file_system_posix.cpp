@@ -110,7 +110,10 @@ class PosixOutputFile : public OutputFile {
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
   // Writes go straight to the temporary file; callers write in large blocks.
-  void write(std::string_view bytes) override { writeAll(bytes); }
+  void write(std::string_view bytes) override {
+    writeAll(bytes);
+    startWriteBack();
+  }
 
   void commit() override {
     // The new content must be on disk before it replaces the old one, or a
@@ -136,12 +139,29 @@ class PosixOutputFile : public OutputFile {
       }
       done += static_cast<std::size_t>(put);
     }
+    written_ += static_cast<off_t>(bytes.size());
+  }
+
+  // Hands what was written so far to the disk without waiting for it, a
+  // few megabytes at a time: the disk then works while the rest of the page
+  // is made, and commit's flush has little left to do. Where the system
+  // cannot do this, the flush does it all, as before.
+  void startWriteBack() {
+#ifdef __linux__
+    constexpr off_t kStep = 8 << 20;
+    const off_t end = written_;
+    if (end - writtenBack_ < kStep) return;
+    ::sync_file_range(fd_, writtenBack_, end - writtenBack_, SYNC_FILE_RANGE_WRITE);
+    writtenBack_ = end;
+#endif
   }
 
   int fd_;
   std::string tempPath_;
   std::string targetPath_;
   std::string name_;
+  off_t written_ = 0;
+  off_t writtenBack_ = 0;
   bool committed_ = false;
 };
 
