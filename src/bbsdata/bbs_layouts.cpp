@@ -47,6 +47,21 @@ constexpr BbsListLayout kBbsList = makeLayout<BbsListField>(  //
         {BbsListField::bbsSoftware, {"bbsSoftware", K::text, 213, 17}},
         {BbsListField::description, {"description", K::text, 231, 60}},
         {BbsListField::description2, {"description2", K::text, 292, 60}},
+        {BbsListField::next, {"next", K::absent, 0}},
+    });
+
+constexpr BbsListLayout kBbsListLinked = makeLayout<BbsListField>(  //
+    "BBSLIST.BBS", 256,
+    {
+        {BbsListField::bbsPhone, {"bbsPhone", K::text, 0, 20}},
+        {BbsListField::bbsName, {"bbsName", K::text, 21, 30}},
+        {BbsListField::sysopName, {"sysopName", K::text, 52, 30}},
+        {BbsListField::description, {"description", K::text, 83, 60}},
+        {BbsListField::bbsSoftware, {"bbsSoftware", K::text, 144, 8}},
+        {BbsListField::telnetUrl, {"telnetUrl", K::absent, 0}},
+        {BbsListField::websiteUrl, {"websiteUrl", K::absent, 0}},
+        {BbsListField::description2, {"description2", K::absent, 0}},
+        {BbsListField::next, {"next", K::s32, 174}},
     });
 
 constexpr LastCallerLayout kLastCallers = makeLayout<LastCallerField>(  //
@@ -92,10 +107,130 @@ constexpr HistoryLayout kHistory = makeLayout<HistoryField>(  //
         {HistoryField::downloadKbytes, {"downloadKbytes", K::s32, 61}},
     });
 
-constexpr BbsLayouts kY2k{"y2k", kSystem, kUsers, kBbsList, kLastCallers, kNodes, kHistory};
+// No file of this kind.
+constexpr BbsListLayout kNoList{"", 0, {}};
+
+constexpr BbsLayouts kY2k{"y2k",        kSystem, kUsers,   kBbsList, kNoList, kBbsListLinked,
+                          kLastCallers, kNodes,  kHistory, {0, 0},   false};
+
+// Renegade 1.19 to 1.40, field by field. MULTNODE.DAT is kept in the data
+// directory: its directory is the data directory's field.
+
+constexpr SystemLayout k119System = makeLayout<SystemField>(  //
+    "RENEGADE.DAT", 11392,
+    {
+        {SystemField::dataPath, {"dataPath", K::text, 275, 40}},
+        {SystemField::nodeDataPath, {"nodeDataPath", K::text, 275, 40}},
+        {SystemField::bbsName, {"bbsName", K::text, 808, 40}},
+        {SystemField::bbsPhone, {"bbsPhone", K::text, 901, 12}},
+        {SystemField::sysopName, {"sysopName", K::text, 849, 30}},
+        {SystemField::totalCalls, {"totalCalls", K::s32, 1704}},
+        {SystemField::totalUsers, {"totalUsers", K::s16, 1660}},
+        {SystemField::daysOnline, {"daysOnline", K::u16, 1678}},
+        {SystemField::totalTime, {"totalTime", K::s32, 1716}},
+        {SystemField::totalPosts, {"totalPosts", K::s32, 1720}},
+        {SystemField::totalDownloads, {"totalDownloads", K::s32, 1724}},
+        {SystemField::totalUploads, {"totalUploads", K::s32, 1728}},
+    });
+
+constexpr UserLayout k119Users = makeLayout<UserField>(  //
+    "USERS.DAT", 562,
+    {
+        {UserField::userName, {"userName", K::text, 0, 36}},
+        {UserField::realName, {"realName", K::text, 37, 36}},
+        {UserField::location, {"location", K::text, 105, 30}},
+        {UserField::birthDate, {"birthDate", K::s32, 418}},
+        {UserField::lastOnTime, {"lastOnTime", K::s32, 426}},
+        {UserField::deleted, {"deleted", K::flag, 560, 0, 0x02}},
+        {UserField::sex, {"sex", K::u8, 400}},
+    });
+
+constexpr BbsListLayout k119BbsList = makeLayout<BbsListField>(  //
+    "BBSLIST.DAT", 595,
+    {
+        {BbsListField::bbsName, {"bbsName", K::text, 8, 30}},
+        {BbsListField::sysopName, {"sysopName", K::text, 39, 30}},
+        {BbsListField::telnetUrl, {"telnetUrl", K::text, 70, 60}},
+        {BbsListField::websiteUrl, {"websiteUrl", K::text, 131, 60}},
+        {BbsListField::bbsPhone, {"bbsPhone", K::text, 192, 20}},
+        {BbsListField::bbsSoftware, {"bbsSoftware", K::text, 213, 8}},
+        {BbsListField::description, {"description", K::text, 231, 60}},
+        {BbsListField::description2, {"description2", K::text, 292, 60}},
+        {BbsListField::next, {"next", K::absent, 0}},
+    });
+
+constexpr BbsListLayout k119BbsListWide = makeLayout<BbsListField>(  //
+    "BBSLIST.DAT", 706,
+    {
+        {BbsListField::bbsName, {"bbsName", K::text, 14, 30}},
+        {BbsListField::sysopName, {"sysopName", K::text, 45, 30}},
+        {BbsListField::telnetUrl, {"telnetUrl", K::text, 76, 60}},
+        {BbsListField::websiteUrl, {"websiteUrl", K::text, 137, 60}},
+        {BbsListField::bbsPhone, {"bbsPhone", K::text, 198, 20}},
+        {BbsListField::bbsSoftware, {"bbsSoftware", K::text, 250, 12}},
+        {BbsListField::description, {"description", K::text, 338, 60}},
+        {BbsListField::description2, {"description2", K::text, 399, 60}},
+        {BbsListField::next, {"next", K::absent, 0}},
+    });
+
+constexpr NodeLayout k119Nodes = makeLayout<NodeField>(  //
+    "MULTNODE.DAT", 228,
+    {
+        {NodeField::nodeUser, {"nodeUser", K::u16, 0}},
+        {NodeField::userName, {"userName", K::text, 2, 36}},
+        {NodeField::location, {"location", K::text, 39, 30}},
+        {NodeField::sex, {"sex", K::u8, 70}},
+        {NodeField::age, {"age", K::u8, 71}},
+        {NodeField::logonTime, {"logonTime", K::s32, 72}},
+        {NodeField::description, {"description", K::text, 77, 50}},
+        {NodeField::invisible, {"invisible", K::flag, 128, 0, 0x20}},
+    });
+
+// The day is a stored moment (local midnight and a second), not a text.
+constexpr HistoryLayout k119History = makeLayout<HistoryField>(  //
+    "HISTORY.DAT", 132,
+    {
+        {HistoryField::historyDate, {"historyDate", K::s32, 0}},
+        {HistoryField::callers, {"callers", K::s32, 8}},
+        {HistoryField::newUsers, {"newUsers", K::s32, 12}},
+        {HistoryField::messagePosts, {"messagePosts", K::s32, 16}},
+        {HistoryField::emailSent, {"emailSent", K::s32, 20}},
+        {HistoryField::feedbackSent, {"feedbackSent", K::s32, 24}},
+        {HistoryField::errors, {"errors", K::s32, 28}},
+        {HistoryField::uploads, {"uploads", K::s32, 32}},
+        {HistoryField::downloads, {"downloads", K::s32, 36}},
+        {HistoryField::uploadKbytes, {"uploadKbytes", K::s32, 40}},
+        {HistoryField::downloadKbytes, {"downloadKbytes", K::s32, 44}},
+    });
+
+// The two values these versions store for a birth date nobody gave.
+constexpr BbsLayouts k119{"1.19",  k119System,   k119Users, k119BbsList, k119BbsListWide,
+                          kNoList, kLastCallers, k119Nodes, k119History, {-2145916799, -2146003199},
+                          true};
+
+// The sizes of RENEGADE.DAT that these versions write (every field read
+// sits at the same offset in all four).
+constexpr std::array<std::uint64_t, 4> k119SystemSizes = {11392, 11422, 11471, 11473};
 
 }  // namespace
 
 const BbsLayouts& y2kLayouts() { return kY2k; }
+
+const BbsLayouts& r119Layouts() { return k119; }
+
+LayoutChoice layoutsBySize(std::uint64_t size) {
+  const std::string start = "RENEGADE.DAT is " + std::to_string(size) + " bytes: ";
+  for (std::uint64_t known : k119SystemSizes) {
+    if (size == known) return {&k119, start + "Renegade 1.19 to 1.40"};
+  }
+  if (size == kSystem.size) return {&kY2k, start + "Renegade Y2K"};
+  return {&kY2k, start + "unknown size, read as the documented layout"};
+}
+
+const BbsLayouts* layoutsNamed(std::string_view name) {
+  if (name == kY2k.name) return &kY2k;
+  if (name == k119.name) return &k119;
+  return nullptr;
+}
 
 }  // namespace webtally

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "bbsdata/record_layout.h"
 
 namespace webtally {
@@ -37,6 +42,7 @@ enum class BbsListField {
   bbsSoftware,
   description,
   description2,
+  next,  // in a list of linked records: the index of the next, -1 at the end
   count
 };
 
@@ -98,19 +104,49 @@ using NodeView = RecordView<NodeField>;
 using HistoryView = RecordView<HistoryField>;
 
 // The layouts of all the BBS's files as one version of the BBS writes them.
+// A layout of size 0 stands for a file this version does not have.
 struct BbsLayouts {
   std::string_view name;
   SystemLayout system;
   UserLayout users;
   BbsListLayout bbsList;
+  // BBSLIST.DAT with records of another size, which the file's size tells
+  // apart from `bbsList`.
+  BbsListLayout bbsListWide;
+  // BBSLIST.BBS: the list as records linked by their `next` field, read
+  // where there is no BBSLIST.DAT.
+  BbsListLayout bbsListLinked;
   LastCallerLayout lastCallers;
   NodeLayout nodes;
   HistoryLayout history;
+  // Birth dates that stand for "no date" (shown as none); 0 where unused.
+  std::array<std::int32_t, 2> noDates;
+  // Whether a logoff time of 0 means that the caller is still on.
+  bool zeroLogoffIsOnline;
 };
 
 // The files of Renegade Y2K (RENEGADE.DAT of 9473 bytes, USERS.DAT 512,
 // LASTON.DAT 128, MULTNODE.DAT 198, HISTORY.DAT 65), with a BBSLIST.DAT of
-// 603-byte records.
+// 603-byte records, or the list in BBSLIST.BBS (256-byte linked records).
 const BbsLayouts& y2kLayouts();
+
+// The files of Renegade 1.19 to 1.40 (RENEGADE.DAT of 11392 to 11473 bytes,
+// USERS.DAT 562, BBSLIST.DAT 595 or 706, LASTON.DAT 128, MULTNODE.DAT 228
+// under the data directory, HISTORY.DAT 132).
+const BbsLayouts& r119Layouts();
+
+// How the layouts of a board were chosen, for telling the sysop.
+struct LayoutChoice {
+  const BbsLayouts* layouts;
+  std::string reason;  // "RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40"
+};
+
+// The layouts of a board whose RENEGADE.DAT has `size` bytes: 11392,
+// 11422, 11471 and 11473 are Renegade 1.19 to 1.40, any other size is
+// read as Renegade Y2K's.
+LayoutChoice layoutsBySize(std::uint64_t size);
+
+// The layouts named "y2k" or "1.19"; nullptr for any other name.
+const BbsLayouts* layoutsNamed(std::string_view name);
 
 }  // namespace webtally

@@ -21,6 +21,9 @@ enum class ValueKind : std::uint8_t {
   text,
   // One bit (`bit`, a mask) of the byte at the field's offset.
   flag,
+  // A field this version's record does not have: it reads as an empty text
+  // or 0, and writing it does nothing.
+  absent,
 };
 
 // Where one field of a record sits and how it is stored.
@@ -62,6 +65,8 @@ constexpr std::size_t fieldWidth(const FieldLayout& field) {
       return 4;
     case ValueKind::text:
       return std::size_t{1} + field.capacity;
+    case ValueKind::absent:
+      break;
   }
   return 0;
 }
@@ -114,7 +119,14 @@ class RecordView {
 
   RecordBytes bytes() const { return bytes_; }
 
-  std::string_view text(Id id) const { return readCountedText(bytes_, (*layout_)[id].offset); }
+  std::string_view text(Id id) const {
+    const FieldLayout& field = (*layout_)[id];
+    if (field.kind == ValueKind::absent) return {};
+    return readCountedText(bytes_, field.offset);
+  }
+
+  // Whether this record has the field at all.
+  bool has(Id id) const { return (*layout_)[id].kind != ValueKind::absent; }
 
   // A number of any of the integer kinds, widened.
   std::int32_t number(Id id) const {
@@ -127,6 +139,8 @@ class RecordView {
         return readU16(bytes_, field.offset);
       case ValueKind::s16:
         return readS16(bytes_, field.offset);
+      case ValueKind::absent:
+        return 0;
       case ValueKind::s32:
       case ValueKind::text:
         break;
@@ -137,6 +151,7 @@ class RecordView {
   // A flag field's bit; any other field is true when its first byte is not 0.
   bool flag(Id id) const {
     const FieldLayout& field = (*layout_)[id];
+    if (field.kind == ValueKind::absent) return false;
     const std::uint8_t byte = readU8(bytes_, field.offset);
     return field.kind == ValueKind::flag ? (byte & field.bit) != 0 : byte != 0;
   }
@@ -157,6 +172,7 @@ class RecordWriter {
 
   RecordWriter& text(Id id, std::string_view value) {
     const FieldLayout& field = (*layout_)[id];
+    if (field.kind == ValueKind::absent) return *this;
     writeCountedString(bytes_, field.offset, field.capacity, value);
     return *this;
   }
@@ -176,6 +192,8 @@ class RecordWriter {
       case ValueKind::text:
         writeS32(bytes_, field.offset, value);
         break;
+      case ValueKind::absent:
+        break;
     }
     return *this;
   }
@@ -192,6 +210,7 @@ class RecordWriter {
   // Sets or clears a flag field's bit, keeping the other bits of its byte.
   RecordWriter& flag(Id id, bool on) {
     const FieldLayout& field = (*layout_)[id];
+    if (field.kind == ValueKind::absent) return *this;
     if (field.kind != ValueKind::flag) {
       writeU8(bytes_, field.offset, on ? 1 : 0);
       return *this;
