@@ -44,7 +44,11 @@ namespace webtally {
 
 void readFirstRecord(FileSystem& fs, const std::string& name, std::span<std::uint8_t> out) {
   auto file = fs.openRead(name);
-  if (file->readAt(0, out) < out.size()) {
+  readFirstRecord(*file, name, out);
+}
+
+void readFirstRecord(InputFile& file, const std::string& name, std::span<std::uint8_t> out) {
+  if (file.readAt(0, out) < out.size()) {
     throw ioFailure(dos_error::readError, "read of " + name + " record 0 (read past end of file)");
   }
 }

@@ -40,5 +40,7 @@ namespace webtally {
 // Opens `name` and reads its first out.size() bytes (its first record) into
 // `out`; a shorter file is a read past its end.
 void readFirstRecord(FileSystem& fs, const std::string& name, std::span<std::uint8_t> out);
+// The same from a file already open, named `name` in the failure report.
+void readFirstRecord(InputFile& file, const std::string& name, std::span<std::uint8_t> out);
 
 }  // namespace webtally

@@ -19,6 +19,23 @@ constexpr std::array<TagDef, 8> kTags = {{
     {"<!--bbsdesc2-->", htmlField<kLayout, F::description2>},
 }};
 
+// Records of the wide kind where the file's size fits them and not the
+// others.
+void fitToFile(BbsLayouts& layouts, std::uint64_t fileSize) {
+  const std::size_t wide = layouts.bbsListWide.size;
+  if (wide != 0 && fileSize % wide == 0 && fileSize % layouts.bbsList.size != 0) layouts.bbsList = layouts.bbsListWide;
+}
+
+bool adoptLinked(BbsLayouts& layouts) {
+  if (layouts.bbsListLinked.size == 0) return false;
+  layouts.bbsList = layouts.bbsListLinked;
+  return true;
+}
+
+std::int64_t nextLinked(const BbsLayouts& layouts, RecordBytes record) {
+  return BbsListView(record, layouts.bbsList).number(F::next);
+}
+
 }  // namespace
 
 // The other boards: every entry of the list.
@@ -32,6 +49,8 @@ const PageKind kBbsListPage{
     "BBSLIST.DAT",
     DataDirectory::data,
     [](const BbsLayouts& layouts) { return layouts.bbsList.size; },
+    fitToFile,
+    {"BBSLIST.BBS", "bbslist.bbs... ", adoptLinked, nextLinked},
     listing::fromFirst,
     listing::always,
     "`%generating bbslist... ",

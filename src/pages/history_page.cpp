@@ -1,5 +1,6 @@
 #include <array>
 
+#include "datetime/date_text.h"
 #include "pages/tag_values.h"
 
 namespace webtally {
@@ -9,7 +10,15 @@ using F = HistoryField;
 constexpr auto kLayout = &BbsLayouts::history;
 
 constexpr std::array<TagDef, 11> kTags = {{
-    {"<!--bbsdate-->", htmlField<kLayout, F::historyDate>},
+    {"<!--bbsdate-->",
+     [](const RowInput& row, std::string& out) -> Filled {
+       // Stored as a text, or as a moment of the day (a day, not a moment:
+       // shown with no time-zone shift).
+       if (row.layouts.history[F::historyDate].kind == ValueKind::text)
+         return htmlField<kLayout, F::historyDate>(row, out);
+       appendStamp(out, HistoryView(row.record, row.layouts.history).number(F::historyDate), StampStyle::date, 0);
+       return Filled::plain;
+     }},
     {"<!--callers-->", numberField<kLayout, F::callers>},
     {"<!--newusers-->", numberField<kLayout, F::newUsers>},
     {"<!--msgposts-->", numberField<kLayout, F::messagePosts>},
@@ -36,6 +45,8 @@ const PageKind kHistoryPage{
     "HISTORY.DAT",
     DataDirectory::data,
     [](const BbsLayouts& layouts) { return layouts.history.size; },
+    nullptr,
+    {},
     [](const SettingsRecord& settings, std::int64_t count) {
       return listing::lastOnes(count, settings.dailyStatsLength());
     },

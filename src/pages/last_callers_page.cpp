@@ -25,7 +25,14 @@ constexpr std::array<TagDef, 8> kTags = {{
     {"<!--callspeed-->", numberField<kLayout, F::callSpeed>},
     {"<!--logontime-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::logonTime); }},
     {"<!--logofftime-->",
-     [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::logoffTime); }},
+     [](const RowInput& row, std::string& out) -> Filled {
+       // Some versions store 0 while the caller is still on.
+       if (row.layouts.zeroLogoffIsOnline && call(row).number(F::logoffTime) == 0) {
+         out += std::string_view("online");
+         return Filled::plain;
+       }
+       return stamp(row, out, F::logoffTime);
+     }},
     {"<!--newuser-->",
      [](const RowInput& row, std::string& out) -> Filled {
        if (call(row).flag(F::newUser)) out += '*';
@@ -46,6 +53,8 @@ const PageKind kLastCallersPage{
     "LASTON.DAT",
     DataDirectory::data,
     [](const BbsLayouts& layouts) { return layouts.lastCallers.size; },
+    nullptr,
+    {},
     [](const SettingsRecord& settings, std::int64_t count) {
       return listing::lastOnes(count, settings.lastCallersLength());
     },

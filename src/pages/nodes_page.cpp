@@ -75,6 +75,8 @@ const PageKind kNodesPage{
     "MULTNODE.DAT",
     DataDirectory::nodes,
     [](const BbsLayouts& layouts) { return layouts.nodes.size; },
+    nullptr,
+    {},
     listing::fromFirst,
     [](const BbsLayouts& layouts, RecordBytes record) { return !NodeView(record, layouts.nodes).flag(F::invisible); },
     "`%generating node listing... ",

@@ -49,6 +49,20 @@ struct TagDef {
 // Which system-record directory holds a page's data file.
 enum class DataDirectory { data, nodes };
 
+// A file some versions keep a page's records in instead of the data file:
+// records linked from record 0 on, each naming the next.
+struct LinkedFile {
+  // Empty: the kind has no such file.
+  std::string_view fileName;
+  // The console text after "from " and the directory while it is read.
+  std::string_view readingText;
+  // Puts the linked file's layout in place of the data file's; false where
+  // the board's version has no such file.
+  bool (*adopt)(BbsLayouts& layouts);
+  // The index of the record after `record`; negative at the end.
+  std::int64_t (*next)(const BbsLayouts& layouts, RecordBytes record);
+};
+
 // Everything that makes one page kind what it is. generatePage, template
 // expansion, the row filler, the command words and the setup tool walk
 // these descriptors; nothing else knows a page kind's rules.
@@ -67,6 +81,11 @@ struct PageKind {
   std::string_view fileName;
   DataDirectory directory;
   std::size_t (*recordSize)(const BbsLayouts& layouts);
+  // Fits the layouts to the data file found, of `fileSize` bytes, where its
+  // size tells between record layouts; nullptr where there is no choice.
+  void (*fitToFile)(BbsLayouts& layouts, std::uint64_t fileSize);
+  // Where the records may be instead when the data file is missing.
+  LinkedFile linked;
 
   // The index of the first record looked at, of `count`.
   std::int64_t (*firstListed)(const SettingsRecord& settings, std::int64_t count);

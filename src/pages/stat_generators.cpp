@@ -14,11 +14,21 @@ void generatePage(const PageInput& input, const PageKind& kind) {
 
   const std::string directory =
       kind.directory == DataDirectory::nodes ? input.system.nodeDataPath() : input.system.dataPath();
-  const std::string dataFile = directory + std::string(kind.fileName);
+  // The page's own copy: which file is found may change how it is read.
+  BbsLayouts layouts = input.layouts;
+  std::string dataFile = directory + std::string(kind.fileName);
+  Listing listing = Listing::inOrder;
   if (!input.fs.fileExists(dataFile)) {
-    if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal));
-    writeColoured(input.console, "`@can't find " + directory + std::string(kind.skipText), 1);
-    return;
+    const std::string linkedFile = directory + std::string(kind.linked.fileName);
+    if (!kind.linked.fileName.empty() && kind.linked.adopt(layouts) && input.fs.fileExists(linkedFile)) {
+      dataFile = linkedFile;
+      listing = Listing::linked;
+      writeColoured(input.console, "`7from " + directory + std::string(kind.linked.readingText), 0);
+    } else {
+      if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal));
+      writeColoured(input.console, "`@can't find " + directory + std::string(kind.skipText), 1);
+      return;
+    }
   }
 
   const std::string prefix = input.settings.text(kind.prefixField);
@@ -27,8 +37,11 @@ void generatePage(const PageInput& input, const PageKind& kind) {
   if (!input.fs.fileExists(templateBase + ".htt")) fatalError("can't find " + templateBase + ".htt!");
 
   auto data = input.fs.openRead(dataFile);
-  RecordStream records(*data, kind.recordSize(input.layouts), dataFile);
-  expandTemplate(input, kind, prefix, records);
+  if (listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(layouts, data->size());
+  const PageInput fitted{input.console, input.fs,    input.settings,        input.system,
+                         layouts,       input.today, input.zoneOffsetHours, input.templatePath};
+  RecordStream records(*data, kind.recordSize(layouts), dataFile);
+  expandTemplate(fitted, kind, prefix, records, listing);
   writeColoured(input.console, "`0done.", 1);
 }
 

@@ -16,6 +16,11 @@ std::string pageHeaderLine();
 // and each line holding "<!--liststats-->" gets, in place of that tag, the
 // row template `prefix` + ".htt" filled once for every listed record of
 // `records`. The page replaces the old one only once it is complete.
-void expandTemplate(const PageInput& input, const PageKind& kind, const std::string& prefix, RecordStream& records);
+// Records are listed in file order from the kind's first; from a linked
+// file they are listed in the order of their links instead.
+enum class Listing { inOrder, linked };
+
+void expandTemplate(const PageInput& input, const PageKind& kind, const std::string& prefix, RecordStream& records,
+                    Listing listing = Listing::inOrder);
 
 }  // namespace webtally

@@ -10,6 +10,16 @@ using F = UserField;
 
 UserView user(const RowInput& row) { return UserView(row.record, row.layouts.users); }
 
+// Whether the user gave no birth date: some versions store one of two
+// marks for that.
+bool noBirthDate(const RowInput& row) {
+  const std::int32_t birth = user(row).number(F::birthDate);
+  for (std::int32_t mark : row.layouts.noDates) {
+    if (mark != 0 && birth == mark) return true;
+  }
+  return false;
+}
+
 Filled stamp(const RowInput& row, std::string& out, F field) {
   appendStamp(out, user(row).number(field), StampStyle::date, row.zoneOffsetHours);
   return Filled::plain;
@@ -21,9 +31,13 @@ constexpr std::array<TagDef, 8> kTags = {{
     {"<!--realname-->",
      [](const RowInput& row, std::string& out) -> Filled { return appendName(out, user(row).text(F::realName)); }},
     {"<!--location-->", htmlField<&BbsLayouts::users, F::location>},
-    {"<!--birthdate-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::birthDate); }},
+    {"<!--birthdate-->",
+     [](const RowInput& row, std::string& out) -> Filled {
+       return noBirthDate(row) ? Filled::plain : stamp(row, out, F::birthDate);
+     }},
     {"<!--age-->",
      [](const RowInput& row, std::string& out) -> Filled {
+       if (noBirthDate(row)) return Filled::plain;
        appendInt(out, ageOn(user(row).number(F::birthDate), row.today));
        return Filled::plain;
      }},
@@ -52,6 +66,8 @@ const PageKind kUsersPage{
     "USERS.DAT",
     DataDirectory::data,
     [](const BbsLayouts& layouts) { return layouts.users.size; },
+    nullptr,
+    {},
     listing::fromSecond,
     [](const BbsLayouts& layouts, RecordBytes record) { return !UserView(record, layouts.users).flag(F::deleted); },
     "`%generating userlist... ",

@@ -29,6 +29,8 @@ struct RunContext : Services {
   SystemRecord system;
   // The template directory all template names are built from.
   std::string workingTemplatePath;
+  // The layouts of the board's files, chosen when RENEGADE.DAT is read.
+  const BbsLayouts* layouts = &y2kLayouts();
 };
 
 }  // namespace webtally

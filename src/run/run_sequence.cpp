@@ -1,5 +1,7 @@
 #include "run/run_sequence.h"
 
+#include <optional>
+
 #include "base/fatal.h"
 #include "base/text_utils.h"
 #include "base/version.h"
@@ -22,11 +24,27 @@ void writeBanner(Console& console) {
   writeColoured(console, "`8" + std::string(47, '-'), 2);
 }
 
+// The layouts the sysop asked for in WEBTALLY_LAYOUT, or nullptr to choose
+// them by the size of RENEGADE.DAT.
+const BbsLayouts* forcedLayouts(const Environment& env) {
+  const std::optional<std::string> name = env.get("WEBTALLY_LAYOUT");
+  if (!name || name->empty()) return nullptr;
+  if (const BbsLayouts* layouts = layoutsNamed(*name)) return layouts;
+  fatalError("WEBTALLY_LAYOUT is \"" + *name + "\": use y2k or 1.19!");
+}
+
+// Reads the system record, and with it learns how the board's files are
+// laid out: once, for the whole run.
 void loadSystemRecord(RunContext& ctx) {
   const std::string path = ctx.settings.renegadePath();
   const std::string name = path + "renegade.dat";
   if (!ctx.fs.fileExists(name)) fatalError("can't find " + path + "RENEGADE.DAT!");
-  readFirstRecord(ctx.fs, name, ctx.system.bytes());
+  const BbsLayouts* layouts = forcedLayouts(ctx.env);
+  const auto file = ctx.fs.openRead(name);
+  if (layouts == nullptr) layouts = layoutsBySize(file->size()).layouts;
+  ctx.layouts = layouts;
+  ctx.system = SystemRecord(layouts->system);
+  readFirstRecord(*file, name, ctx.system.bytes());
 }
 
 // The page kind whose word is `upperCaseWord`, or nullptr.
@@ -42,7 +60,7 @@ PageInput pageInputOf(RunContext& ctx) {
                    ctx.fs,
                    ctx.settings,
                    ctx.system,
-                   y2kLayouts(),
+                   *ctx.layouts,
                    todayText(ctx.clock.today()),
                    zoneOffsetHours(ctx.env),
                    ctx.workingTemplatePath};
