@@ -13,11 +13,10 @@ UserView user(const RowInput& row) { return UserView(row.record, row.layouts.use
 // Whether the user gave no birth date: some versions store one of two
 // marks for that.
 bool noBirthDate(const RowInput& row) {
+  const std::array<std::int32_t, 2>& marks = row.layouts.noDates;
+  if (marks[0] == 0) return false;  // the version has no such marks
   const std::int32_t birth = user(row).number(F::birthDate);
-  for (std::int32_t mark : row.layouts.noDates) {
-    if (mark != 0 && birth == mark) return true;
-  }
-  return false;
+  return birth == marks[0] || birth == marks[1];
 }
 
 Filled stamp(const RowInput& row, std::string& out, F field) {
