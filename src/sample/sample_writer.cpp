@@ -112,7 +112,7 @@ class RecordBlocks {
 // Writes `count` records of `layout` into the file of the layout's name in
 // `dir`, record i filled by put(i, RecordWriter<Id>&). Each record takes
 // `recordBytes`, or the layout's size if that is more: a file may have
-// zeros after the part of its record that is read.
+// zeros after the bytes of its record that are read.
 template <typename Id, typename Put>
 void writeRecords(FileSystem& fs, const std::string& dir, const RecordLayout<Id>& layout, std::uint32_t count, Put put,
                   std::size_t recordBytes = 0) {
