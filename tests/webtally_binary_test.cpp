@@ -1034,6 +1034,74 @@ TEST(WebtallyErrors, MissingTemplatesAreFatal) {
   }
 }
 
+TEST(WebtallyErrors, NamesFromFilesAreShownAsTheyAre) {
+  // A path or prefix from the settings or the system record is shown as
+  // written: its colour codes visible, its control characters as the glyphs
+  // code page 437 draws for them, so no control byte of it reaches the
+  // terminal.
+  struct Name {
+    const char* name;
+    std::string text;
+    std::string shown;  // in UTF-8
+  };
+  // Both halves fit in a template prefix's 30 characters.
+  std::string lowControls;
+  for (int c = 1; c < 16; ++c) lowControls += static_cast<char>(c);
+  std::string highControls;
+  for (int c = 16; c < 32; ++c) highControls += static_cast<char>(c);
+  highControls += '\x7F';
+  const std::vector<Name> names = {
+      {"tick codes", "`4X`@", "`4X`@"},
+      {"pipe codes", "|12|B4|U5", "|12|B4|U5"},
+      {"carriage return, line feed, backspace and bell", "A\rB\nC\bD\a", "A\u266AB\u25D9C\u25D8D\u2022"},
+      {"escape", "\x1b[2J", "\u2190[2J"},
+      {"control bytes 1 to 15", lowControls,
+       "\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"},
+      {"control bytes 16 to 31 and 127", highControls,
+       "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC\u2302"},
+  };
+  struct Path {
+    const char* name;
+    std::function<void(SmallBbs&, const std::string&)> put;
+    int status;
+    // The console after the banner: the name shown between these.
+    std::string before;
+    std::string after;
+  };
+  const std::vector<Path> paths = {
+      {"settings' BBS directory, missing",
+       [](SmallBbs& b, const std::string& name) { b.settings.renegadePath = name + "\\"; }, 255, "can't find ",
+       "\\RENEGADE.DAT! \n\n"},
+      {"template prefix, missing", [](SmallBbs& b, const std::string& name) { b.settings.userPrefix = name; }, 255,
+       "generating userlist... can't find TPL\\", ".hta! \n\n"},
+      {"data directory of the system record, missing",
+       [](SmallBbs& b, const std::string& name) { b.system.dataPath = name + "\\"; }, 0,
+       "generating userlist... can't find ", "\\users.dat, skipping...\n "},
+      {"settings' BBS directory, holding a short system record",
+       [](SmallBbs& b, const std::string& name) {
+         b.settings.renegadePath = name + "\\";
+         b.systemFile = name + "/RENEGADE.DAT";
+         b.systemSize = 10;
+       },
+       100, "Runtime error 100 at read of ", "\\renegade.dat record 0 (read past end of file).\n"},
+  };
+  for (const Name& n : names) {
+    for (const Path& p : paths) {
+      SCOPED_TRACE(std::string(n.name) + ", " + p.name);
+      SmallBbs bbs;
+      p.put(bbs, n.text);
+      const RunResult r = bbs.run({"users"});
+      EXPECT_EQ(r.status, p.status);
+      EXPECT_EQ(r.out, kBanner + p.before + n.shown + p.after);
+      const auto raw = std::find_if(r.out.begin(), r.out.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\n') || byte == 0x7F;
+      });
+      EXPECT_EQ(raw, r.out.end()) << "a control byte at " << (raw - r.out.begin());
+    }
+  }
+}
+
 TEST(WebtallyErrors, ShortRecordFilesEndWithARuntimeError) {
   struct Case {
     const char* name;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "base/console_text.h"
 #include "base/process_exit.h"
 
 namespace webtally {
@@ -10,6 +13,14 @@ namespace webtally {
 // and exit status 255.
 [[noreturn]] inline void fatalError(const std::string& message) {
   throw ProcessExit(255, "`@" + message + "`7 ", 2, ProcessExit::Style::coloured);
+}
+
+// The same with `fileText`, a path or name from outside the program, shown
+// literally between `before` and `after`.
+[[noreturn]] inline void fatalError(std::string_view before, std::string_view fileText, std::string_view after) {
+  ConsoleText message;
+  message.coloured("`@").coloured(before).literal(fileText).coloured(after).coloured("`7 ");
+  throw ProcessExit(255, std::move(message), 2);
 }
 
 // Ends the run with status 0, leaving the console in light grey.

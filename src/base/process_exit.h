@@ -4,31 +4,45 @@
 #include <string>
 #include <utility>
 
+#include "base/console_text.h"
+
 namespace webtally {
 
 // The one way the program ends: thrown wherever the run cannot (or need not)
 // go on, and caught in one place, runAndReport (run/run_sequence.h), which
-// writes `text` and gives `status` back for main to return. (webtally-setup,
-// a program of its own, reports it in its own main.)
+// writes the message and gives `status` back for main to return.
+// (webtally-setup, a program of its own, reports it in its own main.)
 //
-// A coloured exit carries a text with colour codes for the colour-code
-// writer and a number of line ends; a plain exit (the I/O failure report)
-// carries a finished line that is written as it stands.
+// A coloured exit carries a message for the colour-code writer, which may
+// hold literal pieces (see ConsoleText), and a number of line ends; a plain
+// exit (the I/O failure report) carries a finished line that is written as
+// it stands, glyph for glyph.
 class ProcessExit : public std::exception {
  public:
   enum class Style { coloured, plain };
 
+  // With Style::coloured, `text` is one coloured piece; with Style::plain,
+  // one literal piece.
   ProcessExit(int status, std::string text, int lineEnds, Style style)
-      : status_(status), text_(std::move(text)), lineEnds_(lineEnds), style_(style) {}
+      : ProcessExit(status, style == Style::plain ? ConsoleText().literal(text) : ConsoleText(text), lineEnds, style) {}
+  // A coloured exit whose message has literal pieces.
+  ProcessExit(int status, ConsoleText message, int lineEnds)
+      : ProcessExit(status, std::move(message), lineEnds, Style::coloured) {}
 
   int status() const noexcept { return status_; }
+  // The message's pieces run together (ConsoleText::joined).
   const std::string& text() const noexcept { return text_; }
+  const ConsoleText& message() const noexcept { return message_; }
   int lineEnds() const noexcept { return lineEnds_; }
   Style style() const noexcept { return style_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
+  ProcessExit(int status, ConsoleText message, int lineEnds, Style style)
+      : status_(status), message_(std::move(message)), text_(message_.joined()), lineEnds_(lineEnds), style_(style) {}
+
   int status_;
+  ConsoleText message_;
   std::string text_;
   int lineEnds_;
   Style style_;

@@ -99,8 +99,9 @@ bool applyColourCode(Console& console, std::string_view candidate) {
   return false;
 }
 
-void writeColoured(Console& console, const std::string& text, int lineEnds) {
-  const std::string_view view(text);
+namespace {
+
+void writeCodes(Console& console, std::string_view view) {
   std::size_t p = 0;
   while (p < view.size()) {
     const char c = view[p];
@@ -117,6 +118,24 @@ void writeColoured(Console& console, const std::string& text, int lineEnds) {
     // get their own chance to start a code.
     console.putChar(static_cast<std::uint8_t>(c));
     ++p;
+  }
+}
+
+}  // namespace
+
+void writeColoured(Console& console, const std::string& text, int lineEnds) {
+  writeCodes(console, text);
+  writeLineEnds(console, lineEnds);
+  console.flush();
+}
+
+void writeColoured(Console& console, const ConsoleText& message, int lineEnds) {
+  for (const ConsoleText::Piece& piece : message.pieces()) {
+    if (piece.literal) {
+      for (const char c : piece.text) console.putGlyph(static_cast<std::uint8_t>(c));
+    } else {
+      writeCodes(console, piece.text);
+    }
   }
   writeLineEnds(console, lineEnds);
   console.flush();

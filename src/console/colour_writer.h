@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/console_text.h"
 #include "base/text_utils.h"
 #include "terminal/console.h"
 
@@ -25,6 +26,11 @@ namespace webtally {
 // Then writes `lineEnds` line ends (none when 0 or negative) and flushes.
 // The attribute set by the last code stays in force afterwards.
 void writeColoured(Console& console, const std::string& text, int lineEnds);
+
+// The same for a message in pieces: coloured pieces as above, literal ones
+// with putGlyph, every character as its glyph and no code applied. A code
+// never spans two pieces. One flush at the end, as for a single text.
+void writeColoured(Console& console, const ConsoleText& message, int lineEnds);
 
 // Applies `candidate` when it is exactly one colour code ("|" and two
 // characters, or "`" and one) and returns true; otherwise returns false and

@@ -11,7 +11,8 @@ namespace {
 
 // Records what reaches the console as a readable text: each run of
 // characters written in one attribute is preceded by "{fg/bg}" ("{fg/bg*}"
-// when blinking), and every line end shows as "<LE>".
+// when blinking), a glyph written with putGlyph shows as "[c]", and every
+// line end shows as "<LE>".
 class RecordingConsole : public Console {
  public:
   void putChar(std::uint8_t c) override {
@@ -21,6 +22,12 @@ class RecordingConsole : public Console {
       lastWritten_ = attr_;
     }
     log_.push_back(static_cast<char>(c));
+  }
+  // A character written as a glyph shows in brackets: "[c]".
+  void putGlyph(std::uint8_t c) override {
+    putChar('[');
+    log_.push_back(static_cast<char>(c));
+    log_.push_back(']');
   }
   void lineEnd() override { log_ += "<LE>"; }
   void setForeground(std::uint8_t v) override {
@@ -85,6 +92,38 @@ TEST(ColourWriterTest, WritesTextApplyingCodes) {
     SCOPED_TRACE(c.name);
     RecordingConsole console;
     writeColoured(console, c.text, c.lineEnds);
+    EXPECT_EQ(console.log(), c.log);
+    EXPECT_EQ(console.attribute(), c.after);
+    EXPECT_EQ(console.flushes(), 1);
+  }
+}
+
+TEST(ColourWriterTest, LiteralPiecesAreWrittenAsGlyphs) {
+  struct Case {
+    const char* name;
+    ConsoleText message;
+    int lineEnds;
+    std::string log;
+    TextAttribute after;
+  };
+  const std::vector<Case> cases = {
+      {"empty message", ConsoleText(), 2, "<LE><LE>", attr(7, 0, false)},
+      {"codes in a literal piece are shown", ConsoleText("`@a").literal("`4|12").coloured("b"), 1,
+       "{12/0}a[`][4][|][1][2]b<LE>", attr(12, 0, false)},
+      {"control characters in a literal piece are glyphs", ConsoleText().literal(std::string("\r\n\b\a\0", 5)), 0,
+       std::string("{7/0}[\r][\n][\b][\a][\0]", 20), attr(7, 0, false)},
+      {"a marker ending a piece starts no code in the next", ConsoleText("x`").literal("4").coloured("|").literal("12"),
+       0, "{7/0}x`[4]|[1][2]", attr(7, 0, false)},
+      {"a literal marker starts no code in the next piece",
+       ConsoleText().literal("`").coloured("4|").literal("|").coloured("15"), 0, "{7/0}[`]4|[|]15", attr(7, 0, false)},
+      {"the colour of a coloured piece carries over the literal one",
+       ConsoleText("`@can't find ").literal("C:\\").coloured("X.hta!`7 "), 2,
+       "{12/0}can't find [C][:][\\]X.hta!{7/0} <LE><LE>", attr(7, 0, false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingConsole console;
+    writeColoured(console, c.message, c.lineEnds);
     EXPECT_EQ(console.log(), c.log);
     EXPECT_EQ(console.attribute(), c.after);
     EXPECT_EQ(console.flushes(), 1);

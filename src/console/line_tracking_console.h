@@ -19,6 +19,10 @@ class LineTrackingConsole : public Console {
       atLineStart_ = false;
     }
   }
+  void putGlyph(std::uint8_t c) override {
+    inner_.putGlyph(c);
+    atLineStart_ = false;
+  }
   void lineEnd() override {
     inner_.lineEnd();
     atLineStart_ = true;

@@ -9,6 +9,9 @@
 
 namespace webtally {
 
+// Paths and prefixes come from the settings and the system record, so they
+// go to the console as literal pieces: a "`4" or a carriage return in one
+// is shown, not obeyed.
 void generatePage(const PageInput& input, const PageKind& kind) {
   writeColoured(input.console, std::string(kind.progressText), 0);
 
@@ -23,18 +26,18 @@ void generatePage(const PageInput& input, const PageKind& kind) {
     if (!kind.linked.fileName.empty() && kind.linked.adopt(layouts) && input.fs.fileExists(linkedFile)) {
       dataFile = linkedFile;
       listing = Listing::linked;
-      writeColoured(input.console, "`7from " + directory + std::string(kind.linked.readingText), 0);
+      writeColoured(input.console, ConsoleText("`7from ").literal(directory).coloured(kind.linked.readingText), 0);
     } else {
       if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal));
-      writeColoured(input.console, "`@can't find " + directory + std::string(kind.skipText), 1);
+      writeColoured(input.console, ConsoleText("`@can't find ").literal(directory).coloured(kind.skipText), 1);
       return;
     }
   }
 
   const std::string prefix = input.settings.text(kind.prefixField);
   const std::string templateBase = input.templatePath + prefix;
-  if (!input.fs.fileExists(templateBase + ".hta")) fatalError("can't find " + templateBase + ".hta!");
-  if (!input.fs.fileExists(templateBase + ".htt")) fatalError("can't find " + templateBase + ".htt!");
+  if (!input.fs.fileExists(templateBase + ".hta")) fatalError("can't find ", templateBase, ".hta!");
+  if (!input.fs.fileExists(templateBase + ".htt")) fatalError("can't find ", templateBase, ".htt!");
 
   auto data = input.fs.openRead(dataFile);
   if (listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(layouts, data->size());

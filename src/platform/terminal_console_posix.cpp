@@ -33,6 +33,11 @@ void TerminalConsole::putChar(std::uint8_t c) {
   flushIfLarge();
 }
 
+void TerminalConsole::putGlyph(std::uint8_t c) {
+  encoder_.putGlyph(c);
+  flushIfLarge();
+}
+
 void TerminalConsole::lineEnd() {
   encoder_.lineEnd();
   flushIfLarge();

@@ -23,6 +23,7 @@ class TerminalConsole : public Console {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   void putChar(std::uint8_t c) override;
+  void putGlyph(std::uint8_t c) override;
   void lineEnd() override;
   void setForeground(std::uint8_t v) override;
   void setBackground(std::uint8_t v) override;

@@ -30,7 +30,7 @@ const BbsLayouts* forcedLayouts(const Environment& env) {
   const std::optional<std::string> name = env.get("WEBTALLY_LAYOUT");
   if (!name || name->empty()) return nullptr;
   if (const BbsLayouts* layouts = layoutsNamed(*name)) return layouts;
-  fatalError("WEBTALLY_LAYOUT is \"" + *name + "\": use y2k or 1.19!");
+  fatalError("WEBTALLY_LAYOUT is \"", *name, "\": use y2k or 1.19!");
 }
 
 // Reads the system record, and with it learns how the board's files are
@@ -38,7 +38,7 @@ const BbsLayouts* forcedLayouts(const Environment& env) {
 void loadSystemRecord(RunContext& ctx) {
   const std::string path = ctx.settings.renegadePath();
   const std::string name = path + "renegade.dat";
-  if (!ctx.fs.fileExists(name)) fatalError("can't find " + path + "RENEGADE.DAT!");
+  if (!ctx.fs.fileExists(name)) fatalError("can't find ", path, "RENEGADE.DAT!");
   const BbsLayouts* layouts = forcedLayouts(ctx.env);
   const auto file = ctx.fs.openRead(name);
   if (layouts == nullptr) layouts = layoutsBySize(file->size()).layouts;
@@ -105,16 +105,10 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
 }
 
 int reportExit(Console& console, const ProcessExit& exit, bool atLineStart) {
-  if (exit.style() == ProcessExit::Style::coloured) {
-    writeColoured(console, exit.text(), exit.lineEnds());
-  } else {
-    // The failure report is written as it stands: a file name in it may hold
-    // characters that look like colour codes.
-    if (!atLineStart) console.lineEnd();
-    for (char c : exit.text()) console.putChar(static_cast<std::uint8_t>(c));
-    for (int i = 0; i < exit.lineEnds(); ++i) console.lineEnd();
-    console.flush();
-  }
+  // The failure report is one literal piece: a file name in it may hold
+  // characters that look like colour codes, or control characters.
+  if (exit.style() == ProcessExit::Style::plain && !atLineStart) console.lineEnd();
+  writeColoured(console, exit.message(), exit.lineEnds());
   return exit.status();
 }
 
@@ -133,7 +127,7 @@ int runAndReport(const std::vector<std::string>& args, Services services, const 
       // Anything unforeseen (memory exhausted, ...) still ends like a fatal
       // error, with a message instead of an abort.
       try {
-        fatalError(std::string("internal error: ") + e.what());
+        fatalError("internal error: ", e.what(), "");
       } catch (const ProcessExit& exit) {
         status = exit.status();
         reportExit(console, exit, console.atLineStart());

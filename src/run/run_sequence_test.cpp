@@ -9,6 +9,7 @@
 #include "support/memory_file_system.h"
 #include "support/record_builder.h"
 #include "support/text_console.h"
+#include "terminal/screen.h"
 
 namespace webtally {
 namespace {
@@ -200,6 +201,100 @@ TEST_F(RunSequenceTest, InterruptedEditorIsReportedOnTheGivenBackTerminal) {
     EXPECT_EQ(terminal.closed, 1);
     EXPECT_EQ(finishes, 1);
     EXPECT_EQ(*fs.contents("/bbs/webtally.cfg"), settingsBefore);
+  }
+}
+
+// The characters of `count` cells from the start of `row` on, row after row.
+std::string cellsFrom(const Screen& screen, int row, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += static_cast<char>(
+        screen.cell(static_cast<int>(i % Screen::kColumns) + 1, row + static_cast<int>(i / Screen::kColumns)).ch);
+  }
+  return text;
+}
+
+TEST_F(RunSequenceTest, NamesFromFilesReachTheScreenAsTheyAre) {
+  // Names from the settings and the system record are the sysop's (or
+  // anyone's who can write those files): a colour code in one must stay
+  // visible, and a control character must show as its glyph instead of
+  // moving the cursor or ringing, or the message is garbled.
+  std::string everyControl;
+  for (int c = 0; c < 32; ++c) everyControl += static_cast<char>(c);
+  everyControl += '\x7F';
+  struct Name {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Name> names = {
+      {"tick codes", "`4X`@"},
+      {"pipe codes", "|12|B4|U5"},
+      {"carriage return and line feed", "A\rB\nC"},
+      {"backspace and bell", "AB\b\b\a"},
+      {"every control byte, NUL included", everyControl},
+  };
+  struct Path {
+    const char* name;
+    // Which text holds the name.
+    std::string renegadePath;
+    std::string userPrefix;
+    std::string dataPath;
+    std::string layoutVariable;
+    // Where RENEGADE.DAT is, and how long.
+    std::string systemRecord;
+    std::size_t systemSize;
+    int status;
+    // What shows from row 5 on: the name between these, in the colour of
+    // the words before it.
+    std::string before;
+    std::string after;
+  };
+  const std::string progress = "generating userlist... ";
+  for (const Name& n : names) {
+    const std::vector<Path> paths = {
+        {"fatal error: settings' BBS directory", n.text + "\\", "U", "DATA\\", "", "RG/RENEGADE.DAT", 9473, 255,
+         "can't find ", "\\RENEGADE.DAT! "},
+        {"fatal error: template prefix", "RG\\", n.text, "DATA\\", "", "RG/RENEGADE.DAT", 9473, 255,
+         progress + "can't find TPL\\", ".hta! "},
+        {"skipped page: system record's data directory", "RG\\", "U", n.text + "\\", "", "RG/RENEGADE.DAT", 9473, 0,
+         progress + "can't find ", "\\users.dat, skipping..."},
+        {"runtime error: short system record", n.text + "\\", "U", "DATA\\", "", n.text + "/RENEGADE.DAT", 10, 100,
+         "Runtime error 100 at read of ", "\\renegade.dat record 0 (read past end of file)."},
+        {"fatal error: layout named in the environment", "RG\\", "U", "DATA\\", n.text, "RG/RENEGADE.DAT", 9473, 255,
+         "WEBTALLY_LAYOUT is \"", "\": use y2k or 1.19! "},
+    };
+    for (const Path& p : paths) {
+      SCOPED_TRACE(std::string(n.name) + ", " + p.name);
+      FakeEnvironment caseEnv;
+      if (!p.layoutVariable.empty()) caseEnv.set("WEBTALLY_LAYOUT", p.layoutVariable);
+      MemoryFileSystem fresh{caseEnv, "/bbs"};
+      fresh.addFile("webtally.cfg", TestRecord(522)
+                                        .text(0, p.renegadePath)
+                                        .text(121, "WWW\\")
+                                        .text(242, "TPL\\")
+                                        .text(367, p.userPrefix)
+                                        .bytes());
+      fresh.addFile(p.systemRecord, TestRecord(p.systemSize).text(0, p.dataPath).bytes());
+      fresh.addFile("DATA/USERS.DAT", std::string(1024, '\0'));
+      fresh.addDirectory("WWW");
+      fresh.addFile("TPL/U.hta", "<!--liststats-->");
+      fresh.addFile("TPL/U.htt", "<!--username-->");
+      Screen screen;
+      FakeFullScreen noKeys;
+      EXPECT_EQ(runAndReport({"users"}, Services{screen, fresh, caseEnv, clock, noKeys}, [] {}), p.status);
+
+      const std::string shown = p.before + n.text + p.after;
+      EXPECT_EQ(cellsFrom(screen, 5, shown.size()), shown);
+      auto attributeAt = [&](std::size_t at) {
+        return screen.cell(static_cast<int>(at % Screen::kColumns) + 1, 5 + static_cast<int>(at / Screen::kColumns))
+            .attr;
+      };
+      const TextAttribute wordsBefore = attributeAt(p.before.size() - 1);
+      for (std::size_t i = 0; i < n.text.size(); ++i) {
+        EXPECT_EQ(attributeAt(p.before.size() + i), wordsBefore) << "character " << i << " of the name";
+      }
+      EXPECT_EQ(screen.bellCount(), 0);
+    }
   }
 }
 

@@ -23,6 +23,12 @@ class Console {
 
   // Writes one code page 437 character in the current attribute.
   virtual void putChar(std::uint8_t c) = 0;
+  // Writes the glyph code page 437 draws for `c`, in the current attribute,
+  // even where putChar would act on it: carriage return, line feed,
+  // backspace and bell show as signs, and 0 as a blank. The default suits a
+  // console that keeps every character as it is; a console where some
+  // characters act must override it.
+  virtual void putGlyph(std::uint8_t c) { putChar(c); }
   // Ends the line (the cursor goes to column 1 of the next line).
   virtual void lineEnd() = 0;
   // Values 0..15 set the foreground and clear blink; 16 and above set the

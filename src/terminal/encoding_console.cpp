@@ -30,10 +30,15 @@ void EncodingConsole::putChar(std::uint8_t c) {
     default:
       break;
   }
+  putGlyph(c);
+}
+
+void EncodingConsole::putGlyph(std::uint8_t c) {
   sendAttributeIfChanged();
-  // Every other byte, ESC included, becomes its code page 437 glyph, so text
-  // from data files can never send a terminal its own control sequences.
-  appendUtf8(bytes_, cp437ToUnicode(c));
+  // Every byte, ESC included, becomes its code page 437 glyph, so text from
+  // data files can never send a terminal its own control sequences. Byte 0
+  // has no glyph of its own; a PC screen shows it as a blank.
+  appendUtf8(bytes_, c == 0 ? U' ' : cp437ToUnicode(c));
 }
 
 void EncodingConsole::lineEnd() { bytes_ += '\n'; }

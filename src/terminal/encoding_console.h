@@ -12,7 +12,9 @@ namespace webtally {
 // memory until taken.
 //
 // Characters are code page 437 and are sent as UTF-8, except that 13, 10,
-// 8 and 7 are sent as the control bytes CR, LF, BS and BEL and 0 is dropped.
+// 8 and 7 are sent as the control bytes CR, LF, BS and BEL and 0 is dropped;
+// putGlyph sends those as their glyphs too (0 as a blank), so no byte it is
+// given ever reaches the terminal as a control byte.
 // A line end is sent as LF. With colour on, a colour sequence goes out
 // before a character whose attribute differs from the one last sent; the
 // terminal is assumed to start with an unknown foreground but background 0
@@ -22,6 +24,7 @@ class EncodingConsole : public Console {
   explicit EncodingConsole(bool colour);
 
   void putChar(std::uint8_t c) override;
+  void putGlyph(std::uint8_t c) override;
   void lineEnd() override;
   void setForeground(std::uint8_t v) override;
   void setBackground(std::uint8_t v) override;

@@ -33,6 +33,11 @@ TEST(EncodingConsole, ProducesTerminalBytes) {
        },
        "\r\n\b\a"},
       {"ESC is shown as its glyph, never sent raw", true, [](EncodingConsole& c) { c.putChar(27); }, "\x1b[37m\u2190"},
+      {"putGlyph shows the characters putChar acts on, and NUL as a blank", true,
+       [](EncodingConsole& c) {
+         for (std::uint8_t ch : {13, 10, 8, 7, 0}) c.putGlyph(ch);
+       },
+       "\x1b[37m\u266A\u25D9\u25D8\u2022 "},
       {"colour off sends no sequences, not even at finish", false,
        [](EncodingConsole& c) {
          c.setForeground(31);

@@ -25,6 +25,12 @@ void Screen::putChar(std::uint8_t c) {
     default:
       break;
   }
+  writeCell(c);
+}
+
+void Screen::putGlyph(std::uint8_t c) { writeCell(c); }
+
+void Screen::writeCell(std::uint8_t c) {
   rows_[row_ - 1][column_ - 1] = Cell{c, attr_};
   if (column_ < kColumns) {
     ++column_;

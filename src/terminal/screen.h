@@ -35,6 +35,9 @@ class Screen : public Console {
   Screen();
 
   void putChar(std::uint8_t c) override;
+  // Puts `c` in the cell at the cursor whatever it is, as any other
+  // character; the cell shows its glyph.
+  void putGlyph(std::uint8_t c) override;
   // Carriage return followed by line feed.
   void lineEnd() override;
   void setForeground(std::uint8_t v) override;
@@ -67,6 +70,7 @@ class Screen : public Console {
  private:
   using Row = std::array<Cell, kColumns>;
 
+  void writeCell(std::uint8_t c);
   void lineFeed();
   void scrollUp();
   Cell blank() const;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace webtally {
+
+// A console message made of pieces of two kinds:
+//  - coloured: the program's own words, whose colour codes are applied when
+//    the message is written;
+//  - literal: a text from outside the program (a path or name from the
+//    settings or the system record, an environment variable), shown
+//    character for character as code page 437 glyphs. Colour markers in it
+//    stay on the screen, and carriage return, line feed, backspace and bell
+//    show as their signs instead of acting.
+// Neighbouring pieces of the same kind are kept as one.
+class ConsoleText {
+ public:
+  struct Piece {
+    std::string text;
+    bool literal = false;
+  };
+
+  ConsoleText() = default;
+  // A message of one coloured piece.
+  explicit ConsoleText(std::string_view coloured) { add(coloured, false); }
+
+  ConsoleText& coloured(std::string_view text) { return add(text, false); }
+  ConsoleText& literal(std::string_view text) { return add(text, true); }
+
+  const std::vector<Piece>& pieces() const { return pieces_; }
+
+  // The pieces run together as they stand, colour codes included: the
+  // message for logs and exception texts.
+  std::string joined() const {
+    std::string out;
+    for (const Piece& piece : pieces_) out += piece.text;
+    return out;
+  }
+
+ private:
+  ConsoleText& add(std::string_view text, bool literal) {
+    if (text.empty()) return *this;
+    if (!pieces_.empty() && pieces_.back().literal == literal) {
+      pieces_.back().text += text;
+    } else {
+      pieces_.push_back(Piece{std::string(text), literal});
+    }
+    return *this;
+  }
+
+  std::vector<Piece> pieces_;
+};
+
+}  // namespace webtally
