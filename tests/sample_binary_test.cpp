@@ -86,6 +86,71 @@ TEST(SampleBbs, OptionsSetTheRecordCountsAndTheListedLengths) {
   EXPECT_LE(rows, 102u);  // plus the table's heading rows
 }
 
+// Each --layout writes the files of its Renegade, which the settings
+// tool then tells apart by the size of RENEGADE.DAT.
+TEST(SampleBbs, LayoutOptionWritesTheFilesOfEachRenegade) {
+  struct File {
+    const char* path;
+    std::uintmax_t bytes;
+  };
+  struct Case {
+    const char* layout;
+    std::vector<File> files;
+    std::vector<const char*> absent;
+    const char* boardFiles;
+  };
+  // 15 users, 8 boards, 18 calls, 60 days and 4 nodes.
+  const Case cases[] = {
+      {"y2k",
+       {{"BBS/RENEGADE.DAT", 9473},
+        {"BBS/DATA/USERS.DAT", 15 * 512},
+        {"BBS/DATA/BBSLIST.DAT", 8 * 603},
+        {"BBS/DATA/LASTON.DAT", 18 * 128},
+        {"BBS/DATA/HISTORY.DAT", 60 * 65},
+        {"BBS/NODES/MULTNODE.DAT", 4 * 198}},
+       {"BBS/DATA/BBSLIST.BBS", "BBS/DATA/MULTNODE.DAT"},
+       "Board files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n"},
+      {"1.19",
+       {{"BBS/RENEGADE.DAT", 11473},
+        {"BBS/DATA/USERS.DAT", 15 * 562},
+        {"BBS/DATA/BBSLIST.DAT", 8 * 595},
+        {"BBS/DATA/LASTON.DAT", 18 * 128},
+        {"BBS/DATA/HISTORY.DAT", 60 * 132},
+        {"BBS/DATA/MULTNODE.DAT", 4 * 228}},
+       {"BBS/DATA/BBSLIST.BBS", "BBS/NODES"},
+       "Board files: RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40.\n"},
+      {"y2k-bbs",
+       {{"BBS/RENEGADE.DAT", 9473},
+        {"BBS/DATA/USERS.DAT", 15 * 512},
+        {"BBS/DATA/BBSLIST.BBS", 8 * 256},
+        {"BBS/DATA/LASTON.DAT", 18 * 128},
+        {"BBS/DATA/HISTORY.DAT", 60 * 65},
+        {"BBS/NODES/MULTNODE.DAT", 4 * 198}},
+       {"BBS/DATA/BBSLIST.DAT", "BBS/DATA/MULTNODE.DAT"},
+       "Board files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "sample";
+    const RunResult made =
+        runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--layout", c.layout, dir.string()}, tmp.path().string());
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    for (const File& f : c.files) {
+      SCOPED_TRACE(f.path);
+      ASSERT_TRUE(fs::is_regular_file(dir / f.path));
+      EXPECT_EQ(fs::file_size(dir / f.path), f.bytes);
+    }
+    for (const char* path : c.absent) EXPECT_FALSE(fs::exists(dir / path)) << path;
+
+    const RunResult settings = runBinary(
+        WEBTALLY_SETUP_BINARY,
+        {"settings", "--renegade", "BBS", "--output", "WWW", "--templates", "TEMPLATES", "--force"}, dir.string());
+    EXPECT_EQ(settings.status, 0) << settings.err;
+    EXPECT_EQ(settings.out, "wrote webtally.cfg\n" + std::string(c.boardFiles));
+  }
+}
+
 TEST(SetupTool, RefusesWhatItCannotDoAndWritesNothing) {
   TempDir tmp;
   struct Case {
@@ -97,6 +162,7 @@ TEST(SetupTool, RefusesWhatItCannotDoAndWritesNothing) {
       {{"samples", "x"}, "unknown use 'samples': sample or settings (see webtally-setup --help)"},
       {{"sample", "--shown-callers", "0", "x"}, "--shown-callers wants a whole number from 1 to 100, not '0'"},
       {{"sample", "--colour", "1", "x"}, "unknown option '--colour' (see --help)"},
+      {{"sample", "--layout", "1.40", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not '1.40'"},
       {{"settings", "--renegade", "x", "--output", "x"},
        "settings: --templates must be given (see webtally-setup settings --help)"},
   };
@@ -139,7 +205,9 @@ TEST(SetupTool, SettingsFromScratchRunStraightAway) {
   EXPECT_EQ(made.err, "");
   EXPECT_NE(made.out.find("made directory Tpl\\\n"), std::string::npos) << made.out;
   EXPECT_NE(made.out.find("copied Tpl\\USERS.hta\n"), std::string::npos) << made.out;
-  EXPECT_NE(made.out.find("wrote webtally.cfg\n"), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find("wrote webtally.cfg\nBoard files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n"),
+            std::string::npos)
+      << made.out;
   EXPECT_EQ(made.out.find("note:"), std::string::npos) << made.out;
 
   // webtally.cfg: directories at 0, 121 and 242 with a backslash added,

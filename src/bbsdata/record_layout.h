@@ -170,6 +170,10 @@ class RecordWriter {
  public:
   RecordWriter(std::span<std::uint8_t> bytes, const RecordLayout<Id>& layout) : bytes_(bytes), layout_(&layout) {}
 
+  // How the record stores the field, for values that go in differently
+  // by kind (a day as a text or as a stored moment).
+  ValueKind kind(Id id) const { return (*layout_)[id].kind; }
+
   RecordWriter& text(Id id, std::string_view value) {
     const FieldLayout& field = (*layout_)[id];
     if (field.kind == ValueKind::absent) return *this;

@@ -114,5 +114,34 @@ TEST(BbsLayoutsTest, RecordSizesOfTheFiles) {
   EXPECT_EQ(sizes, expected);
 }
 
+TEST(BbsLayoutsTest, TheSizeOfRenegadeDatTellsTheVersion) {
+  struct Case {
+    std::uint64_t size;
+    std::string_view layouts;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {9473, "y2k", "RENEGADE.DAT is 9473 bytes: Renegade Y2K"},
+      {9474, "y2k", "RENEGADE.DAT is 9474 bytes: unknown size, read as the documented layout"},
+      {11391, "y2k", "RENEGADE.DAT is 11391 bytes: unknown size, read as the documented layout"},
+      {11392, "1.19", "RENEGADE.DAT is 11392 bytes: Renegade 1.19 to 1.40"},
+      {11422, "1.19", "RENEGADE.DAT is 11422 bytes: Renegade 1.19 to 1.40"},
+      {11471, "1.19", "RENEGADE.DAT is 11471 bytes: Renegade 1.19 to 1.40"},
+      {11473, "1.19", "RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40"},
+      {11474, "y2k", "RENEGADE.DAT is 11474 bytes: unknown size, read as the documented layout"},
+      {0, "y2k", "RENEGADE.DAT is 0 bytes: unknown size, read as the documented layout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const LayoutChoice choice = layoutsBySize(c.size);
+    EXPECT_EQ(choice.layouts->name, c.layouts);
+    EXPECT_EQ(choice.reason, c.reason);
+  }
+  EXPECT_EQ(layoutsNamed("y2k"), &y2kLayouts());
+  EXPECT_EQ(layoutsNamed("1.19"), &r119Layouts());
+  EXPECT_EQ(layoutsNamed("1.40"), nullptr);
+  EXPECT_EQ(layoutsNamed(""), nullptr);
+}
+
 }  // namespace
 }  // namespace webtally

@@ -260,6 +260,42 @@ TEST(RowFillerTest, TagsOfOtherKindsStay) {
   }
 }
 
+// Renegade 1.19 and later: other offsets, and values the older records do
+// not have.
+TEST(RowFillerTest, TagsOfTheLaterRecords) {
+  const TagSettings later{0, "07-04-2004", &r119Layouts()};
+  struct Case {
+    const char* name;
+    StatKind kind;
+    std::string line;
+    Record record;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a user", StatKind::users, "<!--username-->;<!--birthdate-->;<!--age-->;<!--laston-->;<!--sexlong-->",
+       Record(562).text(0, "ANN").s32(418, k1970July4).s32(426, k2004July3AtNoon).u8(400, 'F'),
+       "Ann;07-04-1970;34;07-03-2004;Female"},
+      {"no birth date", StatKind::users, "[<!--birthdate-->][<!--age-->]", Record(562).s32(418, -2145916799), "[][]"},
+      {"the other no birth date", StatKind::users, "[<!--birthdate-->][<!--age-->]", Record(562).s32(418, -2146003199),
+       "[][]"},
+      {"a caller still on", StatKind::lastCall, "<!--logontime--> to <!--logofftime-->",
+       Record(128).s32(81, k1999July4At1507).s32(85, 0), "07-04-1999 @ 3:07pm to online"},
+      {"a caller gone", StatKind::lastCall, "<!--logofftime-->", Record(128).s32(85, k1999July4At0230),
+       "07-04-1999 @ 2:30am"},
+      {"a node", StatKind::nodeList, "<!--username-->/<!--userage-->/<!--userdesc-->",
+       Record(228).u16(0, 3).text(2, "BOB").u8(71, 40).text(77, "Reading messages in the general area"),
+       "Bob/40/Reading messages in the general area"},
+      {"a day stored as its first second", StatKind::history, "<!--bbsdate-->: <!--callers-->/<!--downloadsk-->",
+       Record(132).s32(0, k1970July4 + 1).s32(8, 12).s32(44, 99), "07-04-1970: 12/99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fillOnce(c.kind, {c.line}, c.record, 1, later), c.expected + "\r\n");
+  }
+  // Y2K's records keep showing a logoff time of 0 as the moment it is.
+  EXPECT_EQ(fillOnce(StatKind::lastCall, {"<!--logofftime-->"}, Record(128)), "01-01-1970 @ 12:00am\r\n");
+}
+
 }  // namespace
 }  // namespace webtally
 

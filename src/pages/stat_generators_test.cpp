@@ -281,5 +281,83 @@ TEST(GeneratePageTest, FailedFileOperationKeepsThePreviousPage) {
   }
 }
 
+// BBSLIST.BBS of 256-byte records: the name at 21, the next record's
+// index at 174.
+std::string linkedList(const std::vector<std::pair<std::string, std::int32_t>>& entries) {
+  std::string bytes;
+  for (const auto& [name, next] : entries) bytes += TestRecord(256).text(21, name).s32(174, next).bytes();
+  return bytes;
+}
+
+TEST(GeneratePageTest, WithoutBbsListDatTheLinkedListIsFollowed) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::int32_t>> entries;
+    std::string rows;
+  };
+  const std::vector<Case> cases = {
+      {"in the order of the links", {{"ALPHA", 2}, {"CHARLIE", -1}, {"BRAVO", 1}}, "ALPHA\r\nBRAVO\r\nCHARLIE\r\n"},
+      {"a link back to a listed record ends it", {{"ALPHA", 1}, {"BRAVO", 0}}, "ALPHA\r\nBRAVO\r\n"},
+      {"a record linking to itself", {{"ALPHA", 0}}, "ALPHA\r\n"},
+      {"a link past the end ends it", {{"ALPHA", 5}, {"BRAVO", -1}}, "ALPHA\r\n"},
+      {"any negative link ends it", {{"ALPHA", -7}, {"BRAVO", -1}}, "ALPHA\r\n"},
+      {"an empty file lists nothing", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.fs.removeFile("/dos/c/RG/DATA/BBSLIST.DAT");
+    bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.BBS", linkedList(c.entries));
+    EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating bbslist... from C:\\RG\\DATA\\bbslist.bbs... done.");
+    EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + c.rows + "\r\n");
+  }
+}
+
+TEST(GeneratePageTest, TheLinkedListIsReadOnlyWhereThereIsNoBbsListDat) {
+  {
+    SCOPED_TRACE("BBSLIST.DAT wins");
+    Bbs bbs;
+    bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.BBS", linkedList({{"LINKED", -1}}));
+    EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
+    EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + "Cave\r\n\r\n");
+  }
+  {
+    SCOPED_TRACE("versions without the linked list skip the page");
+    Bbs bbs;
+    bbs.ctx.layouts = &r119Layouts();
+    bbs.fs.removeFile("/dos/c/RG/DATA/BBSLIST.DAT");
+    bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.BBS", linkedList({{"LINKED", -1}}));
+    EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating bbslist... can't find C:\\RG\\DATA\\bbslist.dat, skipping...");
+    EXPECT_TRUE(bbs.pages().empty());
+  }
+}
+
+// Renegade 1.19 and later write BBSLIST.DAT with 595- or 706-byte records;
+// the file's size tells which.
+TEST(GeneratePageTest, TheBbsListsRecordSizeFollowsTheFilesSize) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string rows;
+  };
+  const std::string narrow = TestRecord(595).text(8, "NARROW").bytes();
+  const std::string wide = TestRecord(706).text(14, "WIDE").bytes();  // nothing at 8
+  const std::vector<Case> cases = {
+      {"595-byte records", narrow + narrow, "NARROW\r\nNARROW\r\n"},
+      {"706-byte records", wide + wide, "WIDE\r\nWIDE\r\n"},
+      {"a size of neither is read as 595-byte records", narrow + "x", "NARROW\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.ctx.layouts = &r119Layouts();
+    bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.DAT", c.file);
+    EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
+    EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + c.rows + "\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace webtally

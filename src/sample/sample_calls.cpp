@@ -61,6 +61,8 @@ std::int64_t callLogon(const SampleMoment& m, const SampleSizes& sizes, std::uin
 
 }  // namespace
 
+static_assert(kCallStillOn + 1 == kCalls.size(), "the caller still on makes the last handcrafted call");
+
 std::uint32_t handcraftedCallCount() { return static_cast<std::uint32_t>(kCalls.size()); }
 
 CallValues sampleCall(const SampleMoment& m, const SampleSizes& sizes, std::uint32_t index) {
@@ -87,6 +89,12 @@ CallValues sampleCall(const SampleMoment& m, const SampleSizes& sizes, std::uint
   const UserValues u = sampleUser(m, user);
   call.userName = u.userName;
   call.location = u.location;
+  return call;
+}
+
+CallValues sampleCall(const SampleMoment& m, const SampleSizes& sizes, std::uint32_t index, const BbsLayouts& layouts) {
+  CallValues call = sampleCall(m, sizes, index);
+  if (index == kCallStillOn && layouts.zeroLogoffIsOnline) call.logoffTime = 0;
   return call;
 }
 

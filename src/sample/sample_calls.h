@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "bbsdata/bbs_layouts.h"
 #include "sample/sample_plan.h"
 #include "sample/sample_records.h"
 
@@ -20,5 +21,15 @@ std::uint32_t handcraftedCallCount();
 // Call record `index` of a sample of the given sizes; the caller is one of
 // its users. Precondition: index < sizes.callers.
 CallValues sampleCall(const SampleMoment& moment, const SampleSizes& sizes, std::uint32_t index);
+
+// The call whose caller is still on, in files where a logoff time of 0
+// says so (BbsLayouts::zeroLogoffIsOnline): the last handcrafted one, the
+// most recent call of the plain sample.
+inline constexpr std::uint32_t kCallStillOn = 17;
+
+// Call record `index` as files of `layouts` hold it: as above, but with no
+// logoff time for a caller still on where the files can say so.
+CallValues sampleCall(const SampleMoment& moment, const SampleSizes& sizes, std::uint32_t index,
+                      const BbsLayouts& layouts);
 
 }  // namespace webtally

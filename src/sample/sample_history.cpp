@@ -4,6 +4,7 @@
 #include <array>
 
 #include "datetime/date_text.h"
+#include "datetime/unix_time.h"
 #include "sample/sample_chance.h"
 
 namespace webtally {
@@ -18,6 +19,7 @@ DayValues sampleDay(const SampleMoment& m, const SampleSizes& sizes, std::uint32
   };
   DayValues d;
   d.historyDate = dayText(day);
+  d.historyMoment = storedTime(dayStart(day) + 1);
   d.callers = std::clamp(kRhythm[weekday] + roll(20, 22) - 4, 5, 60);
   const std::int32_t newUserRoll = roll(21, 10);
   d.newUsers = newUserRoll < 5 ? 0 : newUserRoll < 8 ? 1 : newUserRoll < 9 ? 2 : 3;

@@ -16,20 +16,25 @@ TEST(SampleHistoryTest, DaysEndYesterday) {
     SampleSizes sizes;
     std::uint32_t index;
     const char* date;
+    std::int32_t stored;  // the day's midnight and a second, or the first 32-bit second before 1901
   };
   const Case cases[] = {
-      {"first of the plain sample", defaultSampleSizes(), 0, "05-05-2024"},
-      {"last of the plain sample", defaultSampleSizes(), 59, "07-03-2024"},
-      {"a single day", {15, 18, 1, 8, 4}, 0, "07-03-2024"},
+      {"first of the plain sample", defaultSampleSizes(), 0, "05-05-2024", 1714867201},
+      {"last of the plain sample", defaultSampleSizes(), 59, "07-03-2024", 1719964801},
+      {"a single day", {15, 18, 1, 8, 4}, 0, "07-03-2024", 1719964801},
+      {"1 January 1970", {15, 18, 19908, 8, 4}, 0, "01-01-1970", 1},
+      {"31 December 1969", {15, 18, 19909, 8, 4}, 0, "12-31-1969", -86399},
       // Back past 1900, which had no 29 February, and out of the range of
       // the 32-bit times.
-      {"1 March 1900", {15, 18, 45416, 8, 4}, 0, "03-01-1900"},
-      {"the day before it", {15, 18, 45417, 8, 4}, 0, "02-28-1900"},
-      {"first of 100000 days", {15, 18, 100000, 8, 4}, 0, "09-19-1750"},
+      {"1 March 1900", {15, 18, 45416, 8, 4}, 0, "03-01-1900", -2147483647 - 1},
+      {"the day before it", {15, 18, 45417, 8, 4}, 0, "02-28-1900", -2147483647 - 1},
+      {"first of 100000 days", {15, 18, 100000, 8, 4}, 0, "09-19-1750", -2147483647 - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(sampleDay(moment, c.sizes, c.index).historyDate, c.date);
+    const DayValues d = sampleDay(moment, c.sizes, c.index);
+    EXPECT_EQ(d.historyDate, c.date);
+    EXPECT_EQ(d.historyMoment, c.stored);
   }
 }
 

@@ -86,6 +86,8 @@ std::int32_t dateOf(int year, unsigned month, unsigned day) {
 
 }  // namespace
 
+static_assert(kUserWithoutBirthDate > 0 && kUserWithoutBirthDate < kUsers.size(), "a handcrafted user, not the sysop");
+
 std::uint32_t handcraftedUserCount() { return static_cast<std::uint32_t>(kUsers.size()); }
 
 std::string personName(std::uint64_t firstPick, std::uint64_t lastPick) {
@@ -117,6 +119,12 @@ UserValues sampleUser(const SampleMoment& m, std::uint32_t index) {
           storedTime(now - static_cast<std::int64_t>(chance(7, index) % (400 * kDay))),
           index % 50 == 0,
           c % kFirstNames.size() % 2 == 0 ? 'M' : 'F'};
+}
+
+UserValues sampleUser(const SampleMoment& m, std::uint32_t index, const BbsLayouts& layouts) {
+  UserValues user = sampleUser(m, index);
+  if (index == kUserWithoutBirthDate && layouts.noDates[0] != 0) user.birthDate = layouts.noDates[0];
+  return user;
 }
 
 }  // namespace webtally

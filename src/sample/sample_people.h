@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bbsdata/bbs_layouts.h"
 #include "sample/sample_plan.h"
 #include "sample/sample_records.h"
 
@@ -16,6 +17,14 @@ std::uint32_t handcraftedUserCount();
 
 // User record `index`; its dates are counted back from `moment`.
 UserValues sampleUser(const SampleMoment& moment, std::uint32_t index);
+
+// The handcrafted user who gave no birth date, in files that have a value
+// for that (BbsLayouts::noDates); in other files they have one.
+inline constexpr std::uint32_t kUserWithoutBirthDate = 11;
+
+// User record `index` as files of `layouts` hold it: as above, but for a
+// birth date nobody gave where the files can say so.
+UserValues sampleUser(const SampleMoment& moment, std::uint32_t index, const BbsLayouts& layouts);
 
 // A made-up person's first and last name, each picked by its number, as
 // generated users and the sysops of generated boards have them.

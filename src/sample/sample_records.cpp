@@ -79,8 +79,12 @@ void putNode(RecordWriter<NodeField>& r, const NodeValues& v) {
 
 void putDay(RecordWriter<HistoryField>& r, const DayValues& v) {
   using F = HistoryField;
-  r.text(F::historyDate, v.historyDate)
-      .number(F::callers, v.callers)
+  if (r.kind(F::historyDate) == ValueKind::text) {
+    r.text(F::historyDate, v.historyDate);
+  } else {
+    r.number(F::historyDate, v.historyMoment);
+  }
+  r.number(F::callers, v.callers)
       .number(F::newUsers, v.newUsers)
       .number(F::messagePosts, v.messagePosts)
       .number(F::emailSent, v.emailSent)
@@ -92,11 +96,11 @@ void putDay(RecordWriter<HistoryField>& r, const DayValues& v) {
       .number(F::downloadKbytes, v.downloadKbytes);
 }
 
-BuiltRecord buildSystem(const SystemValues& v) { return build(y2kLayouts().system, v, &putSystem); }
-BuiltRecord buildUser(const UserValues& v) { return build(y2kLayouts().users, v, &putUser); }
-BuiltRecord buildBbs(const BbsValues& v) { return build(y2kLayouts().bbsList, v, &putBbs); }
-BuiltRecord buildCall(const CallValues& v) { return build(y2kLayouts().lastCallers, v, &putCall); }
-BuiltRecord buildNode(const NodeValues& v) { return build(y2kLayouts().nodes, v, &putNode); }
-BuiltRecord buildDay(const DayValues& v) { return build(y2kLayouts().history, v, &putDay); }
+BuiltRecord buildSystem(const SystemValues& v, const SystemLayout& layout) { return build(layout, v, &putSystem); }
+BuiltRecord buildUser(const UserValues& v, const UserLayout& layout) { return build(layout, v, &putUser); }
+BuiltRecord buildBbs(const BbsValues& v, const BbsListLayout& layout) { return build(layout, v, &putBbs); }
+BuiltRecord buildCall(const CallValues& v, const LastCallerLayout& layout) { return build(layout, v, &putCall); }
+BuiltRecord buildNode(const NodeValues& v, const NodeLayout& layout) { return build(layout, v, &putNode); }
+BuiltRecord buildDay(const DayValues& v, const HistoryLayout& layout) { return build(layout, v, &putDay); }
 
 }  // namespace webtally

@@ -74,7 +74,8 @@ struct NodeValues {
 };
 
 struct DayValues {
-  std::string historyDate;  // MM-DD-YYYY
+  std::string historyDate;         // MM-DD-YYYY
+  std::int32_t historyMoment = 0;  // the same day as a stored time: its midnight and a second
   std::int32_t callers = 0;
   std::int32_t newUsers = 0;
   std::int32_t messagePosts = 0;
@@ -89,7 +90,9 @@ struct DayValues {
 
 // Writes every field of the values into a record through `record`'s
 // layout. The bytes no field covers are left as they are: a record that
-// starts zeroed keeps zeros there, as Renegade's files have them.
+// starts zeroed keeps zeros there, as Renegade's files have them. A day
+// goes in as its text where the layout's field is a text, as its stored
+// moment where the field is a number.
 void putSystem(RecordWriter<SystemField>& record, const SystemValues& values);
 void putUser(RecordWriter<UserField>& record, const UserValues& values);
 void putBbs(RecordWriter<BbsListField>& record, const BbsValues& values);
@@ -97,14 +100,14 @@ void putCall(RecordWriter<LastCallerField>& record, const CallValues& values);
 void putNode(RecordWriter<NodeField>& record, const NodeValues& values);
 void putDay(RecordWriter<HistoryField>& record, const DayValues& values);
 
-// One record on its own, zeroed and then filled in the files' layouts
-// (y2kLayouts()), for tests and benchmarks.
+// One record on its own, zeroed and then filled in the given layout (by
+// default Renegade Y2K's, y2kLayouts()), for tests and benchmarks.
 using BuiltRecord = std::vector<std::uint8_t>;
-BuiltRecord buildSystem(const SystemValues& values);
-BuiltRecord buildUser(const UserValues& values);
-BuiltRecord buildBbs(const BbsValues& values);
-BuiltRecord buildCall(const CallValues& values);
-BuiltRecord buildNode(const NodeValues& values);
-BuiltRecord buildDay(const DayValues& values);
+BuiltRecord buildSystem(const SystemValues& values, const SystemLayout& layout = y2kLayouts().system);
+BuiltRecord buildUser(const UserValues& values, const UserLayout& layout = y2kLayouts().users);
+BuiltRecord buildBbs(const BbsValues& values, const BbsListLayout& layout = y2kLayouts().bbsList);
+BuiltRecord buildCall(const CallValues& values, const LastCallerLayout& layout = y2kLayouts().lastCallers);
+BuiltRecord buildNode(const NodeValues& values, const NodeLayout& layout = y2kLayouts().nodes);
+BuiltRecord buildDay(const DayValues& values, const HistoryLayout& layout = y2kLayouts().history);
 
 }  // namespace webtally

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "sample/sample_calls.h"
 
@@ -16,10 +17,16 @@ std::int32_t fitS32(std::int64_t value) {
 
 }  // namespace
 
-SystemValues sampleSystem(const SampleSizes& sizes) {
+SampleDataDirectories sampleDataDirectories(const SystemLayout& layout) {
+  const bool shared = layout[SystemField::nodeDataPath].offset == layout[SystemField::dataPath].offset;
+  return {"DATA", shared ? "DATA" : "NODES"};
+}
+
+SystemValues sampleSystem(const SampleSizes& sizes, const SystemLayout& layout) {
+  const SampleDataDirectories dirs = sampleDataDirectories(layout);
   SystemValues s;
-  s.dataPath = "BBS\\DATA\\";
-  s.nodeDataPath = "BBS\\NODES\\";
+  s.dataPath = "BBS\\" + std::string(dirs.data) + "\\";
+  s.nodeDataPath = "BBS\\" + std::string(dirs.nodes) + "\\";
   s.bbsName = "The Neon Lagoon";
   s.bbsPhone = "941-555-0142";
   s.sysopName = "The Keeper";

@@ -110,17 +110,35 @@ class RecordBlocks {
 };
 
 // Writes `count` records of `layout` into the file of the layout's name in
-// `dir`, record i filled by put(i, RecordWriter<Id>&).
+// `dir`, record i filled by put(i, RecordWriter<Id>&). Each record takes
+// `recordBytes`, or the layout's size if that is more: a file may have
+// zeros after the bytes of its record that are read.
 template <typename Id, typename Put>
-void writeRecords(FileSystem& fs, const std::string& dir, const RecordLayout<Id>& layout, std::uint32_t count,
-                  Put put) {
+void writeRecords(FileSystem& fs, const std::string& dir, const RecordLayout<Id>& layout, std::uint32_t count, Put put,
+                  std::size_t recordBytes = 0) {
   writeWhole(fs, joined(dir, layout.name), [&](OutputFile& out) {
-    RecordBlocks blocks(out, layout.size);
+    RecordBlocks blocks(out, std::max(recordBytes, layout.size));
     for (std::uint32_t i = 0; i < count; ++i) {
       RecordWriter<Id> record(blocks.next(), layout);
       put(i, record);
     }
     blocks.flush();
+  });
+}
+
+// The list of other BBSes. Where its records have a `next` field, they are
+// stored in the order the boards were entered and linked from record 0 on
+// in the order of their names (bbsNameOrder), the last one's `next` -1.
+void writeBbsList(FileSystem& fs, const std::string& dir, const BbsListLayout& layout, std::uint32_t count) {
+  std::vector<std::int32_t> next;
+  if (layout[BbsListField::next].kind != ValueKind::absent) {
+    const std::vector<std::uint32_t> order = bbsNameOrder(count);
+    next.assign(count, -1);
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) next[order[k]] = static_cast<std::int32_t>(order[k + 1]);
+  }
+  writeRecords(fs, dir, layout, count, [&](std::uint32_t i, RecordWriter<BbsListField>& r) {
+    putBbs(r, sampleBbs(i));
+    if (!next.empty()) r.number(BbsListField::next, next[i]);
   });
 }
 
@@ -131,25 +149,28 @@ SampleSizes defaultSampleSizes() {
 }
 
 void writeSampleBbs(FileSystem& fs, const std::string& dir, const SampleMoment& m, const SampleSizes& sizes,
-                    const SettingsRecord& settings) {
-  const BbsLayouts& layouts = y2kLayouts();
+                    const SettingsRecord& settings, const SampleLayout& layout) {
+  const BbsLayouts& layouts = *layout.layouts;
+  const SampleDataDirectories dataDirs = sampleDataDirectories(layouts.system);
   const std::string bbs = joined(dir, "BBS");
-  const std::string data = joined(bbs, "DATA");
-  const std::string nodes = joined(bbs, "NODES");
+  const std::string data = joined(bbs, dataDirs.data);
+  const std::string nodes = joined(bbs, dataDirs.nodes);
   const std::string templates = joined(dir, "TEMPLATES");
   for (const std::string& d : {dir, bbs, data, nodes, joined(dir, "WWW"), templates}) makeDirectory(fs, d);
 
   writeWhole(fs, joined(dir, kSettingsFileName), [&](OutputFile& out) {
     out.write(std::string_view(reinterpret_cast<const char*>(settings.bytes().data()), settings.bytes().size()));
   });
-  writeRecords(fs, bbs, layouts.system, 1,
-               [&](std::uint32_t, RecordWriter<SystemField>& r) { putSystem(r, sampleSystem(sizes)); });
+  writeRecords(
+      fs, bbs, layouts.system, 1,
+      [&](std::uint32_t, RecordWriter<SystemField>& r) { putSystem(r, sampleSystem(sizes, layouts.system)); },
+      layout.systemFileSize);
   writeRecords(fs, data, layouts.users, sizes.users,
-               [&](std::uint32_t i, RecordWriter<UserField>& r) { putUser(r, sampleUser(m, i)); });
-  writeRecords(fs, data, layouts.bbsList, sizes.bbses,
-               [](std::uint32_t i, RecordWriter<BbsListField>& r) { putBbs(r, sampleBbs(i)); });
-  writeRecords(fs, data, layouts.lastCallers, sizes.callers,
-               [&](std::uint32_t i, RecordWriter<LastCallerField>& r) { putCall(r, sampleCall(m, sizes, i)); });
+               [&](std::uint32_t i, RecordWriter<UserField>& r) { putUser(r, sampleUser(m, i, layouts)); });
+  writeBbsList(fs, data, *layout.bbsList, sizes.bbses);
+  writeRecords(fs, data, layouts.lastCallers, sizes.callers, [&](std::uint32_t i, RecordWriter<LastCallerField>& r) {
+    putCall(r, sampleCall(m, sizes, i, layouts));
+  });
   writeRecords(fs, data, layouts.history, sizes.days,
                [&](std::uint32_t i, RecordWriter<HistoryField>& r) { putDay(r, sampleDay(m, sizes, i)); });
   writeRecords(fs, nodes, layouts.nodes, sizes.nodes,

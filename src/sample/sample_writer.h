@@ -2,13 +2,15 @@
 
 // Writes a complete sample Renegade BBS: the settings file, the system
 // record, the five data files and the templates, laid out so that
-// "webtally all" can be run straight from the sample's directory.
+// "webtally all" can be run straight from the sample's directory, in the
+// files of Renegade Y2K or of Renegade 1.19 (sample_layout.h).
 
 #include <stdexcept>
 #include <string>
 
 #include "bbsdata/settings_record.h"
 #include "platform/file_system.h"
+#include "sample/sample_layout.h"
 #include "sample/sample_plan.h"
 #include "sample/sample_settings.h"
 
@@ -26,13 +28,17 @@ class SampleError : public std::runtime_error {
 };
 
 // Writes the whole sample into the directory `dir` of `fs`, with
-// `settings` as its webtally.cfg: webtally.cfg, BBS/RENEGADE.DAT,
-// BBS/DATA/{USERS,BBSLIST,LASTON,HISTORY}.DAT, BBS/NODES/MULTNODE.DAT,
-// TEMPLATES/ with the sample templates and an empty WWW/. Missing
-// directories are made, `dir`'s own missing parents included; each file
-// replaces its old self only once it is complete. Record files are written
-// in large blocks, never held whole in memory. Throws SampleError.
+// `settings` as its webtally.cfg and its files laid out as `layout` says:
+// webtally.cfg, BBS/RENEGADE.DAT, BBS/DATA/{USERS,BBSLIST,LASTON,HISTORY}.DAT
+// (BBSLIST.BBS instead of BBSLIST.DAT where the layout says so),
+// BBS/NODES/MULTNODE.DAT (BBS/DATA/MULTNODE.DAT where the system record
+// keeps the nodes with the data), TEMPLATES/ with the sample templates and
+// an empty WWW/. Missing directories are made, `dir`'s own missing parents
+// included; each file replaces its old self only once it is complete.
+// Record files are written in large blocks, never held whole in memory.
+// Throws SampleError.
 void writeSampleBbs(FileSystem& fs, const std::string& dir, const SampleMoment& moment, const SampleSizes& sizes,
-                    const SettingsRecord& settings = sampleSettings());
+                    const SettingsRecord& settings = sampleSettings(),
+                    const SampleLayout& layout = defaultSampleLayout());
 
 }  // namespace webtally

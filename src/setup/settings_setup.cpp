@@ -1,7 +1,10 @@
 #include "setup/settings_setup.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "bbsdata/bbs_layouts.h"
 #include "bbsdata/settings_record.h"
 #include "pages/page_kind.h"
 #include "sample/sample_templates.h"
@@ -48,13 +51,22 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
     throw SetupError(std::string(kSettingsFileName) + " is here already; --force replaces it");
   }
   const SettingsRecord& settings = request.settings;
+  // What webtally will look for first, so that a mistyped directory shows
+  // now rather than at the first run; and the files it will find there,
+  // which RENEGADE.DAT's size tells. It is looked at before anything is
+  // written, so that a file that cannot be opened leaves everything as it
+  // was.
+  const std::string systemFile = settings.renegadePath() + "RENEGADE.DAT";
+  std::optional<LayoutChoice> boardFiles;
+  if (fs.fileExists(systemFile)) boardFiles = layoutsBySize(fs.openRead(systemFile)->size());
+
   if (request.copyTemplates) copyTemplates(fs, settings, request.force, log);
   saveSettings(fs, settings);
   log << "wrote " << kSettingsFileName << '\n';
 
-  // What webtally will look for first, so that a mistyped directory shows
-  // now rather than at the first run.
-  if (!fs.fileExists(settings.renegadePath() + "RENEGADE.DAT")) {
+  if (boardFiles) {
+    log << "Board files: " << boardFiles->reason << ".\n";
+  } else {
     log << "note: there is no RENEGADE.DAT in " << settings.renegadePath() << " (yet)\n";
   }
   if (!fs.directoryExists(settings.outputPath())) {

@@ -19,8 +19,9 @@ class SetupError : public std::runtime_error {
 // asked, copies the sample templates into the template directory (made
 // when missing), each named after the prefix of its page. An existing webtally.cfg, and existing templates, are
 // kept unless `request.force`; a kept webtally.cfg is a SetupError before
-// anything is written. One line per step goes to `log`, and notes on
-// directories webtally will not find. A failed file operation throws the
+// anything is written. One line per step goes to `log`, then which
+// Renegade's files the board has, as RENEGADE.DAT's size tells, and notes
+// on directories webtally will not find. A failed file operation throws the
 // I/O failure report (ProcessExit).
 void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ostream& log);
 

@@ -69,7 +69,7 @@ TEST(SettingsSetupTest, WritesTheSettingsFileAndCopiesTheTemplates) {
     EXPECT_EQ(f.fs.contents("/bbs/TPL/" + name), std::string(file.bytes)) << file.name;
     expectedLog += "copied C:\\TPL\\" + name + "\n";
   }
-  EXPECT_EQ(f.log.str(), expectedLog + "wrote webtally.cfg\n");
+  EXPECT_EQ(f.log.str(), expectedLog + "wrote webtally.cfg\nBoard files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n");
   EXPECT_EQ(f.fs.filePaths().size(), 2 + sampleTemplates().size());  // no temporary file left
 }
 
@@ -115,6 +115,39 @@ TEST(SettingsSetupTest, NotesDirectoriesWebtallyWillNotFind) {
             "note: there is no RENEGADE.DAT in C:\\NOPE\\ (yet)\n"
             "note: the output directory OUT\\ does not exist (yet)\n"
             "note: the template directory C:\\TPL\\ does not exist (yet); --copy-templates makes it\n");
+}
+
+// After the settings, which Renegade's files webtally will read, as the
+// size of the RENEGADE.DAT it will find tells.
+TEST(SettingsSetupTest, TellsWhichRenegadeTheBoardFilesAreOf) {
+  struct Case {
+    const char* name;
+    const char* file;  // as it is on the disk; webtally looks for RENEGADE.DAT
+    std::size_t size;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Renegade Y2K", "RENEGADE.DAT", 9473, "Board files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n"},
+      {"Renegade 1.19's newest size", "RENEGADE.DAT", 11473,
+       "Board files: RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40.\n"},
+      {"another of Renegade 1.19's sizes", "RENEGADE.DAT", 11392,
+       "Board files: RENEGADE.DAT is 11392 bytes: Renegade 1.19 to 1.40.\n"},
+      {"an odd size", "RENEGADE.DAT", 10000,
+       "Board files: RENEGADE.DAT is 10000 bytes: unknown size, read as the documented layout.\n"},
+      {"an empty file", "RENEGADE.DAT", 0,
+       "Board files: RENEGADE.DAT is 0 bytes: unknown size, read as the documented layout.\n"},
+      {"a name in small letters", "renegade.dat", 11473,
+       "Board files: RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupFixture f;
+    f.fs.removeFile("/bbs/RG/RENEGADE.DAT");
+    f.fs.addFile("/bbs/RG/" + std::string(c.file), std::string(c.size, '\0'));
+    f.fs.addDirectory("/bbs/TPL");
+    writeSetupSettings(f.fs, f.request, f.log);
+    EXPECT_EQ(f.log.str(), "wrote webtally.cfg\n" + std::string(c.line));
+  }
 }
 
 TEST(SettingsSetupTest, AFailingDiskLeavesTheOldFileOrNone) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string_view>
 
@@ -131,10 +132,29 @@ class OptionReader {
   std::map<std::string, Flag> flags_;
 };
 
+// "y2k, 1.19 or y2k-bbs"
+std::string layoutNames() {
+  std::string names;
+  const std::span<const SampleLayout> layouts = sampleLayouts();
+  for (std::size_t i = 0; i < layouts.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == layouts.size() ? " or " : ", ") + std::string(layouts[i].name);
+  }
+  return names;
+}
+
+const SampleLayout* layoutValue(std::string_view option, std::string_view value) {
+  const SampleLayout* layout = sampleLayoutNamed(value);
+  if (layout == nullptr) {
+    throw UsageError(std::string(option) + " wants " + layoutNames() + ", not '" + std::string(value) + "'");
+  }
+  return layout;
+}
+
 SetupRequest parseSample(const std::vector<std::string>& args) {
-  SampleRequest request{std::nullopt, defaultSampleSizes(), sampleSettings(), {}};
+  SampleRequest request{std::nullopt, defaultSampleSizes(), sampleSettings(), {}, &defaultSampleLayout()};
   OptionReader reader;
   reader.value("--today", [&](std::string_view, std::string_view v) { request.today = parseDate(v); });
+  reader.value("--layout", [&](std::string_view n, std::string_view v) { request.layout = layoutValue(n, v); });
   auto count = [&](std::uint32_t& field) {
     return [&field](std::string_view name, std::string_view v) { field = parseNumber(name, v, 0, kMaxCount); };
   };
@@ -241,9 +261,15 @@ std::string setupUsage(HelpRequest::Topic topic) {
           << d.users << ")\n"
           << "  --callers N         records in LASTON.DAT (default " << d.callers << ")\n"
           << "  --days N            records in HISTORY.DAT, one per day (default " << d.days << ")\n"
-          << "  --bbses N           records in BBSLIST.DAT (default " << d.bbses << ")\n"
+          << "  --bbses N           records in BBSLIST.DAT or BBSLIST.BBS (default " << d.bbses << ")\n"
           << "  --nodes N           records in MULTNODE.DAT (default " << d.nodes << ")\n"
-          << "  --shown-callers N   last callers listed on their page (default " << sample.lastCallersLength() << ")\n"
+          << "  --layout L          whose files the sample has (default " << defaultSampleLayout().name << "):\n";
+      for (const SampleLayout& layout : sampleLayouts()) {
+        std::string line = "                        " + std::string(layout.name);
+        line.resize(std::max<std::size_t>(line.size() + 1, 33), ' ');
+        out << line << layout.about << '\n';
+      }
+      out << "  --shown-callers N   last callers listed on their page (default " << sample.lastCallersLength() << ")\n"
           << "  --shown-days N      days listed on the history page (default " << sample.dailyStatsLength() << ")\n"
           << "  --help              show this text\n"
              "\n"

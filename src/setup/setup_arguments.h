@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bbsdata/settings_record.h"
+#include "sample/sample_layout.h"
 #include "sample/sample_plan.h"
 
 namespace webtally {
@@ -26,6 +27,7 @@ struct SampleRequest {
   SampleSizes sizes;
   SettingsRecord settings;  // the sample's webtally.cfg
   std::string dir;
+  const SampleLayout* layout;  // whose files the sample has
 };
 
 // A new webtally.cfg; its directories already end in a backslash, and

@@ -146,6 +146,34 @@ TEST(SetupArgumentsTest, SampleOptions) {
   EXPECT_EQ(*sample.today, std::chrono::sys_days{std::chrono::year{2026} / 6 / 15});
 }
 
+TEST(SetupArgumentsTest, SampleLayouts) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* layout;
+    const char* helpLine;
+  };
+  const std::vector<Case> cases = {
+      {{"sample", "out"}, "y2k", "                        y2k      Renegade Y2K\n"},
+      {{"sample", "--layout", "1.19", "out"}, "1.19", "                        1.19     Renegade 1.19 to 1.40\n"},
+      {{"sample", "out", "--layout=y2k-bbs"},
+       "y2k-bbs",
+       "                        y2k-bbs  Renegade Y2K with the BBS list in BBSLIST.BBS\n"},
+      {{"sample", "--layout", "1.19", "--layout", "y2k", "out"}, "y2k", nullptr},  // the last one counts
+  };
+  const std::string help = setupUsage(HelpRequest::Topic::sample);
+  EXPECT_NE(help.find("  --layout L          whose files the sample has (default y2k):\n"), std::string::npos) << help;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const auto sample = std::get<SampleRequest>(parseSetupArguments(c.args));
+    EXPECT_EQ(sample.dir, "out");
+    ASSERT_NE(sample.layout, nullptr);
+    EXPECT_EQ(sample.layout->name, c.layout);
+    if (c.helpLine != nullptr) {
+      EXPECT_NE(help.find(c.helpLine), std::string::npos) << help;
+    }
+  }
+}
+
 TEST(SetupArgumentsTest, HelpForEachTopic) {
   struct Case {
     std::vector<std::string> args;
@@ -193,6 +221,8 @@ TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
       {{"sample", "--today", "2026-02-30", "x"}, "--today wants a date YYYY-MM-DD from 1971 to 2037, not '2026-02-30'"},
       {{"sample", "x", "--days"}, "--days needs a value"},
       {{"sample", "--force", "x"}, "unknown option '--force' (see --help)"},
+      {{"sample", "--layout", "1.40", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not '1.40'"},
+      {{"sample", "--layout=Y2K", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not 'Y2K'"},
       {{"settings", "--output", "o", "--templates", "t"},
        "settings: --renegade must be given (see webtally-setup settings --help)"},
       {{"settings"}, "settings: --renegade, --output, --templates must be given (see webtally-setup settings --help)"},

@@ -20,7 +20,7 @@ namespace {
 
 int writeSample(FileSystem& fs, const Clock& clock, const SampleRequest& request) {
   const SampleMoment moment = request.today ? fixedMoment(*request.today) : currentMoment(clock);
-  writeSampleBbs(fs, request.dir, moment, request.sizes, request.settings);
+  writeSampleBbs(fs, request.dir, moment, request.sizes, request.settings, *request.layout);
   std::cout << "Sample BBS written to " << request.dir << '\n' << "Try it: cd " << request.dir << " && webtally all\n";
   return 0;
 }

@@ -25,9 +25,10 @@ struct PageRun {
   SettingsRecord settings;
   SystemRecord system;
   std::string templatePath;
+  const BbsLayouts* layouts = &y2kLayouts();
 
   PageInput input() const {
-    return PageInput{console,     fs, settings, system, y2kLayouts(), todayText(clock.today()), zoneOffsetHours(env),
+    return PageInput{console,     fs, settings, system, *layouts, todayText(clock.today()), zoneOffsetHours(env),
                      templatePath};
   }
 };

@@ -1,0 +1,35 @@
+#include "sample/sample_layout.h"
+
+#include <array>
+
+namespace webtally {
+namespace {
+
+// Renegade 1.19's RENEGADE.DAT is written at the size of the line's newest
+// versions; the fields read sit at the same offsets in all its sizes.
+constexpr std::size_t k119SystemFileSize = 11473;
+
+const std::array<SampleLayout, 3>& table() {
+  static const std::array<SampleLayout, 3> layouts{{
+      {"y2k", "Renegade Y2K", &y2kLayouts(), &y2kLayouts().bbsList, y2kLayouts().system.size},
+      {"1.19", "Renegade 1.19 to 1.40", &r119Layouts(), &r119Layouts().bbsList, k119SystemFileSize},
+      {"y2k-bbs", "Renegade Y2K with the BBS list in BBSLIST.BBS", &y2kLayouts(), &y2kLayouts().bbsListLinked,
+       y2kLayouts().system.size},
+  }};
+  return layouts;
+}
+
+}  // namespace
+
+std::span<const SampleLayout> sampleLayouts() { return table(); }
+
+const SampleLayout& defaultSampleLayout() { return table().front(); }
+
+const SampleLayout* sampleLayoutNamed(std::string_view name) {
+  for (const SampleLayout& layout : table()) {
+    if (layout.name == name) return &layout;
+  }
+  return nullptr;
+}
+
+}  // namespace webtally
