@@ -1,0 +1,1347 @@
+// End-to-end tests of the two families of Renegade record layouts: Y2K's and
+// that of Renegade 1.19 to 1.40. Each test lays out a small BBS in a
+// temporary directory, byte by byte at offsets written out below, runs the
+// built program there and checks its console text, its exit status and the
+// exact bytes of its pages. The layout is chosen from the size of
+// RENEGADE.DAT, or forced by WEBTALLY_LAYOUT; Y2K systems may keep their
+// BBS list in the linked list of BBSLIST.BBS.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "binary_runner.h"
+#include "settings_layout.h"
+#include "support/record_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Record = webtally::TestRecord;
+
+enum class Layout { y2k, v119 };
+
+const char* nameOf(Layout layout) { return layout == Layout::y2k ? "Y2K" : "1.19"; }
+
+// --- Record layouts --------------------------------------------------------
+
+// RENEGADE.DAT. Y2K's record is 9473 bytes; the 1.19 one is 11392 bytes
+// and grew at its end in later releases (11422, 11471, 11473).
+struct SystemAt {
+  std::size_t size;
+  std::size_t dataPath;
+  std::size_t bbsName;
+  std::size_t bbsPhone;
+  std::size_t sysopName;
+  std::size_t totalCalls;
+  std::size_t totalUsers;
+  std::size_t daysOnline;
+  std::size_t totalTime;
+  std::size_t totalPosts;
+  std::size_t totalDownloads;
+  std::size_t totalUploads;
+};
+constexpr SystemAt kY2kSystem{.size = 9473,
+                              .dataPath = 0,
+                              .bbsName = 369,
+                              .bbsPhone = 410,
+                              .sysopName = 423,
+                              .totalCalls = 5904,
+                              .totalUsers = 5908,
+                              .daysOnline = 6365,
+                              .totalTime = 6371,
+                              .totalPosts = 6375,
+                              .totalDownloads = 6379,
+                              .totalUploads = 6383};
+constexpr SystemAt kV119System{.size = 11392,
+                               .dataPath = 275,
+                               .bbsName = 808,
+                               .bbsPhone = 901,
+                               .sysopName = 849,
+                               .totalCalls = 1704,
+                               .totalUsers = 1660,
+                               .daysOnline = 1678,
+                               .totalTime = 1716,
+                               .totalPosts = 1720,
+                               .totalDownloads = 1724,
+                               .totalUploads = 1728};
+// Y2K's directory of MULTNODE.DAT; 1.19 keeps that file under dataPath.
+constexpr std::size_t kY2kNodeDataPath = 5910;
+// 1.19's sum of past days' callers, next to the caller number 1704.
+constexpr std::size_t kV119HistoryCalls = 1712;
+
+struct UserAt {
+  std::size_t size;
+  std::size_t userName;
+  std::size_t realName;
+  std::size_t location;
+  std::size_t birthDate;
+  std::size_t lastOnTime;
+  std::size_t userFlags;
+  std::size_t sex;
+};
+constexpr UserAt kY2kUser{.size = 512,
+                          .userName = 0,
+                          .realName = 37,
+                          .location = 105,
+                          .birthDate = 293,
+                          .lastOnTime = 301,
+                          .userFlags = 362,
+                          .sex = 394};
+constexpr UserAt kV119User{.size = 562,
+                           .userName = 0,
+                           .realName = 37,
+                           .location = 105,
+                           .birthDate = 418,
+                           .lastOnTime = 426,
+                           .userFlags = 560,
+                           .sex = 400};
+
+// BBSLIST.DAT: Y2K runs read 603-byte records; 1.19 ones read 595-byte
+// records, or 706-byte records in a file whose size only 706 divides.
+struct BbsAt {
+  std::size_t size;
+  std::size_t bbsName;
+  std::size_t sysopName;
+  std::size_t telnetUrl;
+  std::size_t websiteUrl;
+  std::size_t bbsPhone;
+  std::size_t bbsSoftware;
+  std::size_t description;
+  std::size_t description2;
+};
+constexpr BbsAt kBbs603{.size = 603,
+                        .bbsName = 8,
+                        .sysopName = 39,
+                        .telnetUrl = 70,
+                        .websiteUrl = 131,
+                        .bbsPhone = 192,
+                        .bbsSoftware = 213,
+                        .description = 231,
+                        .description2 = 292};
+constexpr BbsAt kBbs595{.size = 595,
+                        .bbsName = 8,
+                        .sysopName = 39,
+                        .telnetUrl = 70,
+                        .websiteUrl = 131,
+                        .bbsPhone = 192,
+                        .bbsSoftware = 213,
+                        .description = 231,
+                        .description2 = 292};
+constexpr BbsAt kBbs706{.size = 706,
+                        .bbsName = 14,
+                        .sysopName = 45,
+                        .telnetUrl = 76,
+                        .websiteUrl = 137,
+                        .bbsPhone = 198,
+                        .bbsSoftware = 250,
+                        .description = 338,
+                        .description2 = 399};
+// In the 706-byte record: the number of nodes and the telnet port.
+constexpr std::size_t kBbs706MaxNodes = 8;
+constexpr std::size_t kBbs706Port = 12;
+
+// Y2K's BBSLIST.BBS: 256-byte records linked through `next`.
+namespace listbbs {
+constexpr std::size_t size = 256;
+constexpr std::size_t bbsPhone = 0;
+constexpr std::size_t bbsName = 21;
+constexpr std::size_t sysopName = 52;
+constexpr std::size_t description = 83;
+constexpr std::size_t bbsSoftware = 144;
+constexpr std::size_t next = 174;
+}  // namespace listbbs
+
+// LASTON.DAT is the same in both layouts.
+namespace call {
+constexpr std::size_t size = 128;
+constexpr std::size_t nodeNumber = 0;
+constexpr std::size_t userName = 1;
+constexpr std::size_t location = 38;
+constexpr std::size_t callNumber = 69;
+constexpr std::size_t callSpeed = 77;
+constexpr std::size_t logonTime = 81;
+constexpr std::size_t logoffTime = 85;
+constexpr std::size_t newUser = 89;
+constexpr std::size_t hidden = 90;
+}  // namespace call
+
+struct NodeAt {
+  std::size_t size;
+  std::size_t nodeUser;
+  std::size_t userName;
+  std::size_t location;
+  std::size_t sex;
+  std::size_t age;
+  std::size_t logonTime;
+  std::size_t description;
+  std::size_t nodeFlags;
+};
+constexpr NodeAt kY2kNode{.size = 198,
+                          .nodeUser = 0,
+                          .userName = 2,
+                          .location = 39,
+                          .sex = 70,
+                          .age = 71,
+                          .logonTime = 72,
+                          .description = 77,
+                          .nodeFlags = 98};
+constexpr NodeAt kV119Node{.size = 228,
+                           .nodeUser = 0,
+                           .userName = 2,
+                           .location = 39,
+                           .sex = 70,
+                           .age = 71,
+                           .logonTime = 72,
+                           .description = 77,
+                           .nodeFlags = 128};
+
+// HISTORY.DAT: ten counters, four bytes apart, from `callers` on (callers,
+// new users, posts, e-mail, feedback, errors, uploads, downloads, upload
+// KB, download KB). Y2K stores the date as text, 1.19 as a time stamp.
+constexpr std::size_t kY2kDaySize = 65;
+constexpr std::size_t kY2kDayDate = 0;
+constexpr std::size_t kY2kDayCallers = 25;
+constexpr std::size_t kV119DaySize = 132;
+constexpr std::size_t kV119DayDate = 0;
+constexpr std::size_t kV119DayActive = 4;
+constexpr std::size_t kV119DayCallers = 8;
+
+// --- Values and their bytes ------------------------------------------------
+
+struct Settings {
+  std::string renegadePath = "BBS\\";
+  std::string outputPath = "WWW\\";
+  std::string templatePath = "TPL\\";
+  std::int16_t lastCallersLength = 3;
+  std::int16_t dailyStatsLength = 2;
+  std::string userPrefix = "USR";
+  std::string bbsListPrefix = "BBSL";
+  std::string lastCallersPrefix = "LAST";
+  std::string nodeListPrefix = "NODE";
+  std::string historyPrefix = "HIST";
+};
+
+std::string bytesOf(const Settings& s) {
+  return Record(cfg::size)
+      .text(cfg::renegadePath, s.renegadePath)
+      .text(cfg::outputPath, s.outputPath)
+      .text(cfg::templatePath, s.templatePath)
+      .s16(cfg::lastCallersLength, s.lastCallersLength)
+      .s16(cfg::dailyStatsLength, s.dailyStatsLength)
+      .text(cfg::userPrefix, s.userPrefix)
+      .text(cfg::bbsListPrefix, s.bbsListPrefix)
+      .text(cfg::lastCallersPrefix, s.lastCallersPrefix)
+      .text(cfg::nodeListPrefix, s.nodeListPrefix)
+      .text(cfg::historyPrefix, s.historyPrefix)
+      .bytes();
+}
+
+struct System {
+  std::string dataPath = "BBS\\DATA\\";
+  std::string bbsName = "Dark Realm";
+  std::string bbsPhone = "555-0100";
+  std::string sysopName = "Vosk";
+  std::int32_t totalCalls = 123456;
+  std::uint16_t totalUsersBits = 0xFFFF;
+  std::uint16_t daysOnlineBits = 0xFFFF;
+  std::int32_t totalTime = -5;
+  std::int32_t totalPosts = 77;
+  std::int32_t totalDownloads = 88;
+  std::int32_t totalUploads = 99;
+};
+
+const SystemAt& systemAt(Layout layout) { return layout == Layout::y2k ? kY2kSystem : kV119System; }
+
+// Puts the fields of `s` at the offsets of `layout`; the two layouts use
+// bytes apart from each other, so one record can hold both.
+void put(Record& r, Layout layout, const System& s) {
+  const SystemAt& at = systemAt(layout);
+  r.text(at.dataPath, s.dataPath)
+      .text(at.bbsName, s.bbsName)
+      .text(at.bbsPhone, s.bbsPhone)
+      .text(at.sysopName, s.sysopName)
+      .s32(at.totalCalls, s.totalCalls)
+      .u16(at.totalUsers, s.totalUsersBits)
+      .u16(at.daysOnline, s.daysOnlineBits)
+      .s32(at.totalTime, s.totalTime)
+      .s32(at.totalPosts, s.totalPosts)
+      .s32(at.totalDownloads, s.totalDownloads)
+      .s32(at.totalUploads, s.totalUploads);
+  // Y2K names the node file's directory apart; here it is the data one.
+  if (layout == Layout::y2k) r.text(kY2kNodeDataPath, s.dataPath);
+}
+
+struct User {
+  std::string name{};
+  std::string realName{};
+  std::string location{};
+  std::int32_t birthDate = 0;
+  std::int32_t lastOnTime = 0;
+  std::uint8_t flags = 0;
+  char sex = 'M';
+};
+
+std::string bytesOf(Layout layout, const User& u) {
+  const UserAt& at = layout == Layout::y2k ? kY2kUser : kV119User;
+  return Record(at.size)
+      .text(at.userName, u.name)
+      .text(at.realName, u.realName)
+      .text(at.location, u.location)
+      .s32(at.birthDate, u.birthDate)
+      .s32(at.lastOnTime, u.lastOnTime)
+      .u8(at.userFlags, u.flags)
+      .u8(at.sex, static_cast<std::uint8_t>(u.sex))
+      .bytes();
+}
+
+// Texts fit every BBS-list record: a software name of up to 8 characters,
+// a phone number of up to 20, names of up to 30, the rest up to 60.
+struct Bbs {
+  std::string name{};
+  std::string sysop{};
+  std::string telnet{};
+  std::string website{};
+  std::string phone{};
+  std::string software{};
+  std::string description{};
+  std::string description2{};
+};
+
+std::string bytesOf(const BbsAt& at, const Bbs& b) {
+  return Record(at.size)
+      .text(at.bbsName, b.name)
+      .text(at.sysopName, b.sysop)
+      .text(at.telnetUrl, b.telnet)
+      .text(at.websiteUrl, b.website)
+      .text(at.bbsPhone, b.phone)
+      .text(at.bbsSoftware, b.software)
+      .text(at.description, b.description)
+      .text(at.description2, b.description2)
+      .bytes();
+}
+
+// A BBSLIST.BBS record; it has no telnet, web or second description field.
+std::string listRecord(const Bbs& b, std::int32_t next) {
+  return Record(listbbs::size)
+      .text(listbbs::bbsPhone, b.phone)
+      .text(listbbs::bbsName, b.name)
+      .text(listbbs::sysopName, b.sysop)
+      .text(listbbs::description, b.description)
+      .text(listbbs::bbsSoftware, b.software)
+      .s32(listbbs::next, next)
+      .bytes();
+}
+
+struct Call {
+  std::uint8_t node = 1;
+  std::string name{};
+  std::string location{};
+  std::int32_t number = 0;
+  std::int32_t speed = 0;
+  std::int32_t logon = 0;
+  std::int32_t logoff = 0;
+  std::uint8_t newUser = 0;
+  std::uint8_t hidden = 0;
+};
+
+std::string bytesOf(const Call& c) {
+  return Record(call::size)
+      .u8(call::nodeNumber, c.node)
+      .text(call::userName, c.name)
+      .text(call::location, c.location)
+      .s32(call::callNumber, c.number)
+      .s32(call::callSpeed, c.speed)
+      .s32(call::logonTime, c.logon)
+      .s32(call::logoffTime, c.logoff)
+      .u8(call::newUser, c.newUser)
+      .u8(call::hidden, c.hidden)
+      .bytes();
+}
+
+struct Node {
+  std::uint16_t user = 0;
+  std::string name{};
+  std::string location{};
+  char sex = 'X';
+  std::uint8_t age = 0;
+  std::int32_t logon = 0;
+  std::string description{};
+  std::uint8_t flags = 0;
+};
+
+std::string bytesOf(Layout layout, const Node& n) {
+  const NodeAt& at = layout == Layout::y2k ? kY2kNode : kV119Node;
+  return Record(at.size)
+      .u16(at.nodeUser, n.user)
+      .text(at.userName, n.name)
+      .text(at.location, n.location)
+      .u8(at.sex, static_cast<std::uint8_t>(n.sex))
+      .u8(at.age, n.age)
+      .s32(at.logonTime, n.logon)
+      .text(at.description, n.description)
+      .u8(at.nodeFlags, n.flags)
+      .bytes();
+}
+
+// A day of history: Y2K keeps `date`, 1.19 keeps `stamp`.
+struct Day {
+  std::string date{};
+  std::int32_t stamp = 0;
+  std::int32_t counts[10] = {};
+};
+
+std::string bytesOf(Layout layout, const Day& d) {
+  const bool y2k = layout == Layout::y2k;
+  Record r(y2k ? kY2kDaySize : kV119DaySize);
+  if (y2k) {
+    r.text(kY2kDayDate, d.date);
+  } else {
+    r.s32(kV119DayDate, d.stamp);
+  }
+  const std::size_t callers = y2k ? kY2kDayCallers : kV119DayCallers;
+  for (std::size_t i = 0; i < 10; ++i) r.s32(callers + 4 * i, d.counts[i]);
+  return r.bytes();
+}
+
+template <typename T, typename Bytes>
+std::string fileOf(const std::vector<T>& records, Bytes bytes) {
+  std::string file;
+  for (const T& record : records) file += bytes(record);
+  return file;
+}
+
+// --- Times and texts -------------------------------------------------------
+
+// 2001-09-09 00:05:00 UTC.
+constexpr std::int32_t kJustAfterMidnight = 999993900;
+// 2001-09-09 01:46:40 UTC.
+constexpr std::int32_t kBillennium = 1000000000;
+// 1970-07-04 00:00:00 UTC.
+constexpr std::int32_t kJuly4th1970 = 15897600;
+// 2000-02-29 00:00:00 UTC.
+constexpr std::int32_t kLeapDay2000 = 951782400;
+// 1.19 stores history days at midnight plus one second.
+constexpr std::int32_t kJune12th2026 = 1781222401;
+constexpr std::int32_t kJune13th2026 = 1781308801;
+constexpr std::int32_t kJune14th2026 = 1781395201;
+// Renegade 1.19's birth dates that mean "ask the user" (1902-01-01
+// 00:00:01) and "none" (1901-12-31 00:00:01).
+constexpr std::int32_t kBirthDateAsk = -2145916799;
+constexpr std::int32_t kBirthDateNone = -2146003199;
+
+const std::string kHeader = "<! generated by Webtally 05-19.4 - https://example.org/webtally>\r\n";
+const std::string kBanner = "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
+const std::string kUsersDone = "generating userlist... done.\n";
+const std::string kBbsListDone = "generating bbslist... done.\n";
+const std::string kLastCallDone = "generating last callers... done.\n";
+const std::string kNodeListDone = "generating node listing... done.\n";
+const std::string kHistoryDone = "generating bbs history... done.\n";
+const std::string kAllDone = kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + kHistoryDone;
+const std::string kNoBbsList = "generating bbslist... can't find BBS\\DATA\\bbslist.dat, skipping...\n";
+
+struct Date {
+  int year;
+  int month;
+  int day;
+};
+
+// Today as the program sees it: runs get TZ=UTC0 unless a test says
+// otherwise.
+Date utcToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  ::gmtime_r(&now, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
+}
+
+bool operator==(const Date& a, const Date& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
+
+std::string mmddyyyy(const Date& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", d.month, d.day, d.year);
+  return text;
+}
+
+// Whole years on `today` for a birthday; the birthday itself counts.
+std::string ageOn(int month, int dayOfMonth, int year, const Date& today) {
+  const bool reached = month < today.month || (month == today.month && dayOfMonth <= today.day);
+  return std::to_string((today.year - year - 1 + (reached ? 1 : 0)) & 0xFF);
+}
+
+// --- The BBS under test ----------------------------------------------------
+
+const char* const kPageNames[] = {"BBSL.htm", "HIST.htm", "LAST.htm", "NODE.htm", "USR.htm"};
+
+// The page-wide tags, a colour code that stays as written, and the list
+// tag between text on both sides.
+std::string pageTemplate(const std::string& title) {
+  return "<html><head><title>" + title +
+         " |04of <!--bbsname--></title></head>\r\n"
+         "<p><!--bbsphone--> / <!--sysopname--> / updated <!--lastupdate--> <!--username--></p>\r\n"
+         "<p>calls <!--totalcalls--> users <!--totalusers--> time <!--totaltime--> posts <!--totalposts-->"
+         " dl <!--totaldl--> ul <!--totalul--> days <!--daysonline--></p>\r\n"
+         "<table><!--liststats--></table>\r\n"
+         "</html>";
+}
+
+// The pages' start for the default system values.
+std::string pageTop(const std::string& title, const Date& today) {
+  return kHeader + "<html><head><title>" + title + " |04of Dark Realm</title></head>\r\n" +
+         "<p>555-0100 / Vosk / updated " + mmddyyyy(today) + " <!--username--></p>\r\n" +
+         "<p>calls 123456 users -1 time -5 posts 77 dl 88 ul 99 days 65535</p>\r\n" + "<table>";
+}
+
+const std::string kPageBottom = "</table>\r\n</html>\r\n";
+
+// A BBS in a temporary directory: the settings file, every other file by its
+// path from the root (RENEGADE.DAT among them), and the directories made
+// even when empty. The program runs in the root.
+class Tree {
+ public:
+  Settings settings;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> directories = {"WWW"};
+
+  const fs::path& root() const { return dir_.path(); }
+
+  // Writes the BBS and runs the program on it. Runs see TZ=UTC0 and none of
+  // the colour, drive and layout variables unless `env` or `unset` say
+  // otherwise.
+  RunResult run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
+                std::vector<std::string> unset = {}) const {
+    prepare(env, unset);
+    return runBinary(WEBTALLY_BINARY, args, root().string(), env, unset);
+  }
+
+  // The same, for a run that might never end: ten seconds of processor
+  // time and pages of some megabytes at most, then the program is killed.
+  RunResult runBounded(const std::vector<std::string>& args) const {
+    std::map<std::string, std::string> env;
+    std::vector<std::string> unset;
+    prepare(env, unset);
+    std::vector<std::string> shellArgs = {"-c", "ulimit -t 10; ulimit -f 20000; exec \"$0\" \"$@\"", WEBTALLY_BINARY};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return runBinary("/bin/sh", shellArgs, root().string(), env, unset);
+  }
+
+  std::string page(const std::string& name) const { return readFile(root() / "WWW" / name); }
+
+  std::vector<std::string> outputEntries() const {
+    std::vector<std::string> names;
+    if (!fs::is_directory(root() / "WWW")) return names;
+    for (const auto& entry : fs::directory_iterator(root() / "WWW")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  void prepare(std::map<std::string, std::string>& env, std::vector<std::string>& unset) const {
+    for (const std::string& d : directories) fs::create_directories(root() / d);
+    writeFile(root() / "webtally.cfg", bytesOf(settings));
+    for (const auto& [path, bytes] : files) writeFile(root() / path, bytes);
+    if (std::find(unset.begin(), unset.end(), "TZ") == unset.end()) env.emplace("TZ", "UTC0");
+    for (const char* name : {"CLICOLOR_FORCE", "NO_COLOR", "WEBTALLY_DRIVE_C", "WEBTALLY_LAYOUT"}) {
+      if (env.count(name) == 0) unset.push_back(name);
+    }
+  }
+
+  TempDir dir_;
+};
+
+// Which file holds the BBS list, and in which records.
+enum class BbsList { dat603, dat595, dat706, listBbs };
+
+// The values of a whole BBS, to be written in either layout.
+struct Board {
+  System system;
+  std::vector<User> users = {
+      {.name = "SYSOP RECORD ZERO", .location = "never shown"},
+      {.name = "JOHN SMITH",
+       .realName = "john q. public",
+       .location = "Toronto, ON",
+       .birthDate = kJuly4th1970,
+       .lastOnTime = kJustAfterMidnight,
+       .flags = 0x01,
+       .sex = 'M'},
+      {.name = "DELETED GUY", .flags = 0x02},
+      {.name = "mary o'neil-jones",
+       .location = "|04Red Town",
+       .birthDate = -1,
+       .lastOnTime = kLeapDay2000,
+       .flags = 0xFD,
+       .sex = 'F'},
+      {.name = "ALSO DELETED", .flags = 0x03},
+      {.name = "ZED", .sex = 'm'},
+  };
+  std::vector<Bbs> boards = {
+      {.name = "Rusty MODEM",
+       .sysop = "al",
+       .telnet = "telnet://rusty.example",
+       .website = "https://rusty.example/?a=1&b=2",
+       .phone = "555-0199",
+       .software = "Renegade",
+       .description = "Oldest board",
+       .description2 = "Since 1994"},
+      {.name = "Second BBS"},
+  };
+  std::vector<Call> calls = {
+      {.node = 1, .name = "OLD ONE", .number = 998},
+      {.node = 1, .name = "OLD TWO", .number = 999},
+      {.node = 200,
+       .name = "ACE RIMMER",
+       .location = "Red Dwarf",
+       .number = 1001,
+       .speed = 33600,
+       .logon = kBillennium,
+       .logoff = kBillennium + 3600,
+       .newUser = 1},
+      {.node = 3, .name = "HIDDEN CALLER", .number = 1002, .hidden = 1},
+      {.node = 2, .name = "bob", .number = -1, .logon = 0, .logoff = 43200 + 5 * 60},
+  };
+  std::vector<Node> nodes = {
+      {.user = 5,
+       .name = "JANE DOE",
+       .location = "Here",
+       .sex = 'F',
+       .age = 30,
+       .logon = kBillennium,
+       .description = "Reading mail"},
+      // An empty node still holds its last user's values.
+      {.user = 0, .name = "OLD USER", .location = "Old", .sex = 'M', .age = 40, .logon = 12345, .description = "stale"},
+      {.user = 7, .name = "GHOST", .location = "Nowhere", .sex = 'M', .age = 50, .flags = 0x20},
+      {.user = 9, .name = "X MAN", .location = "There", .sex = 'X', .age = 0, .logon = 0, .flags = 0xDF},
+      {.user = 0x0100, .name = "SAM", .sex = 'M', .age = 255, .logon = -5, .description = "Chat"},
+  };
+  std::vector<Day> days = {
+      {.date = "06-12-2026", .stamp = kJune12th2026, .counts = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
+      {.date = "06-13-2026", .stamp = kJune13th2026, .counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {.date = "06-14-2026", .stamp = kJune14th2026, .counts = {2147483647, 12, 13, 14, 15, 16, 17, 18, 19, -20}},
+  };
+};
+
+std::string bbsListFile(BbsList form, const std::vector<Bbs>& boards) {
+  if (form == BbsList::listBbs) {
+    std::string file;
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+      file += listRecord(boards[i], i + 1 < boards.size() ? static_cast<std::int32_t>(i + 1) : -1);
+    }
+    return file;
+  }
+  const BbsAt& at = form == BbsList::dat603 ? kBbs603 : form == BbsList::dat595 ? kBbs595 : kBbs706;
+  return fileOf(boards, [&](const Bbs& b) { return bytesOf(at, b); });
+}
+
+// The board written in `layout`: RENEGADE.DAT of the layout's own size, all
+// data files under BBS\DATA\, and the templates of the five pages.
+void writeBoard(Tree& tree, Layout layout, const Board& b, BbsList list) {
+  Record system(systemAt(layout).size);
+  put(system, layout, b.system);
+  tree.files["BBS/RENEGADE.DAT"] = system.bytes();
+  tree.files["BBS/DATA/USERS.DAT"] = fileOf(b.users, [&](const User& u) { return bytesOf(layout, u); });
+  tree.files[list == BbsList::listBbs ? "BBS/DATA/BBSLIST.BBS" : "BBS/DATA/BBSLIST.DAT"] = bbsListFile(list, b.boards);
+  tree.files["BBS/DATA/LASTON.DAT"] = fileOf(b.calls, [](const Call& c) { return bytesOf(c); });
+  tree.files["BBS/DATA/MULTNODE.DAT"] = fileOf(b.nodes, [&](const Node& n) { return bytesOf(layout, n); });
+  tree.files["BBS/DATA/HISTORY.DAT"] = fileOf(b.days, [&](const Day& d) { return bytesOf(layout, d); });
+
+  tree.files["TPL/USR.hta"] = pageTemplate("Users");
+  tree.files["TPL/USR.htt"] =
+      "<tr><td><!--username--></td><td><!--realname--></td><td><!--location--></td>\r\n"
+      "<td><!--birthdate--> (<!--age-->)</td><td><!--laston--></td><td><!--sex--> <!--sexlong--></td></tr>\r\n";
+  tree.files["TPL/BBSL.hta"] = pageTemplate("Boards");
+  tree.files["TPL/BBSL.htt"] =
+      "<li><!--bbsname--> / <!--sysopname--> / <!--telneturl--> / <!--websiteurl--> / <!--bbsphone--> / "
+      "<!--bbssoftware--> / <!--bbsdesc--> / <!--bbsdesc2--> <!--lastupdate--> <!--username--></li>";
+  tree.files["TPL/LAST.hta"] = pageTemplate("Callers");
+  tree.files["TPL/LAST.htt"] =
+      "<tr><td><!--bbsnode--></td><td><!--username--></td><td><!--location--></td><td><!--callnum--></td>"
+      "<td><!--callspeed--></td><td><!--logontime--></td><td><!--logofftime--></td><td><!--newuser--></td></tr>\r\n";
+  tree.files["TPL/NODE.hta"] = pageTemplate("Nodes");
+  tree.files["TPL/NODE.htt"] =
+      "<tr><td><!--nodenum--></td><td><!--username--></td><td><!--location--></td><td><!--userage--></td>"
+      "<td><!--sex--></td><td><!--sexlong--></td><td><!--logontime--></td><td><!--userdesc--></td></tr>";
+  tree.files["TPL/HIST.hta"] = pageTemplate("History");
+  tree.files["TPL/HIST.htt"] =
+      "<tr><td><!--bbsdate--></td><td><!--callers-->/<!--newusers-->/<!--msgposts-->/<!--email-->/"
+      "<!--feedback-->/<!--errors-->/<!--uploads-->/<!--downloads-->/<!--uploadsk-->/<!--downloadsk--></td></tr>";
+}
+
+// Bytes of `file` from `at` on replaced by `bytes`: what another layout
+// would find there.
+void overwrite(std::string& file, std::size_t at, const std::string& bytes) {
+  file = Record::from(file).raw(at, bytes).bytes();
+}
+
+// The BBS list page's console line when it was made from BBSLIST.BBS: one
+// line that names the file and ends in "done.".
+void expectListBbsLine(const RunResult& r) {
+  ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
+  const std::string rest = r.out.substr(kBanner.size());
+  EXPECT_TRUE(std::regex_match(rest, std::regex("generating bbslist[^\n]*done\\.\n ")));
+  std::string lower = rest;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(lower.find("bbslist.bbs"), std::string::npos) << rest;
+}
+
+// --- A 1.19 system ---------------------------------------------------------
+
+// A 1.19 BBS holding what a Y2K reading would take for other values: the
+// Y2K offsets of RENEGADE.DAT name another board and another node
+// directory, and several records carry Y2K's flag bits where 1.19 keeps
+// other fields.
+class Release119Bbs {
+ public:
+  Release119Bbs() {
+    Board b;
+    // A 562-byte record 6 whose birth date is 1.19's "none".
+    b.users.push_back({.name = "NO BIRTHDAY", .birthDate = kBirthDateNone, .sex = 'M'});
+    // A description reaching past byte 98, where a blank (0x20) stands.
+    b.nodes[0].description = "Writing an e-mail to all users";
+    // A caller still online: 1.19 leaves the logoff time 0 until logoff.
+    b.calls.push_back({.node = 4, .name = "ONLINE NOW", .location = "Lair", .number = 1003, .logon = kBillennium + 60});
+    writeBoard(tree, Layout::v119, b, BbsList::dat706);
+    tree.settings.lastCallersLength = 4;
+
+    std::string& system = tree.files["BBS/RENEGADE.DAT"];
+    Record y2kView = Record::from(system);
+    put(y2kView, Layout::y2k,
+        {.dataPath = "BBS\\NODES\\",
+         .bbsName = "Y2K Offsets",
+         .bbsPhone = "555-9999",
+         .sysopName = "Wrong",
+         .totalCalls = 1,
+         .totalUsersBits = 2,
+         .daysOnlineBits = 3,
+         .totalTime = 4,
+         .totalPosts = 5,
+         .totalDownloads = 6,
+         .totalUploads = 7});
+    system = y2kView.s32(kV119HistoryCalls, 4242).bytes();
+    tree.files["BBS/NODES/MULTNODE.DAT"] = bytesOf(Layout::y2k, Node{.user = 1, .name = "WRONG DIRECTORY"});
+
+    // Y2K's deleted bit and the byte after 1.19's flags on a listed user,
+    // Y2K's "M" on a woman.
+    std::string& users = tree.files["BBS/DATA/USERS.DAT"];
+    overwrite(users, 1 * kV119User.size + kY2kUser.userFlags, "\x02");
+    overwrite(users, 1 * kV119User.size + kV119User.userFlags + 1, "\x02");
+    overwrite(users, 3 * kV119User.size + kY2kUser.sex, "M");
+    users += std::string(100, 'J');  // a partial record is never read
+
+    // The number of nodes and the telnet port, where a 595-byte record has
+    // the BBS name.
+    std::string& boards = tree.files["BBS/DATA/BBSLIST.DAT"];
+    boards = Record::from(boards).s32(kBbs706MaxNodes, 4).u16(kBbs706Port, 23).bytes();
+
+    // The minutes online, just before the first counter.
+    std::string& history = tree.files["BBS/DATA/HISTORY.DAT"];
+    for (std::size_t i = 0; i < 3; ++i) {
+      history = Record::from(history).s32(i * kV119DaySize + kV119DayActive, 555).bytes();
+    }
+  }
+
+  Tree tree;
+};
+
+std::map<std::string, std::string> release119Pages(const Date& today) {
+  std::map<std::string, std::string> pages;
+  pages["USR.htm"] = pageTop("Users", today) +
+                     "<tr><td>John Smith</td><td>John Q. Public</td><td>Toronto, ON</td>\r\n"
+                     "<td>07-04-1970 (" +
+                     ageOn(7, 4, 1970, today) + ")</td><td>09-09-2001</td><td>M Male</td></tr>\r\n" +
+                     "<tr><td>Mary O&#39;neil-jones</td><td></td><td><font color=#990000>Red Town</td>\r\n"
+                     "<td>12-31-1969 (" +
+                     ageOn(12, 31, 1969, today) + ")</td><td>02-29-2000</td><td>F Female</td></tr>\r\n" +
+                     "<tr><td>Zed</td><td></td><td></td>\r\n"
+                     "<td>01-01-1970 (" +
+                     ageOn(1, 1, 1970, today) + ")</td><td>01-01-1970</td><td>m Female</td></tr>\r\n" +
+                     "<tr><td>No Birthday</td><td></td><td></td>\r\n"
+                     "<td> ()</td><td>01-01-1970</td><td>M Male</td></tr>\r\n" +
+                     kPageBottom;
+  pages["BBSL.htm"] = pageTop("Boards", today) +
+                      "<li>Rusty MODEM / al / telnet://rusty.example / https://rusty.example/?a=1&amp;b=2 / 555-0199 / "
+                      "Renegade / Oldest board / Since 1994 <!--lastupdate--> <!--username--></li>\r\n"
+                      "<li>Second BBS /  /  /  /  /  /  /  <!--lastupdate--> <!--username--></li>\r\n" +
+                      kPageBottom;
+  pages["LAST.htm"] = pageTop("Callers", today) +
+                      "<tr><td>200</td><td>Ace Rimmer</td><td>Red Dwarf</td><td>1001</td><td>33600</td>"
+                      "<td>09-09-2001 @ 1:46am</td><td>09-09-2001 @ 2:46am</td><td>*</td></tr>\r\n"
+                      "<tr><td>2</td><td>Bob</td><td></td><td>-1</td><td>0</td>"
+                      "<td>01-01-1970 @ 12:00am</td><td>01-01-1970 @ 12:05pm</td><td></td></tr>\r\n"
+                      "<tr><td>4</td><td>Online Now</td><td>Lair</td><td>1003</td><td>0</td>"
+                      "<td>09-09-2001 @ 1:47am</td><td>online</td><td></td></tr>\r\n" +
+                      kPageBottom;
+  pages["NODE.htm"] = pageTop("Nodes", today) +
+                      "<tr><td>1</td><td>Jane Doe</td><td>Here</td><td>30</td><td>F</td><td>Female</td><td>1:46am</td>"
+                      "<td>Writing an e-mail to all users</td></tr>\r\n"
+                      "<tr><td>2</td><td>- Empty -</td><td></td><td><!--userage--></td><td><!--sex--></td><td></td>"
+                      "<td><!--logontime--></td><td></td></tr>\r\n"
+                      "<tr><td>4</td><td>X Man</td><td>There</td><td><!--userage--></td><td><!--sex--></td><td></td>"
+                      "<td><!--logontime--></td><td></td></tr>\r\n"
+                      "<tr><td>5</td><td>Sam</td><td></td><td>255</td><td>M</td><td>Male</td><td><!--logontime--></td>"
+                      "<td>Chat</td></tr>\r\n" +
+                      kPageBottom;
+  pages["HIST.htm"] = pageTop("History", today) +
+                      "<tr><td>06-13-2026</td><td>1/2/3/4/5/6/7/8/9/10</td></tr>\r\n"
+                      "<tr><td>06-14-2026</td><td>2147483647/12/13/14/15/16/17/18/19/-20</td></tr>\r\n" +
+                      kPageBottom;
+  return pages;
+}
+
+TEST(Release119, AllBuildsTheFivePagesByteForByte) {
+  const Release119Bbs bbs;
+  const Date before = utcToday();
+  const RunResult r = bbs.tree.run({"all"});
+  const Date after = utcToday();
+
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + kAllDone + " ");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(bbs.tree.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
+  // A run that passes midnight may show either date.
+  const auto expectedBefore = release119Pages(before);
+  const auto expectedAfter = release119Pages(after);
+  for (const char* name : kPageNames) {
+    SCOPED_TRACE(name);
+    const std::string page = bbs.tree.page(name);
+    if (page != expectedAfter.at(name)) {
+      EXPECT_EQ(page, expectedBefore.at(name));
+    }
+  }
+}
+
+TEST(Release119, UserRecords) {
+  struct Case {
+    const char* name;
+    Layout layout;
+    User user;
+    std::function<void(std::string&)> change;  // of the one record's bytes
+    std::string row;                           // "" when the user is not listed
+  };
+  const auto none = [](std::string&) {};
+  const Date today = utcToday();
+  const std::string bornIn1970 = "01-01-1970 " + ageOn(1, 1, 1970, today);
+  const std::string bornIn1902 = "01-01-1902 " + ageOn(1, 1, 1902, today);
+  const std::string bornIn1901 = "12-31-1901 " + ageOn(12, 31, 1901, today);
+  const std::vector<Case> cases = {
+      {"deleted", Layout::v119, {.name = "ANN", .flags = 0x02}, none, ""},
+      {"deleted and locked out", Layout::v119, {.name = "ANN", .flags = 0x03}, none, ""},
+      {"every flag but deleted", Layout::v119, {.name = "ANN", .flags = 0xFD}, none, "Ann " + bornIn1970 + " M\r\n"},
+      {"the deleted bit in the byte after the flags",
+       Layout::v119,
+       {.name = "ANN"},
+       [](std::string& r) { r[kV119User.userFlags + 1] = 0x02; },
+       "Ann " + bornIn1970 + " M\r\n"},
+      {"the deleted bit at Y2K's flag byte",
+       Layout::v119,
+       {.name = "ANN"},
+       [](std::string& r) { r[kY2kUser.userFlags] = 0x02; },
+       "Ann " + bornIn1970 + " M\r\n"},
+      {"sex at byte 400, Y2K's byte 394 says M",
+       Layout::v119,
+       {.name = "ANN", .sex = 'F'},
+       [](std::string& r) { r[kY2kUser.sex] = 'M'; },
+       "Ann " + bornIn1970 + " F\r\n"},
+      {"birth date that asks", Layout::v119, {.name = "ANN", .birthDate = kBirthDateAsk}, none, "Ann   M\r\n"},
+      {"no birth date", Layout::v119, {.name = "ANN", .birthDate = kBirthDateNone}, none, "Ann   M\r\n"},
+      {"a second after the date that asks",
+       Layout::v119,
+       {.name = "ANN", .birthDate = kBirthDateAsk + 1},
+       none,
+       "Ann " + bornIn1902 + " M\r\n"},
+      {"a second before no birth date",
+       Layout::v119,
+       {.name = "ANN", .birthDate = kBirthDateNone - 1},
+       none,
+       "Ann " + bornIn1901 + " M\r\n"},
+      {"Y2K shows the date that asks as a date",
+       Layout::y2k,
+       {.name = "ANN", .birthDate = kBirthDateAsk},
+       none,
+       "Ann " + bornIn1902 + " M\r\n"},
+      {"Y2K shows no birth date as a date",
+       Layout::y2k,
+       {.name = "ANN", .birthDate = kBirthDateNone},
+       none,
+       "Ann " + bornIn1901 + " M\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(nameOf(c.layout)) + ": " + c.name);
+    Tree tree;
+    writeBoard(tree, c.layout, Board{}, BbsList::dat595);
+    std::string record = bytesOf(c.layout, c.user);
+    c.change(record);
+    // Record 0 is never listed; the user after the one under test shows
+    // where its record ends.
+    tree.files["BBS/DATA/USERS.DAT"] = bytesOf(c.layout, User{.name = "ZERO"}) + record +
+                                       bytesOf(c.layout, User{.name = "NEXT", .birthDate = kJuly4th1970});
+    tree.files["TPL/USR.hta"] = "<!--liststats-->";
+    tree.files["TPL/USR.htt"] = "<!--username--> <!--birthdate--> <!--age--> <!--sex-->";
+    const RunResult r = tree.run({"users"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+    const std::string next = "Next 07-04-1970 " + ageOn(7, 4, 1970, today) + " M\r\n";
+    if (!(utcToday() == today)) GTEST_SKIP() << "the day changed during the test";
+    EXPECT_EQ(tree.page("USR.htm"), kHeader + c.row + next + "\r\n");
+  }
+}
+
+TEST(Release119, LogoffTimeOfACallerStillOnline) {
+  struct Case {
+    Layout layout;
+    std::int32_t logon;
+    std::int32_t logoff;
+    std::string row;
+  };
+  const std::vector<Case> cases = {
+      {Layout::v119, kBillennium, 0, "09-09-2001 @ 1:46am - online"},
+      {Layout::v119, 0, 0, "01-01-1970 @ 12:00am - online"},
+      {Layout::v119, kBillennium, 1, "09-09-2001 @ 1:46am - 01-01-1970 @ 12:00am"},
+      {Layout::v119, kBillennium, kBillennium, "09-09-2001 @ 1:46am - 09-09-2001 @ 1:46am"},
+      {Layout::y2k, kBillennium, 0, "09-09-2001 @ 1:46am - 01-01-1970 @ 12:00am"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(nameOf(c.layout)) + ", logon " + std::to_string(c.logon) + ", logoff " +
+                 std::to_string(c.logoff));
+    Tree tree;
+    writeBoard(tree, c.layout, Board{}, BbsList::dat595);
+    tree.files["BBS/DATA/LASTON.DAT"] = bytesOf(Call{.name = "ACE", .logon = c.logon, .logoff = c.logoff});
+    tree.files["TPL/LAST.hta"] = "<!--liststats-->";
+    tree.files["TPL/LAST.htt"] = "<!--logontime--> - <!--logofftime-->";
+    const RunResult r = tree.run({"lastcall"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.page("LAST.htm"), kHeader + c.row + "\r\n\r\n");
+  }
+}
+
+TEST(Release119, NodeRecords) {
+  struct Case {
+    const char* name;
+    Node node;
+    std::function<void(std::string&)> change;  // of the one record's bytes
+    std::string row;                           // "" when the node is not listed
+  };
+  const auto none = [](std::string&) {};
+  const std::string fifty(50, 'd');
+  const std::vector<Case> cases = {
+      {"invisible", {.user = 1, .name = "ANN", .flags = 0x20}, none, ""},
+      {"every flag but invisible", {.user = 1, .name = "ANN", .flags = 0xDF}, none, "1:Ann:\r\n"},
+      {"invisible at Y2K's flag byte only",
+       {.user = 1, .name = "ANN"},
+       [](std::string& r) { r[kY2kNode.nodeFlags] = 0x20; },
+       "1:Ann:\r\n"},
+      {"the activity text fills its 50 characters",
+       {.user = 1, .name = "ANN", .description = fifty},
+       none,
+       "1:Ann:" + fifty + "\r\n"},
+      {"an invisible empty node", {.user = 0, .name = "OLD", .flags = 0x20}, none, ""},
+      {"an empty node", {.user = 0, .name = "OLD", .description = "stale"}, none, "1:- Empty -:\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+    std::string record = bytesOf(Layout::v119, c.node);
+    c.change(record);
+    tree.files["BBS/DATA/MULTNODE.DAT"] =
+        record + bytesOf(Layout::v119, Node{.user = 2, .name = "NEXT", .description = "Main menu"});
+    tree.files["TPL/NODE.hta"] = "<!--liststats-->";
+    tree.files["TPL/NODE.htt"] = "<!--nodenum-->:<!--username-->:<!--userdesc-->";
+    const RunResult r = tree.run({"nodelist"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + kNodeListDone + " ");
+    EXPECT_EQ(tree.page("NODE.htm"), kHeader + c.row + "2:Next:Main menu\r\n\r\n");
+  }
+}
+
+TEST(Release119, HistoryDateIsTheStampsDateInEveryZone) {
+  struct Case {
+    std::int32_t stamp;
+    const char* tz;  // nullptr: TZ unset
+    std::string date;
+  };
+  const std::vector<Case> cases = {
+      {kJune13th2026, nullptr, "06-13-2026"},
+      {kJune13th2026, "EST05", "06-13-2026"},
+      {kJune13th2026, "BST11", "06-13-2026"},
+      {kJune14th2026 - 2, "EST-10", "06-13-2026"},  // 23:59:59
+      {kLeapDay2000 + 1, "CET-01", "02-29-2000"},
+      {0, nullptr, "01-01-1970"},
+      {-1, nullptr, "12-31-1969"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stamp) + (c.tz ? std::string(" in ") + c.tz : " with TZ unset"));
+    Tree tree;
+    writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+    tree.files["BBS/DATA/HISTORY.DAT"] =
+        bytesOf(Layout::v119, Day{.stamp = c.stamp, .counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}});
+    tree.files["TPL/HIST.hta"] = "<!--liststats-->";
+    tree.files["TPL/HIST.htt"] = "<!--bbsdate-->:<!--callers-->:<!--downloadsk-->";
+    const RunResult r = c.tz ? tree.run({"history"}, {{"TZ", c.tz}}) : tree.run({"history"}, {}, {"TZ"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tree.page("HIST.htm"), kHeader + c.date + ":1:10\r\n\r\n");
+  }
+}
+
+TEST(Release119, BbsListRecordSizeFollowsTheFileSize) {
+  // One 706-byte record that reads "seven06" as a 706-byte record and
+  // "five95" as a 595-byte one.
+  const std::string both =
+      Record(kBbs706.size).text(kBbs706.bbsName, "seven06").text(kBbs595.bbsSoftware, "five95").bytes();
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string rows;
+  };
+  std::string first595 = bytesOf(kBbs595, Bbs{.name = "first"});
+  std::string rows595x706 = "first/\r\n";
+  for (int i = 1; i < 706; ++i) rows595x706 += "/\r\n";
+  const std::vector<Case> cases = {
+      {"one 706-byte record", both, "seven06/\r\n"},
+      {"two 706-byte records", both + both, "seven06/\r\nseven06/\r\n"},
+      {"706 bytes and one more", both + "x", "/five95\r\n"},
+      {"two 595-byte records",
+       bytesOf(kBbs595, Bbs{.name = "one", .software = "sw1"}) + bytesOf(kBbs595, Bbs{.name = "two"}),
+       "one/sw1\r\ntwo/\r\n"},
+      {"a size both divide", first595 + std::string(705 * kBbs595.size, '\0'), rows595x706},
+      {"an empty file", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+    tree.files["BBS/DATA/BBSLIST.DAT"] = c.file;
+    tree.files["TPL/BBSL.hta"] = "<!--liststats-->";
+    tree.files["TPL/BBSL.htt"] = "<!--bbsname-->/<!--bbssoftware-->";
+    const RunResult r = tree.run({"bbslist"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + kBbsListDone + " ");
+    EXPECT_EQ(tree.page("BBSL.htm"), kHeader + c.rows + "\r\n");
+  }
+}
+
+TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(Tree&)> change;
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"the node file only under Y2K's node directory",
+       [](Tree& t) {
+         std::string& system = t.files["BBS/RENEGADE.DAT"];
+         system = Record::from(system).text(kY2kNodeDataPath, "BBS\\NODES\\").bytes();
+         t.files["BBS/NODES/MULTNODE.DAT"] = t.files["BBS/DATA/MULTNODE.DAT"];
+         t.files.erase("BBS/DATA/MULTNODE.DAT");
+       },
+       {"nodelist"},
+       "generating node listing... can't find BBS\\DATA\\multnode.dat, skipping...\n"},
+      {"BBSLIST.BBS is not read",
+       [](Tree& t) {
+         t.files.erase("BBS/DATA/BBSLIST.DAT");
+         t.files["BBS/DATA/BBSLIST.BBS"] = listRecord({.name = "Linked"}, -1);
+       },
+       {"bbslist"},
+       kNoBbsList},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+    c.change(tree);
+    const RunResult r = tree.run(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + c.line + " ");
+    EXPECT_EQ(tree.outputEntries(), std::vector<std::string>{});
+  }
+}
+
+// --- Y2K's BBSLIST.BBS -----------------------------------------------------
+
+TEST(Y2kBbsListBbs, FieldsOfARecord) {
+  Tree tree;
+  writeBoard(tree, Layout::y2k, Board{}, BbsList::listBbs);
+  tree.files["BBS/DATA/BBSLIST.BBS"] = listRecord({.name = "Rusty MODEM",
+                                                   .sysop = "al",
+                                                   .phone = "555-0199",
+                                                   .software = "Renegade",
+                                                   .description = "Oldest & best"},
+                                                  -1);
+  const RunResult r = tree.run({"bbslist"});
+  EXPECT_EQ(r.status, 0);
+  expectListBbsLine(r);
+  const std::string rows =
+      "<li>Rusty MODEM / al /  /  / 555-0199 / Renegade / Oldest &amp; best /  <!--lastupdate--> "
+      "<!--username--></li>\r\n";
+  const Date today = utcToday();
+  const std::string page = tree.page("BBSL.htm");
+  if (page != pageTop("Boards", today) + rows + kPageBottom) {
+    EXPECT_EQ(page, pageTop("Boards", utcToday()) + rows + kPageBottom);
+  }
+}
+
+TEST(Y2kBbsListBbs, ListIsFollowedFromTheFirstRecordAndEndsWhenBroken) {
+  struct Entry {
+    const char* name;
+    std::int32_t next;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Entry> records;  // in file order
+    std::string tail;            // bytes after the whole records
+    std::string listed;
+  };
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::vector<Case> cases = {
+      {"list order is not file order", {{"A", 2}, {"D", -1}, {"B", 3}, {"C", 1}}, "", "A B C D"},
+      {"a record off the list is not shown", {{"A", 2}, {"X", -1}, {"B", -1}}, "", "A B"},
+      {"a loop back to the first record", {{"A", 2}, {"C", 0}, {"B", 1}}, "", "A B C"},
+      {"a loop back to a later record", {{"A", 1}, {"B", 2}, {"C", 1}}, "", "A B C"},
+      {"a record naming itself", {{"A", 1}, {"B", 1}}, "", "A B"},
+      {"next just past the last record", {{"A", 2}, {"C", -1}, {"B", 3}}, "", "A B"},
+      {"next far past the last record", {{"A", 2}, {"C", -1}, {"B", 1000}}, "", "A B"},
+      {"the highest next", {{"A", kMax}, {"B", -1}}, "", "A"},
+      {"next below -1", {{"A", -2}, {"B", -1}}, "", "A"},
+      {"the lowest next", {{"A", kMin}, {"B", -1}}, "", "A"},
+      {"next names a partial record at the end", {{"A", 1}}, std::string(100, 'J'), "A"},
+      {"a partial record alone", {}, std::string(100, 'J'), ""},
+      {"an empty file", {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    writeBoard(tree, Layout::y2k, Board{}, BbsList::listBbs);
+    std::string file;
+    for (const Entry& e : c.records) file += listRecord({.name = e.name}, e.next);
+    tree.files["BBS/DATA/BBSLIST.BBS"] = file + c.tail;
+    tree.files["TPL/BBSL.hta"] = "[<!--liststats-->]";
+    tree.files["TPL/BBSL.htt"] = "<!--bbsname-->";
+    const RunResult r = tree.runBounded({"bbslist"});
+    EXPECT_EQ(r.status, 0);
+    expectListBbsLine(r);
+    std::string rows;
+    for (char name : c.listed) {
+      if (name != ' ') rows += std::string(1, name) + "\r\n";
+    }
+    EXPECT_EQ(tree.page("BBSL.htm"), kHeader + "[" + rows + "]\r\n");
+  }
+}
+
+TEST(Y2kBbsListBbs, ReadOnlyWhenBbsListDatIsMissing) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> lists;  // under BBS/DATA/
+    bool fromListBbs;
+    std::string listed;  // "" and no page when skipped
+  };
+  const std::string dat = bytesOf(kBbs603, Bbs{.name = "From DAT"});
+  const std::string bbs = listRecord({.name = "From BBS"}, -1);
+  const std::vector<Case> cases = {
+      {"BBSLIST.BBS alone", {{"BBSLIST.BBS", bbs}}, true, "From BBS"},
+      {"in lower case", {{"bbslist.bbs", bbs}}, true, "From BBS"},
+      {"BBSLIST.DAT comes first", {{"BBSLIST.DAT", dat}, {"BBSLIST.BBS", bbs}}, false, "From DAT"},
+      {"neither", {}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    writeBoard(tree, Layout::y2k, Board{}, BbsList::dat603);
+    tree.files.erase("BBS/DATA/BBSLIST.DAT");
+    for (const auto& [name, bytes] : c.lists) tree.files["BBS/DATA/" + name] = bytes;
+    tree.files["TPL/BBSL.hta"] = "<!--liststats-->";
+    tree.files["TPL/BBSL.htt"] = "<!--bbsname-->";
+    const RunResult r = tree.run({"bbslist"});
+    EXPECT_EQ(r.status, 0);
+    if (c.fromListBbs) {
+      expectListBbsLine(r);
+    } else {
+      EXPECT_EQ(r.out, kBanner + (c.listed.empty() ? kNoBbsList : kBbsListDone) + " ");
+    }
+    if (c.listed.empty()) {
+      EXPECT_EQ(tree.outputEntries(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(tree.page("BBSL.htm"), kHeader + c.listed + "\r\n\r\n");
+    }
+  }
+}
+
+// --- Both layouts ----------------------------------------------------------
+
+TEST(Layouts, SameValuesGiveTheSamePages) {
+  struct Case {
+    const char* name;
+    BbsList y2kList;
+    BbsList v119List;
+  };
+  const std::vector<Case> cases = {
+      {"BBS lists of 603 and 595 bytes", BbsList::dat603, BbsList::dat595},
+      {"BBS lists of 603 and 706 bytes", BbsList::dat603, BbsList::dat706},
+      {"BBSLIST.BBS and a BBS list of 706 bytes", BbsList::listBbs, BbsList::dat706},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    if (c.y2kList == BbsList::listBbs) {
+      // Fields BBSLIST.BBS does not have.
+      board.boards[0].telnet.clear();
+      board.boards[0].website.clear();
+      board.boards[0].description2.clear();
+    }
+    Tree y2k;
+    writeBoard(y2k, Layout::y2k, board, c.y2kList);
+    Tree v119;
+    writeBoard(v119, Layout::v119, board, c.v119List);
+    const Date today = utcToday();
+    const RunResult fromY2k = y2k.run({"all"});
+    const RunResult fromV119 = v119.run({"all"});
+    if (!(utcToday() == today)) GTEST_SKIP() << "the day changed between the runs";
+    EXPECT_EQ(fromY2k.status, 0);
+    EXPECT_EQ(fromV119.status, 0);
+    EXPECT_EQ(fromV119.out, kBanner + kAllDone + " ");
+    if (c.y2kList != BbsList::listBbs) {
+      EXPECT_EQ(fromY2k.out, fromV119.out);
+    }
+    ASSERT_EQ(y2k.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
+    ASSERT_EQ(v119.outputEntries(), y2k.outputEntries());
+    for (const char* name : kPageNames) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(v119.page(name), y2k.page(name));
+    }
+  }
+}
+
+// A RENEGADE.DAT of `size` bytes that holds one system at Y2K's offsets and
+// another at 1.19's, each with its own data directory, in which USERS.DAT
+// has records of its own layout. The users page shows which was read.
+struct TwoSystems {
+  explicit TwoSystems(std::size_t size) {
+    Record system(size);
+    put(system, Layout::y2k,
+        {.dataPath = "BBS\\OLD\\",
+         .bbsName = "Y2K Board",
+         .bbsPhone = "555-0100",
+         .sysopName = "Old Sysop",
+         .totalCalls = 1111,
+         .totalUsersBits = 11,
+         .daysOnlineBits = 66,
+         .totalTime = 2222,
+         .totalPosts = 3333,
+         .totalDownloads = 4444,
+         .totalUploads = 5555});
+    put(system, Layout::v119,
+        {.dataPath = "BBS\\NEW\\",
+         .bbsName = "Release Board",
+         .bbsPhone = "555-0119",
+         .sysopName = "New Sysop",
+         .totalCalls = 7001,
+         .totalUsersBits = 12,
+         .daysOnlineBits = 77,
+         .totalTime = 7002,
+         .totalPosts = 7003,
+         .totalDownloads = 7004,
+         .totalUploads = 7005});
+    tree.files["BBS/RENEGADE.DAT"] = system.bytes();
+    tree.files["BBS/OLD/USERS.DAT"] = bytesOf(Layout::y2k, User{.name = "ZERO"}) +
+                                      bytesOf(Layout::y2k, User{.name = "OLD USER", .lastOnTime = kLeapDay2000});
+    tree.files["BBS/NEW/USERS.DAT"] = bytesOf(Layout::v119, User{.name = "ZERO"}) +
+                                      bytesOf(Layout::v119, User{.name = "NEW USER", .lastOnTime = kBillennium});
+    tree.files["TPL/USR.hta"] =
+        "<!--bbsname-->/<!--bbsphone-->/<!--sysopname-->/<!--totalcalls-->/<!--totalusers-->/<!--totaltime-->/"
+        "<!--totalposts-->/<!--totaldl-->/<!--totalul-->/<!--daysonline-->\r\n<!--liststats-->";
+    tree.files["TPL/USR.htt"] = "<!--username--> <!--laston-->";
+  }
+
+  Tree tree;
+};
+
+const std::string kY2kRead =
+    kHeader + "Y2K Board/555-0100/Old Sysop/1111/11/2222/3333/4444/5555/66\r\n" + "Old User 02-29-2000\r\n\r\n";
+const std::string kV119Read =
+    kHeader + "Release Board/555-0119/New Sysop/7001/12/7002/7003/7004/7005/77\r\n" + "New User 09-09-2001\r\n\r\n";
+
+TEST(Layouts, ChosenBySizeOfRenegadeDat) {
+  struct Case {
+    std::size_t size;
+    Layout layout;
+  };
+  const std::vector<Case> cases = {
+      {9473, Layout::y2k},   {9474, Layout::y2k},  {11391, Layout::y2k},  {11392, Layout::v119}, {11422, Layout::v119},
+      {11471, Layout::v119}, {11472, Layout::y2k}, {11473, Layout::v119}, {11474, Layout::y2k},  {20000, Layout::y2k},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes");
+    const TwoSystems bbs(c.size);
+    const RunResult r = bbs.tree.run({"users"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+    EXPECT_EQ(bbs.tree.page("USR.htm"), c.layout == Layout::y2k ? kY2kRead : kV119Read) << nameOf(c.layout);
+  }
+}
+
+TEST(Layouts, ForcedByTheEnvironment) {
+  enum class Outcome { y2k, v119, readPastTheEnd };
+  struct Case {
+    std::size_t size;
+    const char* value;
+    Outcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {11392, "y2k", Outcome::y2k},
+      {11473, "y2k", Outcome::y2k},
+      {9473, "y2k", Outcome::y2k},
+      {9473, "1.19", Outcome::readPastTheEnd},
+      {11391, "1.19", Outcome::readPastTheEnd},
+      {11392, "1.19", Outcome::v119},
+      {20000, "1.19", Outcome::v119},
+      {11392, "", Outcome::v119},
+      {9473, "", Outcome::y2k},
+  };
+  const std::regex report("Runtime error 100 at [^\n]+\\.\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, WEBTALLY_LAYOUT=\"" + c.value + "\"");
+    const TwoSystems bbs(c.size);
+    const RunResult r = bbs.tree.run({"users"}, {{"WEBTALLY_LAYOUT", c.value}});
+    if (c.outcome == Outcome::readPastTheEnd) {
+      EXPECT_EQ(r.status, 100);
+      ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
+      const std::string rest = r.out.substr(kBanner.size());
+      EXPECT_TRUE(std::regex_match(rest, report)) << rest;
+      EXPECT_EQ(bbs.tree.outputEntries(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+      EXPECT_EQ(bbs.tree.page("USR.htm"), c.outcome == Outcome::y2k ? kY2kRead : kV119Read);
+    }
+  }
+}
+
+TEST(Layouts, AnyOtherForcedLayoutIsFatal) {
+  for (const char* value : {"Y2K", "1.190", "119", "1.2", " y2k", "auto"}) {
+    SCOPED_TRACE(std::string("WEBTALLY_LAYOUT=\"") + value + "\"");
+    const TwoSystems bbs(11392);
+    const RunResult r = bbs.tree.run({"all"}, {{"WEBTALLY_LAYOUT", value}});
+    EXPECT_EQ(r.status, 255);
+    ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
+    // One message, as every fatal error ends, naming the values accepted.
+    const std::string rest = r.out.substr(kBanner.size());
+    EXPECT_TRUE(std::regex_match(rest, std::regex("[^\n]+ \n\n"))) << rest;
+    EXPECT_NE(rest.find("y2k"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("1.19"), std::string::npos) << rest;
+    EXPECT_EQ(bbs.tree.outputEntries(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
