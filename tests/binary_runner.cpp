@@ -30,8 +30,10 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
     const std::string name = variableName(text);
-    const bool dropped =
-        std::find(unsetEnv.begin(), unsetEnv.end(), name) != unsetEnv.end() || extraEnv.count(name) != 0;
+    // A layout forced in the developer's own shell would change what every
+    // run reads: the children see only what a test sets.
+    const bool dropped = std::find(unsetEnv.begin(), unsetEnv.end(), name) != unsetEnv.end() ||
+                         extraEnv.count(name) != 0 || name == "WEBTALLY_LAYOUT";
     if (!dropped) env.push_back(text);
   }
   for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);
