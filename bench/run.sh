@@ -217,46 +217,55 @@ count_instructions() {
 
 instructions=""
 if command -v valgrind >/dev/null 2>&1; then
-  "$setup" sample "${instr_common[@]}" "${instr_fewer[@]}" "$BENCH_DIR/fewer" >/dev/null
-  "$setup" sample "${instr_common[@]}" "${instr_more[@]}" "$BENCH_DIR/more" >/dev/null
   instructions="| page | rows listed | instructions | instructions per row | page bytes per row |
 |---|---:|---:|---:|---:|"
-  for word in users bbslist lastcall nodelist history; do
-    marker=$(row_marker "$word")
-    template="$BENCH_DIR/more/TEMPLATES/$(basename "$(pages_of "$word")" .htm).htt"
-    if [ "$(occurrences "$template" "$marker")" -ne 1 ]; then
-      echo "$template does not hold '$marker' exactly once; rows of \"$word\" cannot be counted." >&2
-      exit 1
-    fi
-    count_instructions "$BENCH_DIR/fewer" "$word"
-    instr_fewer_run=$instr rows_fewer=$rows
-    bytes_fewer=$(wc -c <"$BENCH_DIR/fewer/$(pages_of "$word")")
-    count_instructions "$BENCH_DIR/more" "$word"
-    instr_more_run=$instr rows_more=$rows
-    bytes_more=$(wc -c <"$BENCH_DIR/more/$(pages_of "$word")")
-    if [ "$rows_more" -le "$rows_fewer" ]; then
-      echo "\"webtally $word\" listed $rows_fewer rows on the smaller sample and $rows_more on the larger." >&2
-      exit 1
-    fi
-    per_row=$(awk -v a="$instr_fewer_run" -v b="$instr_more_run" -v r="$((rows_more - rows_fewer))" \
-      'BEGIN {printf "%.0f", (b - a) / r}')
-    bytes_per_row=$(awk -v a="$bytes_fewer" -v b="$bytes_more" -v r="$((rows_more - rows_fewer))" \
-      'BEGIN {printf "%.0f", (b - a) / r}')
-    mark=""
-    budget_var=INSTR_BUDGET_${word^^}
-    budget=${!budget_var:-}
-    if [ -n "$budget" ]; then
-      if [ "$per_row" -gt "$budget" ]; then
-        mark=" (over $budget)"
-        failed=1
-      else
-        mark=" (within $budget)"
+  # The files of Renegade Y2K, then those of 1.19 to 1.40 (the budgets are
+  # for the first).
+  for layout in y2k 1.19; do
+    "$setup" sample --layout "$layout" "${instr_common[@]}" "${instr_fewer[@]}" "$BENCH_DIR/fewer" >/dev/null
+    "$setup" sample --layout "$layout" "${instr_common[@]}" "${instr_more[@]}" "$BENCH_DIR/more" >/dev/null
+    for word in users bbslist lastcall nodelist history; do
+      marker=$(row_marker "$word")
+      template="$BENCH_DIR/more/TEMPLATES/$(basename "$(pages_of "$word")" .htm).htt"
+      if [ "$(occurrences "$template" "$marker")" -ne 1 ]; then
+        echo "$template does not hold '$marker' exactly once; rows of \"$word\" cannot be counted." >&2
+        exit 1
       fi
-    fi
-    instructions="$instructions
-| $word | $rows_fewer → $rows_more | $instr_fewer_run → $instr_more_run | $per_row$mark | $bytes_per_row |"
+      count_instructions "$BENCH_DIR/fewer" "$word"
+      instr_fewer_run=$instr rows_fewer=$rows
+      bytes_fewer=$(wc -c <"$BENCH_DIR/fewer/$(pages_of "$word")")
+      count_instructions "$BENCH_DIR/more" "$word"
+      instr_more_run=$instr rows_more=$rows
+      bytes_more=$(wc -c <"$BENCH_DIR/more/$(pages_of "$word")")
+      if [ "$rows_more" -le "$rows_fewer" ]; then
+        echo "\"webtally $word\" listed $rows_fewer rows on the smaller sample and $rows_more on the larger." >&2
+        exit 1
+      fi
+      per_row=$(awk -v a="$instr_fewer_run" -v b="$instr_more_run" -v r="$((rows_more - rows_fewer))" \
+        'BEGIN {printf "%.0f", (b - a) / r}')
+      bytes_per_row=$(awk -v a="$bytes_fewer" -v b="$bytes_more" -v r="$((rows_more - rows_fewer))" \
+        'BEGIN {printf "%.0f", (b - a) / r}')
+      mark=""
+      budget_var=INSTR_BUDGET_${word^^}
+      budget=${!budget_var:-}
+      label=$word
+      if [ "$layout" != y2k ]; then
+        label="$word ($layout)"
+        budget=""
+      fi
+      if [ -n "$budget" ]; then
+        if [ "$per_row" -gt "$budget" ]; then
+          mark=" (over $budget)"
+          failed=1
+        else
+          mark=" (within $budget)"
+        fi
+      fi
+      instructions="$instructions
+  | $label | $rows_fewer → $rows_more | $instr_fewer_run → $instr_more_run | $per_row$mark | $bytes_per_row |"
+    done
+    rm -rf "$BENCH_DIR/fewer" "$BENCH_DIR/more"
   done
-  rm -rf "$BENCH_DIR/fewer" "$BENCH_DIR/more"
 fi
 
 echo
