@@ -46,11 +46,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 }
 
 // Reads both pipes until the child has closed them, so that neither can
-// fill up and stall it.
+// fill up and stall it. A descriptor of -1 is no pipe to read.
 void drain(int outFd, int errFd, std::string& out, std::string& err) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
-  int open = 2;
+  int open = (outFd >= 0 ? 1 : 0) + (errFd >= 0 ? 1 : 0);
   char buffer[65536];
   while (open > 0) {
     if (::poll(fds, 2, -1) < 0) {
@@ -71,11 +71,9 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-}  // namespace
-
-RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
-                    const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
-                    const std::vector<std::string>& unsetEnv) {
+RunResult run(const std::string& binary, const std::vector<std::string>& args, const std::string& workingDirectory,
+              const std::map<std::string, std::string>& extraEnv, const std::vector<std::string>& unsetEnv,
+              bool closedOutput) {
   // Everything the child needs is prepared before the fork: after it, the
   // child only calls functions that are safe there.
   std::vector<std::string> argTexts{binary};
@@ -93,6 +91,12 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
     ::close(outPipe[1]);
     errno = saved;
     failWithErrno("pipe");
+  }
+  if (closedOutput) {
+    // The child's copy of the reading end goes at exec (O_CLOEXEC): from
+    // then on nobody can read the pipe.
+    ::close(outPipe[0]);
+    outPipe[0] = -1;
   }
 
   const pid_t pid = ::fork();
@@ -129,6 +133,21 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
     result.status = 128 + WTERMSIG(waitStatus);
   }
   return result;
+}
+
+}  // namespace
+
+RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
+                    const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
+                    const std::vector<std::string>& unsetEnv) {
+  return run(binary, args, workingDirectory, extraEnv, unsetEnv, false);
+}
+
+RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector<std::string>& args,
+                                    const std::string& workingDirectory,
+                                    const std::map<std::string, std::string>& extraEnv,
+                                    const std::vector<std::string>& unsetEnv) {
+  return run(binary, args, workingDirectory, extraEnv, unsetEnv, true);
 }
 
 TempDir::TempDir() {

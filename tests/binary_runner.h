@@ -27,6 +27,14 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
                     const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv = {},
                     const std::vector<std::string>& unsetEnv = {});
 
+// As runBinary, with standard output a pipe whose reading end is closed
+// before the program starts, as after "| head -c1" has had its byte: every
+// write to it fails (EPIPE, and SIGPIPE unless ignored). `out` stays empty.
+RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector<std::string>& args,
+                                    const std::string& workingDirectory,
+                                    const std::map<std::string, std::string>& extraEnv = {},
+                                    const std::vector<std::string>& unsetEnv = {});
+
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it
 // when the object goes.
 class TempDir {
