@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,20 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
+// In the child before exec: only async-signal-safe calls.
+void resetSignals() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction current {};
+    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) ::sigaction(s, &byDefault, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 RunResult run(const std::string& binary, const std::vector<std::string>& args, const std::string& workingDirectory,
               const std::map<std::string, std::string>& extraEnv, const std::vector<std::string>& unsetEnv,
               bool closedOutput) {
@@ -102,6 +117,7 @@ RunResult run(const std::string& binary, const std::vector<std::string>& args, c
   const pid_t pid = ::fork();
   if (pid < 0) failWithErrno("fork");
   if (pid == 0) {
+    resetSignals();
     const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(outPipe[1], STDOUT_FILENO) < 0 ||
         ::dup2(errPipe[1], STDERR_FILENO) < 0) {
@@ -148,6 +164,18 @@ RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector
                                     const std::map<std::string, std::string>& extraEnv,
                                     const std::vector<std::string>& unsetEnv) {
   return run(binary, args, workingDirectory, extraEnv, unsetEnv, true);
+}
+
+std::map<std::string, std::string> signalAtFlush(int signal, int call) {
+  // AddressSanitizer wants its runtime to come before any preloaded
+  // library; the helper allocates nothing, so the order does not matter.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+  asanOptions += "verify_asan_link_order=0";
+  return {{"LD_PRELOAD", WEBTALLY_SIGNAL_AT_FSYNC},
+          {"WEBTALLY_TEST_FSYNC_SIGNAL", std::to_string(signal)},
+          {"WEBTALLY_TEST_FSYNC_CALL", std::to_string(call)},
+          {"ASAN_OPTIONS", asanOptions}};
 }
 
 TempDir::TempDir() {

@@ -225,6 +225,8 @@ struct RunOptions {
   bool forceColour = false;
   // Shell redirections for the program, e.g. "< /dev/null".
   std::string redirect{};
+  // "NAME=value" settings in the program's environment only.
+  std::vector<std::string> programEnv{};
   // The pane's shell runs the program as a job of its own, as an
   // interactive shell does: SIGTSTP stops it and gives the terminal back to
   // the shell, which waits (see EditorRun::waitForStop) and then puts the
@@ -269,8 +271,14 @@ class EditorRun {
     script += "stty -g > " + ctl("stty-before") + "\n";
     if (options.jobControl) script += "set -m\n";
     // The inner shell gives its process id to the program it becomes.
-    script += "sh -c 'echo $$ > \"$0\"; exec \"$1\" config' " + ctl("pid") + " " + shellQuote(WEBTALLY_BINARY) + " " +
-              options.redirect + "\n";
+    if (options.programEnv.empty()) {
+      script += "sh -c 'echo $$ > \"$0\"; exec \"$1\" config' " + ctl("pid") + " " + shellQuote(WEBTALLY_BINARY) + " " +
+                options.redirect + "\n";
+    } else {
+      script += "sh -c 'echo $$ > \"$0\"; exec env \"$@\" config' " + ctl("pid");
+      for (const std::string& setting : options.programEnv) script += " " + shellQuote(setting);
+      script += " " + shellQuote(WEBTALLY_BINARY) + " " + options.redirect + "\n";
+    }
     script += "status=$?\n";
     if (options.jobControl) {
       // Stopped (by SIGTSTP or SIGSTOP): the terminal's mode as the program

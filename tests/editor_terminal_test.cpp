@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -535,6 +536,42 @@ TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
     EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
     const std::vector<std::string> rows = rowsOf(ending->screen);
     EXPECT_NE(std::find(rows.begin(), rows.end(), "settings saved."), rows.end()) << ending->screen.dump();
+    expectNoEditorLeft(ending->screen);
+    run.expectTerminalRestored(*ending);
+  }
+}
+
+// --- A signal while saving -------------------------------------------------
+
+TEST(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  REQUIRE_TMUX(tmux);
+  // The signals the editor itself answers while it waits for a key; once
+  // it has given the terminal back to save, they must remove the temporary
+  // file before they end the process.
+  const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP};
+  for (int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    EditorRun run(*tmux);
+    const std::string original = bytesOf(run.settings());
+    std::vector<std::string> env;
+    for (const auto& [name, value] : signalAtFlush(signal)) env.push_back(name + "=" + value);
+    run.start(original, {.programEnv = env});
+    ASSERT_TRUE(run.waitForMenu());
+    ASSERT_TRUE(run.open('D'));
+    run.pane().keys({"C-y"});
+    run.pane().type("zz");
+    run.pane().keys({"Enter"});
+    ASSERT_TRUE(run.closed('D', "ZZ"));
+    ASSERT_TRUE(run.question());
+    run.pane().type("y");
+
+    const std::optional<Ending> ending = run.finish();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->status, 128 + signal);
+    EXPECT_EQ(readFile(run.settingsFile()), original);
+    EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());
+    const std::vector<std::string> rows = rowsOf(ending->screen);
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "settings saved."), rows.end()) << ending->screen.dump();
     expectNoEditorLeft(ending->screen);
     run.expectTerminalRestored(*ending);
   }

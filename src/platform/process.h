@@ -10,6 +10,12 @@ namespace webtally {
 // removed, instead of killing the process with the half-written temporary
 // file left behind. SIGPIPE is ignored too, so that a standard output
 // nobody reads any more is write error 101 as well.
+//
+// SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 and SIGALRM still end the
+// process with their own status, but first remove the temporary file of a
+// page or of webtally.cfg being written (see installTempFileCleanup in
+// platform/temp_file_guard_posix.h), so the old file stays as it was and
+// nothing is left beside it.
 void prepareProcess();
 
 }  // namespace webtally

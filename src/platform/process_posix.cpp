@@ -1,6 +1,7 @@
 #include <signal.h>
 
 #include "platform/process.h"
+#include "platform/temp_file_guard_posix.h"
 
 namespace webtally {
 
@@ -13,6 +14,7 @@ void prepareProcess() {
   // head): ignored, the write returns EPIPE, and the run ends with the
   // write error's status and its report on standard error.
   ::signal(SIGPIPE, SIG_IGN);
+  installTempFileCleanup();
 }
 
 }  // namespace webtally
