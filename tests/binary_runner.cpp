@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,11 +49,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 }
 
 // Reads both pipes until the child has closed them, so that neither can
-// fill up and stall it.
+// fill up and stall it. A descriptor of -1 is no pipe to read.
 void drain(int outFd, int errFd, std::string& out, std::string& err) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
-  int open = 2;
+  int open = (outFd >= 0 ? 1 : 0) + (errFd >= 0 ? 1 : 0);
   char buffer[65536];
   while (open > 0) {
     if (::poll(fds, 2, -1) < 0) {
@@ -73,11 +74,23 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-}  // namespace
+// In the child before exec: only async-signal-safe calls.
+void resetSignals() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction current {};
+    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) ::sigaction(s, &byDefault, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
-RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
-                    const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
-                    const std::vector<std::string>& unsetEnv) {
+RunResult run(const std::string& binary, const std::vector<std::string>& args, const std::string& workingDirectory,
+              const std::map<std::string, std::string>& extraEnv, const std::vector<std::string>& unsetEnv,
+              bool closedOutput) {
   // Everything the child needs is prepared before the fork: after it, the
   // child only calls functions that are safe there.
   std::vector<std::string> argTexts{binary};
@@ -96,10 +109,17 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
     errno = saved;
     failWithErrno("pipe");
   }
+  if (closedOutput) {
+    // The child's copy of the reading end goes at exec (O_CLOEXEC): from
+    // then on nobody can read the pipe.
+    ::close(outPipe[0]);
+    outPipe[0] = -1;
+  }
 
   const pid_t pid = ::fork();
   if (pid < 0) failWithErrno("fork");
   if (pid == 0) {
+    resetSignals();
     const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(outPipe[1], STDOUT_FILENO) < 0 ||
         ::dup2(errPipe[1], STDERR_FILENO) < 0) {
@@ -131,6 +151,33 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
     result.status = 128 + WTERMSIG(waitStatus);
   }
   return result;
+}
+
+}  // namespace
+
+RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
+                    const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
+                    const std::vector<std::string>& unsetEnv) {
+  return run(binary, args, workingDirectory, extraEnv, unsetEnv, false);
+}
+
+RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector<std::string>& args,
+                                    const std::string& workingDirectory,
+                                    const std::map<std::string, std::string>& extraEnv,
+                                    const std::vector<std::string>& unsetEnv) {
+  return run(binary, args, workingDirectory, extraEnv, unsetEnv, true);
+}
+
+std::map<std::string, std::string> signalAtFlush(int signal, int call) {
+  // AddressSanitizer wants its runtime to come before any preloaded
+  // library; the helper allocates nothing, so the order does not matter.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+  asanOptions += "verify_asan_link_order=0";
+  return {{"LD_PRELOAD", WEBTALLY_SIGNAL_AT_FSYNC},
+          {"WEBTALLY_TEST_FSYNC_SIGNAL", std::to_string(signal)},
+          {"WEBTALLY_TEST_FSYNC_CALL", std::to_string(call)},
+          {"ASAN_OPTIONS", asanOptions}};
 }
 
 TempDir::TempDir() {

@@ -22,10 +22,26 @@ struct RunResult {
 // Runs `binary` with `args` (without the program name) in
 // `workingDirectory`, with standard input on /dev/null. The environment is
 // this process's own, less the variables named in `unsetEnv`, plus
-// `extraEnv` (which wins over both). Waits for the process to end.
+// `extraEnv` (which wins over both). The program starts with every signal
+// at its default action and none blocked, whatever this process inherited
+// (a test run in the background of a script has SIGINT ignored). Waits for
+// the process to end.
 RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
                     const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv = {},
                     const std::vector<std::string>& unsetEnv = {});
+
+// As runBinary, with standard output a pipe whose reading end is closed
+// before the program starts, as after "| head -c1" has had its byte: every
+// write to it fails (EPIPE, and SIGPIPE unless ignored). `out` stays empty.
+RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector<std::string>& args,
+                                    const std::string& workingDirectory,
+                                    const std::map<std::string, std::string>& extraEnv = {},
+                                    const std::vector<std::string>& unsetEnv = {});
+
+// The environment that makes the program send itself `signal` when it
+// flushes its `call`-th temporary file, just before the file would be
+// renamed over its target (see tests/support/signal_at_fsync.cpp).
+std::map<std::string, std::string> signalAtFlush(int signal, int call = 1);
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it
 // when the object goes.

@@ -225,6 +225,13 @@ struct RunOptions {
   bool forceColour = false;
   // Shell redirections for the program, e.g. "< /dev/null".
   std::string redirect{};
+  // "NAME=value" settings in the program's environment only.
+  std::vector<std::string> programEnv{};
+  // The pane's shell runs the program as a job of its own, as an
+  // interactive shell does: SIGTSTP stops it and gives the terminal back to
+  // the shell, which waits (see EditorRun::waitForStop) and then puts the
+  // program back in the foreground with fg.
+  bool jobControl = false;
 };
 
 struct Ending {
@@ -262,10 +269,30 @@ class EditorRun {
     script += "cd " + shellQuote(bbs_.string()) + " || exit 1\n";
     script += "while [ ! -e " + ctl("go") + " ]; do sleep 0.01; done\n";
     script += "stty -g > " + ctl("stty-before") + "\n";
+    if (options.jobControl) script += "set -m\n";
     // The inner shell gives its process id to the program it becomes.
-    script += "sh -c 'echo $$ > \"$0\"; exec \"$1\" config' " + ctl("pid") + " " + shellQuote(WEBTALLY_BINARY) + " " +
-              options.redirect + "\n";
+    if (options.programEnv.empty()) {
+      script += "sh -c 'echo $$ > \"$0\"; exec \"$1\" config' " + ctl("pid") + " " + shellQuote(WEBTALLY_BINARY) + " " +
+                options.redirect + "\n";
+    } else {
+      script += "sh -c 'echo $$ > \"$0\"; exec env \"$@\" config' " + ctl("pid");
+      for (const std::string& setting : options.programEnv) script += " " + shellQuote(setting);
+      script += " " + shellQuote(WEBTALLY_BINARY) + " " + options.redirect + "\n";
+    }
     script += "status=$?\n";
+    if (options.jobControl) {
+      // Stopped (by SIGTSTP or SIGSTOP): the terminal's mode as the program
+      // left it, then fg once the test says so.
+      script += "while [ $status -eq " + std::to_string(128 + SIGTSTP) + " ] || [ $status -eq " +
+                std::to_string(128 + SIGSTOP) + " ]; do\n";
+      script += "  stty -g > " + ctl("stty-stopped") + "\n";
+      script += "  echo > " + ctl("stopped.new") + " && mv " + ctl("stopped.new") + " " + ctl("stopped") + "\n";
+      script += "  while [ ! -e " + ctl("resume") + " ]; do sleep 0.01; done\n";
+      script += "  rm -f " + ctl("resume") + " " + ctl("stopped") + "\n";
+      script += "  fg > /dev/null\n";
+      script += "  status=$?\n";
+      script += "done\n";
+    }
     script += "stty -g > " + ctl("stty-after") + "\n";
     script += "echo " + shellQuote(kShellMarker) + "\n";
     script += "echo $status > " + ctl("status.new") + " && mv " + ctl("status.new") + " " + ctl("status") + "\n";
@@ -358,6 +385,19 @@ class EditorRun {
     }
     return true;
   }
+
+  // Waits until the pane's shell has seen the program stop (jobControl).
+  bool waitForStop() {
+    if (waitForFile(file("stopped"))) return true;
+    ADD_FAILURE() << "the program did not stop; the screen:\n" << session_->capture().dump();
+    return false;
+  }
+  // Lets the shell put the stopped program back in the foreground.
+  void resume() { writeFile(file("resume"), ""); }
+  // The terminal's mode before the program ran (stty -g) and the pane's
+  // modes then (kModes).
+  std::string sttyBefore() const { return readFile(file("stty-before")); }
+  const std::string& modesBefore() const { return modesBefore_; }
 
   pid_t pid() const {
     if (!waitForFile(file("pid"))) throw std::runtime_error("the program's process id never came");

@@ -20,9 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "binary_runner.h"
 #include "editor_run.h"
@@ -441,6 +444,137 @@ TEST(SettingsEditorTerminal, RedrawsWhenTheTerminalIsResized) {
   EXPECT_TRUE(run.waitForQuery("#{cursor_flag} #{cursor_x} #{cursor_y}", cursor));
   run.pane().keys({"BSpace", "Enter"});
   ASSERT_TRUE(run.closed('E', "BBSLIST"));
+}
+
+// --- Suspended and continued -----------------------------------------------
+
+TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
+  REQUIRE_TMUX(tmux);
+  enum class Where { menu, field, question };
+  struct Case {
+    const char* name;
+    Where where;
+    // SIGTSTP is the editor's to handle; SIGSTOP stops it where it stands,
+    // with its screen and raw mode left to whatever runs meanwhile.
+    int signal;
+  };
+  const std::vector<Case> cases = {
+      {"SIGTSTP in the menu", Where::menu, SIGTSTP},
+      {"SIGTSTP in a field", Where::field, SIGTSTP},
+      {"SIGTSTP at the save question", Where::question, SIGTSTP},
+      {"SIGSTOP in a field, the screen drawn over meanwhile", Where::field, SIGSTOP},
+  };
+  const std::string cursorFormat = "#{cursor_flag} #{cursor_x} #{cursor_y}";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorRun run(*tmux);
+    const Settings settings = run.settings();
+    const std::string original = bytesOf(settings);
+    run.start(original, {.jobControl = true});
+    ASSERT_TRUE(run.waitForMenu());
+    ASSERT_TRUE(run.open('D'));
+    run.pane().keys({"C-y"});
+    run.pane().type("zz");
+    run.pane().keys({"Enter"});
+    ASSERT_TRUE(run.closed('D', "ZZ"));
+    PaneScreen before;
+    if (c.where == Where::field) {
+      ASSERT_TRUE(run.open('E'));
+      run.pane().type("q");
+      ASSERT_TRUE(
+          run.waitUntil([](const PaneScreen& s) { return s.row(item('E').row) == itemRow(item('E'), "BBSLISTQ"); },
+                        "BBSLISTQ", &before));
+    } else if (c.where == Where::question) {
+      ASSERT_TRUE(run.question());
+      ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return questionBarOn(s, true); }, "the bar on Yes", &before));
+    } else {
+      before = run.pane().capture();
+    }
+    const std::string cursor = run.pane().query(cursorFormat);
+
+    ASSERT_EQ(::kill(run.pid(), c.signal), 0);
+    ASSERT_TRUE(run.waitForStop());
+    if (c.signal == SIGTSTP) {
+      // The shell has its terminal as it gave it: line mode with echo, the
+      // normal screen with the banner, the cursor shown.
+      EXPECT_EQ(readFile(run.file("stty-stopped")), run.sttyBefore());
+      EXPECT_EQ(run.pane().query(kModes), run.modesBefore());
+      const PaneScreen stopped = run.pane().capture();
+      EXPECT_EQ(stopped.row(1), kBanner[0]) << stopped.dump();
+      expectNoEditorLeft(stopped);
+    } else {
+      const std::string tty = run.pane().query("#{pane_tty}");
+      const int fd = ::open(tty.c_str(), O_WRONLY | O_NOCTTY);
+      ASSERT_GE(fd, 0) << tty;
+      const std::string scribble = "\x1b[2J\x1b[Hdrawn over";
+      EXPECT_EQ(::write(fd, scribble.data(), scribble.size()), static_cast<ssize_t>(scribble.size()));
+      ::close(fd);
+      ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(1) == "drawn over"; }, "the scribble"));
+    }
+
+    // Back in the foreground: the whole editor again, just as it was, in raw
+    // mode (the keys below arrive one by one, without echo).
+    run.resume();
+    ASSERT_TRUE(run.waitUntil([&](const PaneScreen& s) { return look(s) == look(before); }, "the redrawn editor"));
+    EXPECT_TRUE(run.waitForQuery(cursorFormat, cursor));
+    EXPECT_EQ(run.pane().query("#{alternate_on}"), "1");
+    if (c.where == Where::field) {
+      run.pane().keys({"Enter"});
+      ASSERT_TRUE(run.closed('E', "BBSLISTQ"));
+    }
+    if (c.where != Where::question) {
+      ASSERT_TRUE(run.question());
+    }
+    run.pane().type("y");
+
+    const std::optional<Ending> ending = run.finish();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->status, 0);
+    webtally::TestRecord expected = webtally::TestRecord::from(original);
+    expected.text(cfg::userPrefix, "ZZ").text(cfg::templatePath, settings.templatePath + "\\");
+    if (c.where == Where::field) expected.text(cfg::bbsListPrefix, "BBSLISTQ");
+    EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
+    const std::vector<std::string> rows = rowsOf(ending->screen);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "settings saved."), rows.end()) << ending->screen.dump();
+    expectNoEditorLeft(ending->screen);
+    run.expectTerminalRestored(*ending);
+  }
+}
+
+// --- A signal while saving -------------------------------------------------
+
+TEST(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  REQUIRE_TMUX(tmux);
+  // The signals the editor itself answers while it waits for a key; once
+  // it has given the terminal back to save, they must remove the temporary
+  // file before they end the process.
+  const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP};
+  for (int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    EditorRun run(*tmux);
+    const std::string original = bytesOf(run.settings());
+    std::vector<std::string> env;
+    for (const auto& [name, value] : signalAtFlush(signal)) env.push_back(name + "=" + value);
+    run.start(original, {.programEnv = env});
+    ASSERT_TRUE(run.waitForMenu());
+    ASSERT_TRUE(run.open('D'));
+    run.pane().keys({"C-y"});
+    run.pane().type("zz");
+    run.pane().keys({"Enter"});
+    ASSERT_TRUE(run.closed('D', "ZZ"));
+    ASSERT_TRUE(run.question());
+    run.pane().type("y");
+
+    const std::optional<Ending> ending = run.finish();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->status, 128 + signal);
+    EXPECT_EQ(readFile(run.settingsFile()), original);
+    EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());
+    const std::vector<std::string> rows = rowsOf(ending->screen);
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "settings saved."), rows.end()) << ending->screen.dump();
+    expectNoEditorLeft(ending->screen);
+    run.expectTerminalRestored(*ending);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "base/dos_path.h"
 #include "base/process_exit.h"
+#include "platform/temp_file_guard_posix.h"
 
 namespace webtally {
 namespace {
@@ -99,12 +100,12 @@ class PosixInputFile : public InputFile {
 
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string tempPath, std::string targetPath, std::string name)
-      : fd_(fd), tempPath_(std::move(tempPath)), targetPath_(std::move(targetPath)), name_(std::move(name)) {}
+  PosixOutputFile(int fd, TempFileGuard temp, std::string targetPath, std::string name)
+      : fd_(fd), temp_(std::move(temp)), targetPath_(std::move(targetPath)), name_(std::move(name)) {}
 
   ~PosixOutputFile() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(tempPath_.c_str());
+    temp_.remove();
   }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
@@ -122,10 +123,7 @@ class PosixOutputFile : public OutputFile {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) failWithErrno(errno, dos_error::writeError, "close", name_);
-    if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
-      failWithErrno(errno, dos_error::writeError, "rename", name_);
-    }
-    committed_ = true;
+    if (temp_.renameTo(targetPath_) != 0) failWithErrno(errno, dos_error::writeError, "rename", name_);
   }
 
  private:
@@ -157,12 +155,13 @@ class PosixOutputFile : public OutputFile {
   }
 
   int fd_;
-  std::string tempPath_;
+  // Holds the temporary file until it is renamed: dropped before that, or
+  // ended by a signal, the output removes it.
+  TempFileGuard temp_;
   std::string targetPath_;
   std::string name_;
   off_t written_ = 0;
   off_t writtenBack_ = 0;
-  bool committed_ = false;
 };
 
 std::string directoryOf(const std::string& path) {
@@ -234,7 +233,8 @@ std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& 
   for (int attempt = 0;; ++attempt) {
     const std::string temp =
         dir + "/." + base + "." + std::to_string(::getpid()) + "." + std::to_string(++tempCounter_) + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    TempFileGuard guard;
+    const int fd = guard.open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST && attempt < 100) continue;
       failWithErrno(errno, dos_error::writeError, "create", name);
@@ -242,10 +242,10 @@ std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& 
     if (keepMode && ::fchmod(fd, mode) != 0) {
       const int err = errno;
       ::close(fd);
-      ::unlink(temp.c_str());
+      guard.remove();
       failWithErrno(err, dos_error::writeError, "create", name);
     }
-    return std::make_unique<PosixOutputFile>(fd, temp, *target, name);
+    return std::make_unique<PosixOutputFile>(fd, std::move(guard), *target, name);
   }
 }
 

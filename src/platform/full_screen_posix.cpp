@@ -22,11 +22,28 @@ namespace {
 // They have to be globals, since a handler gets no other state.
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t suspendAsked = 0;
+volatile std::sig_atomic_t continued = 0;
 
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 extern "C" void onResize(int) { resized = 1; }
+extern "C" void onSuspend(int) { suspendAsked = 1; }
+extern "C" void onContinue(int) { continued = 1; }
 
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+
+void (*handlerFor(int signal))(int) {
+  switch (signal) {
+    case SIGWINCH:
+      return onResize;
+    case SIGTSTP:
+      return onSuspend;
+    case SIGCONT:
+      return onContinue;
+    default:
+      return onStopSignal;
+  }
+}
 
 // Alternate screen (the normal screen and its cursor are saved), no
 // automatic wrap (so the bottom right cell never scrolls), default colours.
@@ -56,6 +73,8 @@ class PosixSession : public FullScreenSession {
     if (::tcgetattr(STDIN_FILENO, &savedMode_) != 0) readFailure(errno);
     stopSignal = 0;
     resized = 0;
+    suspendAsked = 0;
+    continued = 0;
 
     // The signals stay blocked except inside the wait for input, so that
     // one arriving between the check of the flags and the wait cannot be
@@ -68,24 +87,13 @@ class PosixSession : public FullScreenSession {
     for (int s : kHandled) sigdelset(&waitMask_, s);
     for (std::size_t i = 0; i < std::size(kHandled); ++i) {
       struct sigaction action {};
-      action.sa_handler = kHandled[i] == SIGWINCH ? onResize : onStopSignal;
+      action.sa_handler = handlerFor(kHandled[i]);
       sigemptyset(&action.sa_mask);
       sigaction(kHandled[i], &action, &savedActions_[i]);
     }
 
-    termios raw = savedMode_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_cflag |= CS8;
-    // Without ISIG, Ctrl-C arrives as a key and is handled like SIGINT;
-    // without ICANON and ECHO every key comes at once and shows nothing.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    // TCSANOW keeps keys typed ahead of the editor.
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     try {
-      writeAllToFd(STDOUT_FILENO, kEnter, "standard output");
+      takeTerminal();
     } catch (...) {
       restore();
       throw;
@@ -102,12 +110,76 @@ class PosixSession : public FullScreenSession {
       if (const auto code = decoder_.next()) return *code;
       if (decoder_.interruptRequested()) throw KeyboardInterrupted{128 + SIGINT, "Ctrl-C"};
       if (stopSignal != 0) throw interruptionFor(stopSignal);
+      if (suspendAsked != 0) suspend();
+      if (continued != 0) {
+        // Stopped and continued by someone else (SIGSTOP): whatever ran in
+        // the meantime may have drawn on the screen or changed the mode.
+        continued = 0;
+        takeTerminal();
+      }
       present();
       waitForInput();
     }
   }
 
  private:
+  // Raw mode and the editor's own screen; the next frame draws it all.
+  void takeTerminal() {
+    termios raw = savedMode_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag |= CS8;
+    // Without ISIG, Ctrl-C arrives as a key and is handled like SIGINT;
+    // without ICANON and ECHO every key comes at once and shows nothing.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // TCSANOW keeps keys typed ahead of the editor.
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    renderer_.invalidate();
+    writeAllToFd(STDOUT_FILENO, kEnter, "standard output");
+  }
+
+  // SIGTSTP (kill -TSTP; Ctrl-Z is a key in raw mode): the shell gets its
+  // terminal back as it gave it, then the process stops by the signal's
+  // default action. Once continued, the editor takes the terminal again
+  // and draws everything: the shell has used the screen and set its modes.
+  void suspend() {
+    suspendAsked = 0;
+    giveTerminalBack();
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &byDefault, &ours);
+    // SIGCONT is let through with it, so that the continue it brings is
+    // seen here and not taken for a second one at the next wait.
+    sigset_t stopAndContinue;
+    sigemptyset(&stopAndContinue);
+    sigaddset(&stopAndContinue, SIGTSTP);
+    sigaddset(&stopAndContinue, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &stopAndContinue, nullptr);
+    // Stops here. Where the system does not stop a process for this signal
+    // (a process group no shell controls), the raise returns at once.
+    ::raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &stopAndContinue, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    continued = 0;
+    takeTerminal();
+  }
+
+  // The normal screen, cursor, colours and the mode from before. Errors are
+  // ignored: there is nothing left to tell them to when the terminal itself
+  // fails.
+  void giveTerminalBack() noexcept {
+    try {
+      writeAllToFd(STDOUT_FILENO, kLeave, "standard output");
+    } catch (...) {
+    }
+    // TCSADRAIN lets the bytes above reach the terminal in raw mode first.
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedMode_);
+  }
+
   void present() {
     std::string frame;
     if (resized != 0) {
@@ -151,17 +223,12 @@ class PosixSession : public FullScreenSession {
     readFailure(errno);
   }
 
-  // Gives the terminal back. Errors are ignored: there is nothing left to
-  // tell them to when the terminal itself fails.
+  // Gives the terminal back for good, with the signal handling from
+  // before.
   void restore() noexcept {
     if (restored_) return;
     restored_ = true;
-    try {
-      writeAllToFd(STDOUT_FILENO, kLeave, "standard output");
-    } catch (...) {
-    }
-    // TCSADRAIN lets the bytes above reach the terminal in raw mode first.
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedMode_);
+    giveTerminalBack();
     for (std::size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &savedActions_[i], nullptr);
     sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
   }

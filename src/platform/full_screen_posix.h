@@ -15,9 +15,11 @@ namespace webtally {
 // shows the model with an underline cursor; keys are decoded from what the
 // terminal sends. SIGINT, SIGTERM and SIGHUP (and Ctrl-C, which raw mode
 // delivers as a key) end the wait for a key with KeyboardInterrupted; a
-// resize redraws the whole screen. Ending the session, however it ends,
-// restores the mode, the normal screen, the cursor and the colours, and
-// the signal handling from before.
+// resize redraws the whole screen. SIGTSTP gives the terminal back as it
+// was and stops the process; SIGCONT, after that stop or any other, takes
+// the terminal again and redraws the whole screen. Ending the session,
+// however it ends, restores the mode, the normal screen, the cursor and the
+// colours, and the signal handling from before.
 class PosixFullScreen : public FullScreenTerminal {
  public:
   // `lineConsole` is the ordinary console on standard output: what it holds

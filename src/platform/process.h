@@ -8,7 +8,14 @@ namespace webtally {
 // SIGXFSZ is ignored, so that a write past the file-size limit (ulimit -f)
 // fails like a full disk, as write error 101 with the temporary file
 // removed, instead of killing the process with the half-written temporary
-// file left behind.
+// file left behind. SIGPIPE is ignored too, so that a standard output
+// nobody reads any more is write error 101 as well.
+//
+// SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 and SIGALRM still end the
+// process with their own status, but first remove the temporary file of a
+// page or of webtally.cfg being written (see installTempFileCleanup in
+// platform/temp_file_guard_posix.h), so the old file stays as it was and
+// nothing is left beside it.
 void prepareProcess();
 
 }  // namespace webtally

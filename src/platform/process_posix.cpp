@@ -1,6 +1,7 @@
 #include <signal.h>
 
 #include "platform/process.h"
+#include "platform/temp_file_guard_posix.h"
 
 namespace webtally {
 
@@ -9,6 +10,11 @@ void prepareProcess() {
   // returns, so neither the report nor the removal of the temporary page
   // could happen; ignored, the write returns EFBIG, a write error.
   ::signal(SIGXFSZ, SIG_IGN);
+  // The same for a standard output whose reader has gone (webtally all |
+  // head): ignored, the write returns EPIPE, and the run ends with the
+  // write error's status and its report on standard error.
+  ::signal(SIGPIPE, SIG_IGN);
+  installTempFileCleanup();
 }
 
 }  // namespace webtally

@@ -73,4 +73,6 @@ std::unique_ptr<TerminalConsole> makeStdoutConsole(bool colour) {
   return std::make_unique<TerminalConsole>(STDOUT_FILENO, colour);
 }
 
+std::unique_ptr<TerminalConsole> makeStderrConsole() { return std::make_unique<TerminalConsole>(STDERR_FILENO, false); }
+
 }  // namespace webtally

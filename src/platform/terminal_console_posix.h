@@ -49,5 +49,8 @@ bool stdoutIsTerminal();
 
 // The console on standard output, with colour sequences when `colour`.
 std::unique_ptr<TerminalConsole> makeStdoutConsole(bool colour);
+// The console on standard error, without colours: for the reports that
+// standard output could not take.
+std::unique_ptr<TerminalConsole> makeStderrConsole();
 
 }  // namespace webtally

@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include <optional>
+#include <string_view>
 
 #include "base/fatal.h"
 #include "base/text_utils.h"
@@ -77,6 +78,20 @@ PageInput pageInputOf(RunContext& ctx) {
   quietExit();
 }
 
+// Writes a report to standard error, where nothing else is written; a
+// failure there has nowhere left to go.
+void reportOnErrorConsole(Console& errors, const ProcessExit& exit) {
+  try {
+    for (char c : std::string_view("webtally: ")) errors.putChar(static_cast<std::uint8_t>(c));
+    if (exit.style() == ProcessExit::Style::coloured) {
+      writeColoured(errors, exit.text(), 1);
+    } else {
+      reportExit(errors, exit);
+    }
+  } catch (const ProcessExit&) {
+  }
+}
+
 }  // namespace
 
 void runWebtally(const std::vector<std::string>& args, Services services) {
@@ -112,32 +127,47 @@ int reportExit(Console& console, const ProcessExit& exit, bool atLineStart) {
   return exit.status();
 }
 
-int runAndReport(const std::vector<std::string>& args, Services services, const std::function<void()>& finishConsole) {
+int runAndReport(const std::vector<std::string>& args, Services services, const std::function<void()>& finishConsole,
+                 Console* errorConsole) {
   LineTrackingConsole console(services.console);
   // The status is settled before each report is written, in case writing
-  // it fails.
+  // it fails; and the report is kept until it has been written, so that it
+  // can go elsewhere if it could not be.
   int status = 0;
+  std::optional<ProcessExit> unshown;
+  const auto report = [&](const ProcessExit& exit) {
+    status = exit.status();
+    unshown = exit;
+    reportExit(console, exit, console.atLineStart());
+    unshown.reset();
+  };
   try {
     try {
       runWebtally(args, Services{console, services.fs, services.env, services.clock, services.fullScreen});
     } catch (const ProcessExit& exit) {
-      status = exit.status();
-      reportExit(console, exit, console.atLineStart());
+      report(exit);
     } catch (const std::exception& e) {
       // Anything unforeseen (memory exhausted, ...) still ends like a fatal
       // error, with a message instead of an abort.
       try {
         fatalError("internal error: ", e.what(), "");
       } catch (const ProcessExit& exit) {
-        status = exit.status();
-        reportExit(console, exit, console.atLineStart());
+        report(exit);
       }
     }
     finishConsole();
-  } catch (const ProcessExit& exit) {
+  } catch (const ProcessExit& failure) {
     // The console failed (standard output closed or full): nothing more can
-    // be shown.
-    if (status == 0) status = exit.status();
+    // be shown there.
+    if (status == 0) status = failure.status();
+    if (errorConsole != nullptr) {
+      // A quiet end has nothing to say, and a run ended by the console's
+      // failure would otherwise say it twice.
+      if (unshown && unshown->status() != 0 && unshown->text() != failure.text()) {
+        reportOnErrorConsole(*errorConsole, *unshown);
+      }
+      reportOnErrorConsole(*errorConsole, failure);
+    }
   }
   return status;
 }

@@ -26,7 +26,11 @@ int reportExit(Console& console, const ProcessExit& exit, bool atLineStart = tru
 // exit status. An unforeseen exception ends like a fatal error, with its
 // text. When the console itself fails, a run that was ending in failure
 // keeps its own status (a hangup stays a hangup), and one that was going to
-// succeed ends with the console's failure instead.
-int runAndReport(const std::vector<std::string>& args, Services services, const std::function<void()>& finishConsole);
+// succeed ends with the console's failure instead; the console's failure,
+// and before it the run's own report that could not be shown, then go to
+// `errorConsole` (standard error) when there is one, each on a line of its
+// own after "webtally: ".
+int runAndReport(const std::vector<std::string>& args, Services services, const std::function<void()>& finishConsole,
+                 Console* errorConsole = nullptr);
 
 }  // namespace webtally

@@ -161,6 +161,59 @@ TEST_F(RunSequenceTest, ExitStatusOfTheWholeRun) {
   EXPECT_EQ(out.text, kBanner + "internal error: the keyboard script ran out \n\n");
 }
 
+TEST_F(RunSequenceTest, ReportsTheConsoleCouldNotTakeGoToTheErrorConsole) {
+  // Standard output closed or full: what could not be shown there goes to
+  // standard error, the console's own failure last, and nothing twice.
+  fs.addFile("DATA/USERS.DAT", std::string(1024, '\0'));
+  constexpr int kAfterBanner = 4;
+  constexpr int kNever = 1000;
+  const std::string consoleFailure = "webtally: Runtime error 101 at write of standard output (injected failure).\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool withoutSettings;
+    int failFrom;
+    bool finishFails;
+    int status;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {"success", {"users"}, false, kNever, false, 0, ""},
+      {"a page run whose output fails", {"users"}, false, kAfterBanner, false, 101, consoleFailure},
+      {"fatal error whose report cannot be written",
+       {"users"},
+       true,
+       kAfterBanner,
+       false,
+       255,
+       "webtally: can't find webtally.cfg! \n" + consoleFailure},
+      {"fatal error shown, then the last flush fails", {"users"}, true, kNever, true, 255, consoleFailure},
+      {"success whose last flush fails", {"users"}, false, kNever, true, 101, consoleFailure},
+      // The banner and the reply take four flushes; the quiet end's own is
+      // the fifth, and a quiet end has nothing to say.
+      {"quiet end whose last write fails", {"fuck"}, false, 5, false, 101, consoleFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fresh{env, "/bbs"};
+    for (const auto& path : fs.filePaths()) {
+      if (!(c.withoutSettings && path == "/bbs/webtally.cfg")) fresh.addFile(path, *fs.contents(path));
+    }
+    fresh.addDirectory("WWW");
+    FailingConsole out(c.failFrom);
+    TextConsole errors;
+    FakeFullScreen noKeys;
+    const int status = runAndReport(
+        c.args, Services{out, fresh, env, clock, noKeys},
+        [&] {
+          if (c.finishFails) throw ioFailure(101, "write of standard output (injected failure)");
+        },
+        &errors);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(errors.text, c.errors);
+  }
+}
+
 TEST_F(RunSequenceTest, InterruptedEditorIsReportedOnTheGivenBackTerminal) {
   // An interruption ends like any other exit, with its own status and
   // message, not as an unforeseen exception; and its report is written only

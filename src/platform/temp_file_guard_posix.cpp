@@ -1,0 +1,150 @@
+#include "platform/temp_file_guard_posix.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace webtally {
+namespace {
+
+// The signals that end the process by default and that a sysop's tools
+// send to a run: timeout(1) and kill (SIGTERM), Ctrl-C (SIGINT), a closed
+// SSH session (SIGHUP), Ctrl-\ (SIGQUIT), scripts (SIGUSR1) and alarm(1)
+// (SIGALRM).
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM};
+
+// The handler may only read these, so they are fixed-size globals: no
+// allocation and no pointer that could be half updated. They are changed
+// only with the ending signals blocked, so the handler never sees a slot
+// being filled or emptied.
+struct Slot {
+  volatile std::sig_atomic_t held = 0;
+  char path[PATH_MAX] = {};
+};
+constexpr int kSlots = 8;
+Slot slots[kSlots];
+
+extern "C" void onEndingSignal(int signal) {
+  for (const Slot& slot : slots) {
+    if (slot.held != 0) ::unlink(slot.path);
+  }
+  // Ended by the signal itself, not by exit(): the caller learns which
+  // signal it was, and no destructor runs half way through the program's
+  // work. The signal is blocked inside its handler; unblocked, the raise
+  // ends the process before it returns.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+}
+
+sigset_t endingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEndingSignals) sigaddset(&set, s);
+  return set;
+}
+
+// Keeps the ending signals away while the slots change; errno survives.
+class EndingSignalsBlocked {
+ public:
+  EndingSignalsBlocked() {
+    const sigset_t set = endingSignals();
+    ::sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~EndingSignalsBlocked() {
+    const int error = errno;
+    ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+    errno = error;
+  }
+  EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+  EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved_{};
+};
+
+}  // namespace
+
+void installTempFileCleanup() {
+  for (int s : kEndingSignals) {
+    struct sigaction current {};
+    if (::sigaction(s, nullptr, &current) != 0) continue;
+    // Whoever started the process with the signal ignored wants the run to
+    // go on through it.
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = onEndingSignal;
+    // A second signal waits until the first has removed the files.
+    action.sa_mask = endingSignals();
+    ::sigaction(s, &action, nullptr);
+  }
+}
+
+TempFileGuard& TempFileGuard::operator=(TempFileGuard&& other) noexcept {
+  if (this != &other) {
+    remove();
+    slot_ = other.slot_;
+    other.slot_ = -1;
+  }
+  return *this;
+}
+
+int TempFileGuard::open(const std::string& path, int flags, unsigned mode) {
+  if (path.size() >= sizeof(Slot::path)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  // Blocked from before the file exists until it is held: a signal in
+  // between would otherwise end the process with the file left behind, and
+  // a name recorded before the open could be another's file that O_EXCL
+  // refused.
+  EndingSignalsBlocked blocked;
+  int free = 0;
+  while (free < kSlots && slots[free].held != 0) ++free;
+  if (free == kSlots) {
+    errno = EMFILE;
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  std::memcpy(slots[free].path, path.c_str(), path.size() + 1);
+  slots[free].held = 1;
+  slot_ = free;
+  return fd;
+}
+
+int TempFileGuard::renameTo(const std::string& target) {
+  if (slot_ < 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  EndingSignalsBlocked blocked;
+  const int result = ::rename(slots[slot_].path, target.c_str());
+  if (result == 0) {
+    slots[slot_].held = 0;
+    slot_ = -1;
+  }
+  return result;
+}
+
+void TempFileGuard::remove() noexcept {
+  if (slot_ < 0) return;
+  EndingSignalsBlocked blocked;
+  ::unlink(slots[slot_].path);
+  slots[slot_].held = 0;
+  slot_ = -1;
+}
+
+}  // namespace webtally

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+namespace webtally {
+
+// Makes SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 and SIGALRM remove every
+// temporary file a TempFileGuard holds before they end the process, which
+// they then do by their default action, so the caller still sees the
+// signal (a shell reports 128 + its number). A signal the process started
+// with ignored (nohup, a background job of a script) stays ignored.
+// Called once, by prepareProcess (platform/process.h).
+void installTempFileCleanup();
+
+// One temporary file that the signals of installTempFileCleanup remove while
+// it exists under its temporary name. A few of these can be held at once;
+// the program needs one at a time. Dropping a guard that still holds a file
+// removes the file.
+class TempFileGuard {
+ public:
+  TempFileGuard() = default;
+  ~TempFileGuard() { remove(); }
+  TempFileGuard(TempFileGuard&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+  TempFileGuard& operator=(TempFileGuard&& other) noexcept;
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+  // open(2) of `path` with `flags` (O_CREAT and O_EXCL among them) and
+  // `mode`; on success the file is held from the moment it exists. Gives the
+  // descriptor, or -1 with errno set: by open, or EMFILE when too many
+  // guards hold files, or ENAMETOOLONG when the path is longer than the
+  // system takes. A guard that holds a file must not be opened again.
+  int open(const std::string& path, int flags, unsigned mode);
+
+  // rename(2) of the held file to `target`; on success the file is no
+  // longer held. Gives rename's result, with its errno.
+  int renameTo(const std::string& target);
+
+  // Removes the held file, if any, and holds nothing from then on.
+  void remove() noexcept;
+
+ private:
+  int slot_ = -1;
+};
+
+}  // namespace webtally

@@ -1,0 +1,178 @@
+// The built program against what its surroundings do to it while it runs:
+// a signal that ends it while a page is being written (cron's timeout,
+// Ctrl-C, a closed SSH session) must take the temporary page with it and
+// leave the previous pages as they were; and a standard output whose
+// reader has gone (webtally all | head -c1) must end the run as the write
+// error it is, with its report on standard error.
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "binary_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPages[] = {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"};
+// What the console shows while each page is made, in the order of "all".
+const char* const kProgress[] = {"generating userlist... ", "generating bbslist... ", "generating last callers... ",
+                                 "generating node listing... ", "generating bbs history... "};
+
+// Writes the sample BBS into `dir` and yesterday's pages into its WWW.
+void makeSample(const fs::path& dir) {
+  const RunResult made =
+      runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()}, dir.parent_path().string());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
+}
+
+// Every file in the output directory with its bytes.
+std::map<std::string, std::string> outputFiles(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir / "WWW")) {
+    files[entry.path().filename().string()] = readFile(entry.path());
+  }
+  return files;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::map<std::string, std::string> withUtc(std::map<std::string, std::string> env) {
+  env["TZ"] = "UTC0";
+  return env;
+}
+
+const std::vector<std::string> kNoColourForcing = {"CLICOLOR_FORCE"};
+
+TEST(SignalBinaryTest, EndingSignalRemovesTheTemporaryPageAndKeepsThePreviousOne) {
+  struct Case {
+    const char* name;
+    int signal;
+    int page;  // the page being written when it comes, 0 for USERS.htm
+  };
+  const std::vector<Case> cases = {
+      {"SIGTERM (timeout, kill)", SIGTERM, 0},
+      {"SIGINT (Ctrl-C)", SIGINT, 0},
+      {"SIGHUP (the session closed)", SIGHUP, 0},
+      {"SIGQUIT (Ctrl-\\)", SIGQUIT, 0},
+      {"SIGUSR1", SIGUSR1, 0},
+      {"SIGALRM", SIGALRM, 0},
+      {"SIGTERM at the third page", SIGTERM, 2},
+      {"SIGHUP at the last page", SIGHUP, 4},
+  };
+
+  TempDir tmp;
+  const fs::path reference = tmp.path() / "reference";
+  makeSample(reference);
+  const RunResult full = runBinary(WEBTALLY_BINARY, {"all"}, reference.string(), {{"TZ", "UTC0"}}, kNoColourForcing);
+  ASSERT_EQ(full.status, 0) << full.out;
+  const auto newPages = outputFiles(reference);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = tmp.path() / ("run" + std::to_string(&c - cases.data()));
+    makeSample(dir);
+    const auto before = outputFiles(dir);
+
+    // No core file for SIGQUIT.
+    const RunResult r = runBinary("/bin/sh", {"-c", "ulimit -c 0; exec \"$0\" all", WEBTALLY_BINARY}, dir.string(),
+                                  withUtc(signalAtFlush(c.signal, c.page + 1)), kNoColourForcing);
+    EXPECT_EQ(r.status, 128 + c.signal) << r.out << r.err;
+    // It came while the page was being written, not before or after.
+    EXPECT_TRUE(endsWith(r.out, kProgress[c.page])) << r.out;
+
+    // The pages made before the signal are new, the rest as they were, and
+    // nothing else is there: no temporary file.
+    std::map<std::string, std::string> expected = before;
+    for (int i = 0; i < c.page; ++i) expected[kPages[i]] = newPages.at(kPages[i]);
+    const auto written = outputFiles(dir);
+    EXPECT_EQ(written.size(), expected.size());
+    for (const auto& [name, bytes] : written) {
+      EXPECT_TRUE(expected.count(name) == 1 && expected.at(name) == bytes) << name << " (" << bytes.size() << " bytes)";
+    }
+  }
+}
+
+TEST(SignalBinaryTest, SignalTheCallerIgnoresLetsTheRunFinish) {
+  // nohup, and a script's background job for SIGINT and SIGQUIT, start the
+  // program with the signal ignored: it must stay so.
+  struct Case {
+    const char* name;
+    int signal;
+    const char* trap;
+  };
+  const std::vector<Case> cases = {
+      {"SIGHUP under nohup", SIGHUP, "HUP"},
+      {"SIGINT in a background job", SIGINT, "INT"},
+  };
+  TempDir tmp;
+  const fs::path reference = tmp.path() / "reference";
+  makeSample(reference);
+  const RunResult full = runBinary(WEBTALLY_BINARY, {"all"}, reference.string(), {{"TZ", "UTC0"}}, kNoColourForcing);
+  ASSERT_EQ(full.status, 0) << full.out;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = tmp.path() / c.trap;
+    makeSample(dir);
+    const RunResult r =
+        runBinary("/bin/sh", {"-c", std::string("trap '' ") + c.trap + "; exec \"$0\" all", WEBTALLY_BINARY},
+                  dir.string(), withUtc(signalAtFlush(c.signal, 1)), kNoColourForcing);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, full.out);
+    EXPECT_EQ(outputFiles(dir), outputFiles(reference));
+  }
+}
+
+TEST(SignalBinaryTest, ClosedStandardOutputIsAWriteErrorReportedOnStandardError) {
+  const std::string brokenPipe = std::strerror(EPIPE);
+  struct Case {
+    const char* name;
+    const char* binary;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"webtally all",
+       WEBTALLY_BINARY,
+       {"all"},
+       101,
+       "webtally: Runtime error 101 at write of standard output (" + brokenPipe + ").\n"},
+      {"webtally config",
+       WEBTALLY_BINARY,
+       {"config"},
+       101,
+       "webtally: Runtime error 101 at write of standard output (" + brokenPipe + ").\n"},
+      {"webtally-setup --help",
+       WEBTALLY_SETUP_BINARY,
+       {"--help"},
+       1,
+       "webtally-setup: cannot write to standard output\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "bbs";
+    makeSample(dir);
+    const auto before = outputFiles(dir);
+    const RunResult r = runBinaryWithClosedOutput(c.binary, c.args, dir.string(), {{"TZ", "UTC0"}}, kNoColourForcing);
+    // Not killed by SIGPIPE (141), and said where it can still be read.
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    // webtally stops at the banner, its first write, before any page.
+    EXPECT_EQ(outputFiles(dir), before);
+  }
+}
+
+}  // namespace

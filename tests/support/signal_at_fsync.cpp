@@ -1,0 +1,31 @@
+// Preloaded into a program under test (LD_PRELOAD), this fsync first sends
+// the process the signal numbered in WEBTALLY_TEST_FSYNC_SIGNAL, on the
+// call counted in WEBTALLY_TEST_FSYNC_CALL (1 when unset), then flushes as
+// the real one does. webtally flushes a temporary file just before it
+// renames it over its target, so the signal arrives at a known moment in
+// which the temporary file exists, whole, and the old file is untouched:
+// a signal at any other moment of the write meets the same state.
+
+#include <cstdlib>
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+int numberIn(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const Fsync real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+  static int calls = 0;
+  const int signal = numberIn("WEBTALLY_TEST_FSYNC_SIGNAL", 0);
+  if (signal > 0 && ++calls == numberIn("WEBTALLY_TEST_FSYNC_CALL", 1)) ::kill(::getpid(), signal);
+  return real(fd);
+}
