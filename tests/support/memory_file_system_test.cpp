@@ -30,7 +30,7 @@ TEST_F(MemoryFileSystemTest, FindsFilesAndDirectoriesByDosNames) {
 TEST_F(MemoryFileSystemTest, OutputReplacesTargetOnlyOnCommit) {
   fs.addFile("/bbs/www/Users.htm", "old");
   {
-    auto out = fs.createReplacing("WWW\\USERS.htm");
+    auto out = fs.createReplacing("WWW\\USERS.htm", LinkHandling::replaceLink);
     out->write("new");
     EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "old");
     out->commit();
@@ -38,7 +38,7 @@ TEST_F(MemoryFileSystemTest, OutputReplacesTargetOnlyOnCommit) {
   EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "new");
   EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/www/Users.htm"});
   {
-    auto out = fs.createReplacing("WWW\\USERS.htm");
+    auto out = fs.createReplacing("WWW\\USERS.htm", LinkHandling::replaceLink);
     out->write("lost");
   }  // dropped without commit
   EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "new");
