@@ -270,6 +270,14 @@ std::string endOfLinks(std::string path, const std::string& name) {
   failWithErrno(ELOOP, dos_error::writeError, "create", name);
 }
 
+// The report of a page or settings file that could not be begun because
+// no file could be made in its directory `where`: the page's own name would
+// not tell the sysop that the directory refused, or why.
+[[noreturn]] void failToCreateIn(int err, const std::string& where, const std::string& name) {
+  throw ioFailure(dosNumberFor(err, dos_error::writeError),
+                  "create of " + name + " (can't create a file in " + where + ": " + std::strerror(err) + ")");
+}
+
 // Where the sysop must look when no file can be made for the DOS name
 // `name`: its directory part, as written.
 std::string directoryWordsOf(const std::string& name) {
@@ -352,11 +360,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& 
   const std::string where = dir == directoryOf(*resolved) ? directoryWordsOf(name) : dir + "/";
 
   const int dirFd = openDirectory(dir);
-  if (dirFd < 0) {
-    const int err = errno;
-    throw ioFailure(dosNumberFor(err, dos_error::writeError),
-                    "create of " + name + " (can't create a file in " + where + ": " + std::strerror(err) + ")");
-  }
+  if (dirFd < 0) failToCreateIn(errno, where, name);
   // Closes the directory on every way out but success.
   struct DirGuard {
     int fd;
@@ -383,11 +387,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& 
   }
 
   TemporaryFile temp = makeTemporaryFile(dirFd, dir);
-  if (temp.fd < 0) {
-    const int err = errno;
-    throw ioFailure(dosNumberFor(err, dos_error::writeError),
-                    "create of " + name + " (can't create a file in " + where + ": " + std::strerror(err) + ")");
-  }
+  if (temp.fd < 0) failToCreateIn(errno, where, name);
   if (keepMode && ::fchmod(temp.fd, mode) != 0) {
     const int err = errno;
     ::close(temp.fd);
