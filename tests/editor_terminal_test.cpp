@@ -339,7 +339,7 @@ TEST(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {
   const std::optional<Ending> ending = run.finish();
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->status, 0);
-  EXPECT_TRUE(fs::is_symlink(run.settingsFile()));
+  ASSERT_TRUE(fs::is_symlink(run.settingsFile()));
   EXPECT_EQ(fs::read_symlink(run.settingsFile()), kept);
   EXPECT_EQ(readFile(kept), webtally::TestRecord::from(original)
                                 .text(cfg::outputPath, "WWW\\")

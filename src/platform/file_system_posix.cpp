@@ -172,6 +172,8 @@ class PosixOutputFile : public OutputFile {
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
+  int descriptor() const { return temp_.fd; }
+
   // Writes go straight to the temporary file; callers write in large blocks.
   void write(std::string_view bytes) override {
     writeAll(bytes);
@@ -388,16 +390,17 @@ std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& 
 
   TemporaryFile temp = makeTemporaryFile(dirFd, dir);
   if (temp.fd < 0) failToCreateIn(errno, where, name);
-  if (keepMode && ::fchmod(temp.fd, mode) != 0) {
+  // From here on the output owns the directory and the temporary file, and
+  // removes the file on every way out but commit.
+  guard.fd = -1;
+  auto out = std::make_unique<PosixOutputFile>(dirFd, std::move(temp), base, name);
+  if (keepMode && ::fchmod(out->descriptor(), mode) != 0) {
     const int err = errno;
-    ::close(temp.fd);
-    ::unlinkat(dirFd, temp.name.c_str(), 0);
     throw ioFailure(
         dosNumberFor(err, dos_error::writeError),
         "create of " + name + " (can't set the mode of a file in " + where + ": " + std::strerror(err) + ")");
   }
-  guard.fd = -1;
-  return std::make_unique<PosixOutputFile>(dirFd, std::move(temp), base, name);
+  return out;
 }
 
 }  // namespace webtally
