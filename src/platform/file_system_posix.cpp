@@ -111,7 +111,7 @@ int openDirectory(const std::string& path) {
 #endif
 }
 
-// A hidden name of fixed length whose random part nobody can foresee: in a
+// A hidden name of fixed length whose random letters nobody can foresee: in a
 // directory others may write, names they could guess from the process id
 // and a counter could all be taken in advance.
 std::string randomTemporaryName() {
@@ -281,7 +281,7 @@ std::string endOfLinks(std::string path, const std::string& name) {
 }
 
 // Where the sysop must look when no file can be made for the DOS name
-// `name`: its directory part, as written.
+// `name`: the directory it names, as written.
 std::string directoryWordsOf(const std::string& name) {
   const auto separator = name.find_last_of("\\/");
   if (separator != std::string::npos) return name.substr(0, separator + 1);

@@ -425,13 +425,13 @@ TEST_F(PosixFileSystemTest, APageWhosePathComesCloseToTheLimitIsWritten) {
   const std::size_t wanted = pathMax - 2 - page.size() - 2;  // room for "/USERS.htm", a NUL and a little more
   while (deep.string().size() < wanted) {
     const std::size_t room = wanted - deep.string().size() - 1;
-    const std::string part(std::min<std::size_t>(room, 200), 'd');
-    ASSERT_EQ(::mkdirat(dirFd, part.c_str(), 0755), 0) << std::strerror(errno);
-    const int next = ::openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string component(std::min<std::size_t>(room, 200), 'd');
+    ASSERT_EQ(::mkdirat(dirFd, component.c_str(), 0755), 0) << std::strerror(errno);
+    const int next = ::openat(dirFd, component.c_str(), O_RDONLY | O_DIRECTORY);
     ::close(dirFd);
     ASSERT_GE(next, 0);
     dirFd = next;
-    deep /= part;
+    deep /= component;
   }
   ::close(dirFd);
   ASSERT_LT(deep.string().size() + 1 + page.size(), pathMax);
