@@ -162,7 +162,8 @@ TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNo
       {"output directory read-only", "WWW",
        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
            fs::perms::others_read | fs::perms::others_exec,
-       "Runtime error 5 at create of WWW\\USERS.htm (" + std::string(std::strerror(EACCES)) + ")."},
+       "Runtime error 5 at create of WWW\\USERS.htm (can't create a file in WWW\\: " +
+           std::string(std::strerror(EACCES)) + ")."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

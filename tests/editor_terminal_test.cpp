@@ -321,6 +321,41 @@ TEST(SettingsEditorTerminal, SaveQuestionAnswers) {
   }
 }
 
+TEST(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {
+  REQUIRE_TMUX(tmux);
+  EditorRun run(*tmux);
+  // The sysop keeps webtally.cfg elsewhere, readable by nobody else, and
+  // links to it from the BBS directory.
+  const fs::path kept = run.file("kept") / "webtally.cfg";
+  writeFile(kept, "");
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove(run.settingsFile());
+  fs::create_symlink(kept, run.settingsFile());
+  Settings settings = run.settings();
+  settings.outputPath = "WWW";
+  const std::string original = bytesOf(settings);
+  run.start(original);  // written through the link
+  ASSERT_TRUE(run.waitForMenu());
+  ASSERT_TRUE(run.question());
+  run.pane().keys({"Y"});
+
+  const std::optional<Ending> ending = run.finish();
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->status, 0);
+  ASSERT_TRUE(fs::is_symlink(run.settingsFile()));
+  EXPECT_EQ(fs::read_symlink(run.settingsFile()), kept);
+  EXPECT_EQ(readFile(kept), webtally::TestRecord::from(original)
+                                .text(cfg::outputPath, "WWW\\")
+                                .text(cfg::templatePath, settings.templatePath + "\\")
+                                .bytes());
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());  // no temporary file beside the link
+  std::vector<std::string> keptNames;
+  for (const auto& entry : fs::directory_iterator(kept.parent_path())) keptNames.push_back(entry.path().filename());
+  EXPECT_EQ(keptNames, std::vector<std::string>{"webtally.cfg"});  // nor beside the file
+  run.expectTerminalRestored(*ending);
+}
+
 // --- Ways out without saving -----------------------------------------------
 
 TEST(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {

@@ -479,6 +479,9 @@ class SmallBbs {
   // made even when empty.
   std::map<std::string, std::string> files;
   std::vector<std::string> directories = {"WWW"};
+  // When not 0, a run still going after this many seconds is killed: for
+  // tests of what must not wait.
+  int timeLimitSeconds = 0;
 
   const fs::path& root() const { return dir_.path(); }
 
@@ -498,7 +501,11 @@ class SmallBbs {
     for (const char* name : {"CLICOLOR_FORCE", "NO_COLOR", "WEBTALLY_DRIVE_C"}) {
       if (env.count(name) == 0) unset.push_back(name);
     }
-    return runBinary(WEBTALLY_BINARY, args, root().string(), env, unset);
+    if (timeLimitSeconds == 0) return runBinary(WEBTALLY_BINARY, args, root().string(), env, unset);
+    std::vector<std::string> limited = {
+        "-c", "exec timeout -s KILL " + std::to_string(timeLimitSeconds) + " \"$0\" \"$@\"", WEBTALLY_BINARY};
+    limited.insert(limited.end(), args.begin(), args.end());
+    return runBinary("/bin/sh", limited, root().string(), env, unset);
   }
 
   std::string page(const std::string& name) const { return readFile(root() / "WWW" / name); }
@@ -841,6 +848,140 @@ TEST(WebtallyFiles, DriveLetterMapsToItsDirectory) {
   const RunResult unmapped = bbs.run({"users"});
   EXPECT_EQ(unmapped.status, 255);
   EXPECT_EQ(unmapped.out, kBanner + fatal("can't find C:\\RG\\RENEGADE.DAT!"));
+}
+
+TEST(WebtallyFiles, ANameHoldingANulByteIsNeverFound) {
+  // The system reads a name only up to a NUL: with the templates and the
+  // pages side by side, such a prefix would make USERS.DAT the template and
+  // then put the page in its place.
+  struct Case {
+    const char* name;
+    std::string Settings::*prefix;
+    const char* word;
+    std::string progress;
+    const char* named;  // the data file the prefix leads to
+  };
+  const std::vector<Case> cases = {
+      {"user list", &Settings::userPrefix, "users", "generating userlist... ", "USERS.DAT"},
+      {"history", &Settings::historyPrefix, "history", "generating bbs history... ", "HISTORY.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    bbs.settings.*c.prefix = std::string("..\\BBS\\DATA\\") + c.named + '\0';
+    const std::string data = bbs.files.at(std::string("BBS/DATA/") + c.named);
+    const RunResult r = bbs.run({c.word});
+    EXPECT_EQ(r.status, 255);
+    const std::string start = kBanner + c.progress + "can't find TPL\\..\\BBS\\DATA\\" + c.named;
+    EXPECT_EQ(r.out.substr(0, start.size()), start) << r.out;
+    EXPECT_EQ(readFile(bbs.root() / "BBS" / "DATA" / c.named), data);
+    EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
+  }
+}
+
+TEST(WebtallyFiles, APageThatIsOneOfTheRunsInputsIsNotWritten) {
+  // However a page comes to be one of the files the run reads, by a link
+  // in the output directory or a system that takes two names for one, the
+  // run stops before that file is lost.
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* input;  // from the root
+    bool hardLink;      // else a symbolic link
+    std::vector<std::string> args;
+    std::string console;  // after the banner
+  };
+  const auto refused = [](const std::string& page, const std::string& input) {
+    return fatal("won't write WWW\\" + page + ": it is the same file as " + input + "!");
+  };
+  const std::vector<Case> cases = {
+      {"the data file",
+       "USR.htm",
+       "BBS/DATA/USERS.DAT",
+       true,
+       {"users"},
+       "generating userlist... " + refused("USR.htm", "BBS\\DATA\\USERS.DAT")},
+      {"the page template",
+       "USR.htm",
+       "TPL/USR.hta",
+       false,
+       {"users"},
+       "generating userlist... " + refused("USR.htm", "TPL\\USR.hta")},
+      {"the settings file",
+       "BBSL.htm",
+       "webtally.cfg",
+       true,
+       {"bbslist"},
+       "generating bbslist... " + refused("BBSL.htm", "webtally.cfg")},
+      {"the system record",
+       "NODE.htm",
+       "BBS/RENEGADE.DAT",
+       false,
+       {"nodelist"},
+       "generating node listing... " + refused("NODE.htm", "BBS\\renegade.dat")},
+      {"another page's row template",
+       "HIST.htm",
+       "TPL/USR.htt",
+       true,
+       {"all"},
+       kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + "generating bbs history... " +
+           refused("HIST.htm", "TPL\\USR.htt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    bbs.write();
+    const std::string before = readFile(bbs.root() / c.input);
+    if (c.hardLink) {
+      fs::create_hard_link(bbs.root() / c.input, bbs.root() / "WWW" / c.page);
+    } else {
+      fs::create_symlink(fs::path("..") / c.input, bbs.root() / "WWW" / c.page);
+    }
+    const RunResult r = bbs.run(c.args);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(readFile(bbs.root() / c.input), before);
+  }
+}
+
+TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
+  // A FIFO would hold the run until someone wrote to it, and /dev/null
+  // would pass for an empty file: each is reported at once as the missing
+  // file it stands in for.
+  struct Case {
+    const char* path;  // from the root
+    bool fifo;         // else a link to /dev/null
+    const char* word;
+    std::string console;  // after the banner
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"webtally.cfg", true, "users", fatal("can't find webtally.cfg!"), 255},
+      {"BBS/RENEGADE.DAT", true, "users", fatal("can't find BBS\\RENEGADE.DAT!"), 255},
+      {"TPL/USR.hta", true, "users", "generating userlist... " + fatal("can't find TPL\\USR.hta!"), 255},
+      {"TPL/USR.htt", false, "users", "generating userlist... " + fatal("can't find TPL\\USR.htt!"), 255},
+      {"BBS/DATA/USERS.DAT", true, "users", "generating userlist... can't find BBS\\DATA\\users.dat, skipping...\n ",
+       0},
+      {"BBS/DATA/HISTORY.DAT", false, "history", "generating bbs history... " + fatal("can't find history.dat!"), 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    SmallBbs bbs;
+    bbs.timeLimitSeconds = 10;
+    if (std::string(c.path) == bbs.settingsFile) bbs.settingsFile.clear();
+    if (std::string(c.path) == bbs.systemFile) bbs.systemFile.clear();
+    bbs.files.erase(c.path);
+    bbs.write();
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo((bbs.root() / c.path).c_str(), 0644), 0);
+    } else {
+      fs::create_symlink("/dev/null", bbs.root() / c.path);
+    }
+    const RunResult r = bbs.run({c.word});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
+  }
 }
 
 // --- Errors ----------------------------------------------------------------

@@ -73,6 +73,9 @@ std::optional<std::string> matchComponent(const std::string& dir, const std::str
 
 std::optional<std::string> resolve(const std::string& dosName, const DirectoryView& view, const DriveRoots& drives,
                                    bool forCreate) {
+  // The system reads a name only up to a NUL byte: "USERS.DAT\0.htm" would
+  // be USERS.DAT, another file than the one asked for.
+  if (holdsNul(dosName)) return std::nullopt;
   auto start = startOf(dosName, drives);
   if (!start) return std::nullopt;
   if (forCreate && start->components.empty()) return std::nullopt;
@@ -100,6 +103,8 @@ std::optional<std::string> resolve(const std::string& dosName, const DirectoryVi
 }
 
 }  // namespace
+
+bool holdsNul(const std::string& name) { return name.find('\0') != std::string::npos; }
 
 bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

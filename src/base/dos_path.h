@@ -26,7 +26,8 @@ class DirectoryView {
 };
 
 // The host path of an existing entry named by a DOS-style name, or nothing
-// when some component (or the drive) cannot be found.
+// when some component (or the drive) cannot be found. A name holding a NUL
+// byte resolves to nothing, for reading or for creating.
 std::optional<std::string> resolveExisting(const std::string& dosName, const DirectoryView& view,
                                            const DriveRoots& drives);
 
@@ -40,6 +41,9 @@ std::optional<std::string> resolveForCreate(const std::string& dosName, const Di
 // separator dropped and "\." appended, so "C:\WEB\" and "C:\WEB" both test
 // "C:\WEB\." and an empty name tests the root.
 std::string directoryProbeName(const std::string& dosName);
+
+// True when `name` holds a NUL byte, which no host name can.
+bool holdsNul(const std::string& name);
 
 // Equal when the two texts differ at most in ASCII letter case.
 bool equalIgnoringAsciiCase(const std::string& a, const std::string& b);

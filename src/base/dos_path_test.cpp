@@ -109,6 +109,29 @@ TEST(DosPathTest, ResolvesNamesToCreate) {
   }
 }
 
+TEST(DosPathTest, ANameHoldingANulByteResolvesToNothing) {
+  // The host would take each of these names only up to the NUL, and so
+  // find or replace another file than the one named.
+  TreeView view({"/www/", "/www/USERS.DAT", "/www/sub/"});
+  const DriveRoots drives = drivesOf({{'W', "/www"}});
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string name;
+    std::string dos;
+  };
+  const std::vector<Case> cases = {
+      {"after the file name", "W:\\USERS.DAT" + nul + ".htm"},
+      {"at the end", "W:\\USERS.DAT" + nul},
+      {"in a directory", "W:\\SUB" + nul + "\\USERS.htm"},
+      {"alone", nul},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(resolveExisting(c.dos, view, drives), std::nullopt);
+    EXPECT_EQ(resolveForCreate(c.dos, view, drives), std::nullopt);
+  }
+}
+
 TEST(DosPathTest, DirectoryProbeDropsOneSeparatorAndAddsDot) {
   EXPECT_EQ(directoryProbeName("C:\\WEB\\"), "C:\\WEB\\.");
   EXPECT_EQ(directoryProbeName("C:\\WEB"), "C:\\WEB\\.");

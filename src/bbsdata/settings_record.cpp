@@ -58,7 +58,7 @@ SettingsRecord loadSettings(FileSystem& fs) {
 
 void saveSettings(FileSystem& fs, const SettingsRecord& settings) {
   const auto& bytes = settings.bytes();
-  std::unique_ptr<OutputFile> out = fs.createReplacing(kSettingsFileName);
+  std::unique_ptr<OutputFile> out = fs.createReplacing(kSettingsFileName, LinkHandling::replaceTarget);
   out->write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   out->commit();
 }

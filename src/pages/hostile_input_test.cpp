@@ -141,8 +141,9 @@ class TestFileSystem : public FileSystem {
     if (name == hooked_) return std::make_unique<HookedFile>(std::move(file), afterRead_);
     return file;
   }
-  std::unique_ptr<OutputFile> createReplacing(const std::string& name) override {
-    return memory_.createReplacing(name);
+  std::optional<FileIdentity> identity(const std::string& name) override { return memory_.identity(name); }
+  std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override {
+    return memory_.createReplacing(name, links);
   }
   void createDirectory(const std::string& name) override { memory_.createDirectory(name); }
 

@@ -1,13 +1,51 @@
 #include "pages/stat_generators.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "bbsdata/record_stream.h"
+#include "bbsdata/settings_record.h"
 #include "console/colour_writer.h"
 #include "pages/template_expansion.h"
 
 namespace webtally {
+namespace {
+
+std::string dataDirectoryOf(const PageInput& input, const PageKind& kind) {
+  return kind.directory == DataDirectory::nodes ? input.system.nodeDataPath() : input.system.dataPath();
+}
+
+// Every file a run may read, by the name it is read under: the settings,
+// the system record, and each kind's data files and templates.
+std::vector<std::string> runInputNames(const PageInput& input) {
+  std::vector<std::string> names = {kSettingsFileName, input.settings.systemFileName()};
+  for (const PageKind* kind : pageKinds()) {
+    const std::string directory = dataDirectoryOf(input, *kind);
+    names.push_back(directory + std::string(kind->fileName));
+    if (!kind->linked.fileName.empty()) names.push_back(directory + std::string(kind->linked.fileName));
+    const std::string templateBase = input.templatePath + input.settings.text(kind->prefixField);
+    names.push_back(templateBase + ".hta");
+    names.push_back(templateBase + ".htt");
+  }
+  return names;
+}
+
+// Ends the run before a page replaces a file the run reads. The names
+// differ, but a link, or a system that takes two names for one, can still
+// lead both to one file, and a BBS file or a template lost to a page is
+// not given back by the next run.
+void refuseToReplaceAnInput(const PageInput& input, const std::string& pageName) {
+  const std::optional<FileIdentity> page = input.fs.identity(pageName);
+  if (!page) return;
+  for (const std::string& name : runInputNames(input)) {
+    if (input.fs.identity(name) == page)
+      fatalError("won't write " + pageName + ": it is the same file as " + name + "!");
+  }
+}
+
+}  // namespace
 
 // Paths and prefixes come from the settings and the system record, so they
 // go to the console as literal pieces: a "`4" or a carriage return in one
@@ -15,8 +53,7 @@ namespace webtally {
 void generatePage(const PageInput& input, const PageKind& kind) {
   writeColoured(input.console, std::string(kind.progressText), 0);
 
-  const std::string directory =
-      kind.directory == DataDirectory::nodes ? input.system.nodeDataPath() : input.system.dataPath();
+  const std::string directory = dataDirectoryOf(input, kind);
   // The page's own copy: which file is found may change how it is read.
   BbsLayouts layouts = input.layouts;
   std::string dataFile = directory + std::string(kind.fileName);
@@ -38,6 +75,8 @@ void generatePage(const PageInput& input, const PageKind& kind) {
   const std::string templateBase = input.templatePath + prefix;
   if (!input.fs.fileExists(templateBase + ".hta")) fatalError("can't find ", templateBase, ".hta!");
   if (!input.fs.fileExists(templateBase + ".htt")) fatalError("can't find ", templateBase, ".htt!");
+
+  refuseToReplaceAnInput(input, pageFileName(input, prefix));
 
   auto data = input.fs.openRead(dataFile);
   if (listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(layouts, data->size());

@@ -11,6 +11,9 @@ namespace webtally {
 // The first line of every page, without its line end.
 std::string pageHeaderLine();
 
+// The name of the page of prefix `prefix`, in the output directory.
+std::string pageFileName(const PageInput& input, const std::string& prefix);
+
 // Builds the page `prefix` + ".htm" in the output directory from the page
 // template `prefix` + ".hta": the page-wide tags of every line are filled,
 // and each line holding "<!--liststats-->" gets, in place of that tag, the

@@ -33,7 +33,10 @@ class OpenRecordingFileSystem : public FileSystem {
     opened.push_back(name);
     return inner_.openRead(name);
   }
-  std::unique_ptr<OutputFile> createReplacing(const std::string& name) override { return inner_.createReplacing(name); }
+  std::optional<FileIdentity> identity(const std::string& name) override { return inner_.identity(name); }
+  std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override {
+    return inner_.createReplacing(name, links);
+  }
   void createDirectory(const std::string& name) override { inner_.createDirectory(name); }
   std::vector<std::string> opened;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,22 +31,55 @@ class OutputFile {
   virtual void commit() = 0;
 };
 
+// Which file an entry is: two names with equal identities lead to the same
+// file (the same device and inode), whatever the names.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What createReplacing does where the name is a symbolic link.
+enum class LinkHandling {
+  // The link itself is replaced by the new file; the file it leads to is
+  // never written. For pages: whoever can write in the output directory
+  // cannot make a run write anywhere else.
+  replaceLink,
+  // The file the link leads to (through every link of a chain) is
+  // replaced, its temporary file made beside it, and the link stays. For
+  // the settings file, which a sysop may keep elsewhere and link to.
+  replaceTarget,
+};
+
 // The program's view of the file system. Names are DOS-style: "\" and "/"
 // both separate components, a leading drive "X:" maps to the directory in
 // WEBTALLY_DRIVE_X, and each component matches an entry exactly or, failing
-// that, without regard to ASCII letter case.
+// that, without regard to ASCII letter case. A name holding a NUL byte
+// names nothing: it is never found and never created. Only regular files
+// count as files: a directory, FIFO, device or socket is never found as
+// one and never opened for reading.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // True when the name is an existing entry that is not a directory.
+  // True when the name is an existing regular file (through links).
   virtual bool fileExists(const std::string& name) = 0;
   // True when the name is an existing directory.
   virtual bool directoryExists(const std::string& name) = 0;
-  // Opens an existing file read-only.
+  // Opens an existing regular file read-only. Anything else fails at once
+  // (access denied for what is there but no regular file), without waiting
+  // on a FIFO or device.
   virtual std::unique_ptr<InputFile> openRead(const std::string& name) = 0;
+  // The identity of what `name` leads to, links followed; nothing when it
+  // leads nowhere.
+  virtual std::optional<FileIdentity> identity(const std::string& name) = 0;
   // Starts writing the file `name` as a whole (see OutputFile). An existing
-  // entry whose name differs only in letter case is the one replaced.
-  virtual std::unique_ptr<OutputFile> createReplacing(const std::string& name) = 0;
+  // entry whose name differs only in letter case is the one replaced. A
+  // regular file that is replaced passes its permission bits (0777, never
+  // set-user-ID, set-group-ID or sticky) to the new file; a new file, or
+  // one in place of anything else, gets 0666 less the umask. The temporary
+  // file has a random name. When no file can be made in the directory, the
+  // report says so and names the directory.
+  virtual std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) = 0;
   // Makes the directory `name` inside an existing one. Failures, an
   // existing entry of that name among them, throw the I/O failure report.
   virtual void createDirectory(const std::string& name) = 0;

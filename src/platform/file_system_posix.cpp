@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "base/dos_path.h"
@@ -98,17 +99,83 @@ class PosixInputFile : public InputFile {
   std::string name_;
 };
 
+// Opens a directory only to make, rename and remove entries in it. The
+// temporary file is then made under a short name relative to it, so a page
+// whose path comes close to the system's limit can still be written.
+int openDirectory(const std::string& path) {
+#if defined(O_PATH)
+  return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#elif defined(O_SEARCH)
+  return ::open(path.c_str(), O_SEARCH | O_DIRECTORY | O_CLOEXEC);
+#else
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+// A hidden name of fixed length whose random letters nobody can foresee: in a
+// directory others may write, names they could guess from the process id
+// and a counter could all be taken in advance.
+std::string randomTemporaryName() {
+  std::uint64_t bits = 0;
+  if (::getentropy(&bits, sizeof bits) != 0) {
+    // Without the system's randomness the name still changes from try to
+    // try; a name taken is then only another try.
+    static std::uint64_t fallback = 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    bits = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
+           (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++fallback * 0x9E3779B97F4A7C15ULL);
+  }
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz234567";
+  std::string name = ".webtally-";
+  for (int i = 0; i < 12; ++i, bits >>= 5) name += kDigits[bits & 31];
+  return name + ".tmp";
+}
+
+// A temporary file just made: its descriptor, its name in its directory and
+// its whole path.
+struct TemporaryFile {
+  // Holds the file for the signals that end the process (they remove it).
+  TempFileGuard guard;
+  int fd = -1;
+  std::string name;
+  std::string path;
+};
+
+// Makes a new, empty temporary file in the directory `dirFd` (host path
+// `dirPath`), mode 0666 less the umask. Every temporary file of the program
+// comes into being here. A name already taken, by chance or by someone
+// else, is never opened: another random name is tried. Gives fd -1 and
+// sets errno when no file can be made.
+TemporaryFile makeTemporaryFile(int dirFd, const std::string& dirPath) {
+  constexpr int kTries = 100;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    TemporaryFile temp;
+    temp.name = randomTemporaryName();
+    temp.fd = temp.guard.openAt(dirFd, temp.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (temp.fd >= 0) {
+      temp.path = dirPath + "/" + temp.name;
+      return temp;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, TempFileGuard temp, std::string targetPath, std::string name)
-      : fd_(fd), temp_(std::move(temp)), targetPath_(std::move(targetPath)), name_(std::move(name)) {}
+  PosixOutputFile(int dirFd, TemporaryFile temp, std::string targetName, std::string name)
+      : dirFd_(dirFd), temp_(std::move(temp)), targetName_(std::move(targetName)), name_(std::move(name)) {}
 
   ~PosixOutputFile() override {
-    if (fd_ >= 0) ::close(fd_);
-    temp_.remove();
+    if (temp_.fd >= 0) ::close(temp_.fd);
+    temp_.guard.remove();  // nothing once it is renamed
+    ::close(dirFd_);
   }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+
+  int descriptor() const { return temp_.fd; }
 
   // Writes go straight to the temporary file; callers write in large blocks.
   void write(std::string_view bytes) override {
@@ -119,18 +186,18 @@ class PosixOutputFile : public OutputFile {
   void commit() override {
     // The new content must be on disk before it replaces the old one, or a
     // crash right after the rename could leave an empty file behind.
-    if (::fsync(fd_) != 0 && errno != EINVAL) failWithErrno(errno, dos_error::writeError, "write", name_);
-    const int fd = fd_;
-    fd_ = -1;
+    if (::fsync(temp_.fd) != 0 && errno != EINVAL) failWithErrno(errno, dos_error::writeError, "write", name_);
+    const int fd = temp_.fd;
+    temp_.fd = -1;
     if (::close(fd) != 0) failWithErrno(errno, dos_error::writeError, "close", name_);
-    if (temp_.renameTo(targetPath_) != 0) failWithErrno(errno, dos_error::writeError, "rename", name_);
+    if (temp_.guard.renameTo(targetName_) != 0) failWithErrno(errno, dos_error::writeError, "rename", name_);
   }
 
  private:
   void writeAll(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      const ssize_t put = ::write(temp_.fd, bytes.data() + done, bytes.size() - done);
       if (put < 0) {
         if (errno == EINTR) continue;
         failWithErrno(errno, dos_error::writeError, "write", name_);
@@ -149,16 +216,17 @@ class PosixOutputFile : public OutputFile {
     constexpr off_t kStep = 8 << 20;
     const off_t end = written_;
     if (end - writtenBack_ < kStep) return;
-    ::sync_file_range(fd_, writtenBack_, end - writtenBack_, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(temp_.fd, writtenBack_, end - writtenBack_, SYNC_FILE_RANGE_WRITE);
     writtenBack_ = end;
 #endif
   }
 
-  int fd_;
+  int dirFd_;
   // Holds the temporary file until it is renamed: dropped before that, or
   // ended by a signal, the output removes it.
-  TempFileGuard temp_;
-  std::string targetPath_;
+  TemporaryFile temp_;
+  // The name of the file replaced, in the directory of dirFd_.
+  std::string targetName_;
   std::string name_;
   off_t written_ = 0;
   off_t writtenBack_ = 0;
@@ -176,6 +244,52 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What the symbolic link at `path` holds.
+std::string linkText(const std::string& path, const std::string& name) {
+  for (std::size_t room = 256;; room *= 2) {
+    std::string text(room, '\0');
+    const ssize_t got = ::readlink(path.c_str(), text.data(), room);
+    if (got < 0) failWithErrno(errno, dos_error::writeError, "create", name);
+    if (static_cast<std::size_t>(got) < room) {
+      text.resize(static_cast<std::size_t>(got));
+      return text;
+    }
+  }
+}
+
+// The path a chain of symbolic links starting at `path` ends at: `path`
+// itself when it is no link. The end need not exist: a dangling link is
+// written where it points, as opening it for writing would.
+std::string endOfLinks(std::string path, const std::string& name) {
+  // As many links as the system itself follows in one name.
+  constexpr int kMostLinks = 40;
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    const std::string target = linkText(path, name);
+    if (target.empty()) return path;
+    path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
+  }
+  failWithErrno(ELOOP, dos_error::writeError, "create", name);
+}
+
+// The report of a page or settings file that could not be begun because
+// no file could be made in its directory `where`: the page's own name would
+// not tell the sysop that the directory refused, or why.
+[[noreturn]] void failToCreateIn(int err, const std::string& where, const std::string& name) {
+  throw ioFailure(dosNumberFor(err, dos_error::writeError),
+                  "create of " + name + " (can't create a file in " + where + ": " + std::strerror(err) + ")");
+}
+
+// Where the sysop must look when no file can be made for the DOS name
+// `name`: the directory it names, as written.
+std::string directoryWordsOf(const std::string& name) {
+  const auto separator = name.find_last_of("\\/");
+  if (separator != std::string::npos) return name.substr(0, separator + 1);
+  if (name.size() >= 2 && name[1] == ':') return name.substr(0, 2);
+  return "the current directory";
+}
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(const Environment& env) : env_(env) {}
@@ -183,7 +297,8 @@ PosixFileSystem::PosixFileSystem(const Environment& env) : env_(env) {}
 bool PosixFileSystem::fileExists(const std::string& name) {
   PosixDirectoryView view;
   auto path = resolveExisting(name, view, driveRootsOf(env_));
-  return path && view.kind(*path) == EntryKind::file;
+  struct stat st {};
+  return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool PosixFileSystem::directoryExists(const std::string& name) {
@@ -196,12 +311,36 @@ std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
   PosixDirectoryView view;
   auto path = resolveExisting(name, view, driveRootsOf(env_));
   if (!path) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
-  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO would hold the run until someone writes to
+  // it; what is opened is checked before anything is read.
+  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) failWithErrno(errno, dos_error::accessDenied, "open", name);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    failWithErrno(err, dos_error::accessDenied, "open", name);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    // A device such as /dev/zero would never end, a directory cannot be
+    // read: neither is a file of the BBS.
+    throw ioFailure(dos_error::accessDenied, "open of " + name + " (not a regular file)");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixInputFile>(fd, name);
 }
 
+std::optional<FileIdentity> PosixFileSystem::identity(const std::string& name) {
+  PosixDirectoryView view;
+  auto path = resolveExisting(name, view, driveRootsOf(env_));
+  struct stat st {};
+  if (!path || ::stat(path->c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 void PosixFileSystem::createDirectory(const std::string& name) {
+  if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");
   PosixDirectoryView view;
   // A trailing separator names the same directory.
   std::string trimmed = name;
@@ -212,41 +351,57 @@ void PosixFileSystem::createDirectory(const std::string& name) {
   if (::mkdir(target->c_str(), 0777) != 0) failWithErrno(errno, dos_error::accessDenied, "mkdir", name);
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& name) {
+std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& name, LinkHandling links) {
+  if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (a NUL byte in the name)");
   PosixDirectoryView view;
-  auto target = resolveForCreate(name, view, driveRootsOf(env_));
-  if (!target) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (directory not found)");
+  auto resolved = resolveForCreate(name, view, driveRootsOf(env_));
+  if (!resolved) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (directory not found)");
+  const std::string target = links == LinkHandling::replaceTarget ? endOfLinks(*resolved, name) : *resolved;
+  const std::string dir = directoryOf(target);
+  const std::string base = baseNameOf(target);
+  // The directory the sysop named, or the one a link led to.
+  const std::string where = dir == directoryOf(*resolved) ? directoryWordsOf(name) : dir + "/";
 
-  // A replaced file keeps its permission bits, so a page the web server may
-  // read stays readable; a new one gets the usual 0666 less the umask.
-  mode_t mode = 0666;
+  const int dirFd = openDirectory(dir);
+  if (dirFd < 0) failToCreateIn(errno, where, name);
+  // Closes the directory on every way out but success.
+  struct DirGuard {
+    int fd;
+    ~DirGuard() {
+      if (fd >= 0) ::close(fd);
+    }
+  } guard{dirFd};
+
+  // The entry itself is looked at, not what a link leads to: a page that
+  // is a link is replaced by a new file, and only a regular file passes on
+  // its permission bits, without set-user-ID, set-group-ID and sticky.
   bool keepMode = false;
+  mode_t mode = 0;
   struct stat existing {};
-  if (::stat(target->c_str(), &existing) == 0) {
+  if (::fstatat(dirFd, base.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(existing.st_mode)) throw ioFailure(dos_error::accessDenied, "create of " + name + " (is a directory)");
-    mode = existing.st_mode & 07777;
-    keepMode = true;
+    if (S_ISREG(existing.st_mode)) {
+      keepMode = true;
+      mode = existing.st_mode & 0777;
+    }
+  } else if (errno != ENOENT) {
+    // The name itself is too long, say: reported as the page's own fault.
+    failWithErrno(errno, dos_error::writeError, "create", name);
   }
 
-  const std::string dir = directoryOf(*target);
-  const std::string base = baseNameOf(*target);
-  for (int attempt = 0;; ++attempt) {
-    const std::string temp =
-        dir + "/." + base + "." + std::to_string(::getpid()) + "." + std::to_string(++tempCounter_) + ".tmp";
-    TempFileGuard guard;
-    const int fd = guard.open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST && attempt < 100) continue;
-      failWithErrno(errno, dos_error::writeError, "create", name);
-    }
-    if (keepMode && ::fchmod(fd, mode) != 0) {
-      const int err = errno;
-      ::close(fd);
-      guard.remove();
-      failWithErrno(err, dos_error::writeError, "create", name);
-    }
-    return std::make_unique<PosixOutputFile>(fd, std::move(guard), *target, name);
+  TemporaryFile temp = makeTemporaryFile(dirFd, dir);
+  if (temp.fd < 0) failToCreateIn(errno, where, name);
+  // From here on the output owns the directory and the temporary file, and
+  // removes the file on every way out but commit.
+  guard.fd = -1;
+  auto out = std::make_unique<PosixOutputFile>(dirFd, std::move(temp), base, name);
+  if (keepMode && ::fchmod(out->descriptor(), mode) != 0) {
+    const int err = errno;
+    throw ioFailure(
+        dosNumberFor(err, dos_error::writeError),
+        "create of " + name + " (can't set the mode of a file in " + where + ": " + std::strerror(err) + ")");
   }
+  return out;
 }
 
 }  // namespace webtally

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/environment.h"
 #include "platform/file_system.h"
 
@@ -19,12 +17,12 @@ class PosixFileSystem : public FileSystem {
   bool fileExists(const std::string& name) override;
   bool directoryExists(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
-  std::unique_ptr<OutputFile> createReplacing(const std::string& name) override;
+  std::optional<FileIdentity> identity(const std::string& name) override;
+  std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override;
   void createDirectory(const std::string& name) override;
 
  private:
   const Environment& env_;
-  std::uint64_t tempCounter_ = 0;
 };
 
 }  // namespace webtally

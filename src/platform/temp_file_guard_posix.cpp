@@ -25,14 +25,15 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIG
 // being filled or emptied.
 struct Slot {
   volatile std::sig_atomic_t held = 0;
-  char path[PATH_MAX] = {};
+  int dirFd = -1;
+  char name[NAME_MAX + 1] = {};
 };
 constexpr int kSlots = 8;
 Slot slots[kSlots];
 
 extern "C" void onEndingSignal(int signal) {
   for (const Slot& slot : slots) {
-    if (slot.held != 0) ::unlink(slot.path);
+    if (slot.held != 0) ::unlinkat(slot.dirFd, slot.name, 0);
   }
   // Ended by the signal itself, not by exit(): the caller learns which
   // signal it was, and no destructor runs half way through the program's
@@ -101,8 +102,8 @@ TempFileGuard& TempFileGuard::operator=(TempFileGuard&& other) noexcept {
   return *this;
 }
 
-int TempFileGuard::open(const std::string& path, int flags, unsigned mode) {
-  if (path.size() >= sizeof(Slot::path)) {
+int TempFileGuard::openAt(int dirFd, const std::string& name, int flags, unsigned mode) {
+  if (name.size() >= sizeof(Slot::name)) {
     errno = ENAMETOOLONG;
     return -1;
   }
@@ -117,9 +118,10 @@ int TempFileGuard::open(const std::string& path, int flags, unsigned mode) {
     errno = EMFILE;
     return -1;
   }
-  const int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+  const int fd = ::openat(dirFd, name.c_str(), flags, static_cast<mode_t>(mode));
   if (fd < 0) return -1;
-  std::memcpy(slots[free].path, path.c_str(), path.size() + 1);
+  slots[free].dirFd = dirFd;
+  std::memcpy(slots[free].name, name.c_str(), name.size() + 1);
   slots[free].held = 1;
   slot_ = free;
   return fd;
@@ -131,7 +133,8 @@ int TempFileGuard::renameTo(const std::string& target) {
     return -1;
   }
   EndingSignalsBlocked blocked;
-  const int result = ::rename(slots[slot_].path, target.c_str());
+  const Slot& slot = slots[slot_];
+  const int result = ::renameat(slot.dirFd, slot.name, slot.dirFd, target.c_str());
   if (result == 0) {
     slots[slot_].held = 0;
     slot_ = -1;
@@ -142,7 +145,7 @@ int TempFileGuard::renameTo(const std::string& target) {
 void TempFileGuard::remove() noexcept {
   if (slot_ < 0) return;
   EndingSignalsBlocked blocked;
-  ::unlink(slots[slot_].path);
+  ::unlinkat(slots[slot_].dirFd, slots[slot_].name, 0);
   slots[slot_].held = 0;
   slot_ = -1;
 }

@@ -25,15 +25,17 @@ class TempFileGuard {
   TempFileGuard(const TempFileGuard&) = delete;
   TempFileGuard& operator=(const TempFileGuard&) = delete;
 
-  // open(2) of `path` with `flags` (O_CREAT and O_EXCL among them) and
-  // `mode`; on success the file is held from the moment it exists. Gives the
-  // descriptor, or -1 with errno set: by open, or EMFILE when too many
-  // guards hold files, or ENAMETOOLONG when the path is longer than the
-  // system takes. A guard that holds a file must not be opened again.
-  int open(const std::string& path, int flags, unsigned mode);
+  // openat(2) of `name` in the directory `dirFd` with `flags` (O_CREAT and
+  // O_EXCL among them) and `mode`; on success the file is held from the
+  // moment it exists. Gives the descriptor, or -1 with errno set: by openat,
+  // or EMFILE when too many guards hold files, or ENAMETOOLONG when the name
+  // is longer than a directory entry. `dirFd` must stay open while the file
+  // is held. A guard that holds a file must not be opened again.
+  int openAt(int dirFd, const std::string& name, int flags, unsigned mode);
 
-  // rename(2) of the held file to `target`; on success the file is no
-  // longer held. Gives rename's result, with its errno.
+  // renameat(2) of the held file to `target` in the same directory; on
+  // success the file is no longer held. Gives renameat's result, with its
+  // errno.
   int renameTo(const std::string& target);
 
   // Removes the held file, if any, and holds nothing from then on.

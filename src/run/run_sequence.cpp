@@ -38,7 +38,7 @@ const BbsLayouts* forcedLayouts(const Environment& env) {
 // laid out: once, for the whole run.
 void loadSystemRecord(RunContext& ctx) {
   const std::string path = ctx.settings.renegadePath();
-  const std::string name = path + "renegade.dat";
+  const std::string name = ctx.settings.systemFileName();
   if (!ctx.fs.fileExists(name)) fatalError("can't find ", path, "RENEGADE.DAT!");
   const BbsLayouts* layouts = forcedLayouts(ctx.env);
   const auto file = ctx.fs.openRead(name);

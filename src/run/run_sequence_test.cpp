@@ -317,6 +317,8 @@ TEST_F(RunSequenceTest, NamesFromFilesReachTheScreenAsTheyAre) {
          "WEBTALLY_LAYOUT is \"", "\": use y2k or 1.19! "},
     };
     for (const Path& p : paths) {
+      // A name holding NUL names no file at all, so none can be read there.
+      if (p.status == 100 && n.text.find('\0') != std::string::npos) continue;
       SCOPED_TRACE(std::string(n.name) + ", " + p.name);
       FakeEnvironment caseEnv;
       if (!p.layoutVariable.empty()) caseEnv.set("WEBTALLY_LAYOUT", p.layoutVariable);

@@ -70,7 +70,7 @@ void makeDirectory(FileSystem& fs, const std::string& dir) {
 template <typename Fill>
 void writeWhole(FileSystem& fs, const std::string& name, Fill fill) {
   try {
-    const std::unique_ptr<OutputFile> out = fs.createReplacing(name);
+    const std::unique_ptr<OutputFile> out = fs.createReplacing(name, LinkHandling::replaceLink);
     fill(*out);
     out->commit();
   } catch (const ProcessExit& e) {

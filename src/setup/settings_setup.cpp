@@ -37,7 +37,7 @@ void copyTemplates(FileSystem& fs, const SettingsRecord& settings, bool force, s
       log << "kept " << name << " (already there; --force replaces it)\n";
       continue;
     }
-    auto out = fs.createReplacing(name);
+    auto out = fs.createReplacing(name, LinkHandling::replaceLink);
     out->write(file.bytes);
     out->commit();
     log << "copied " << name << '\n';

@@ -184,8 +184,16 @@ std::unique_ptr<InputFile> MemoryFileSystem::openRead(const std::string& name) {
   return std::make_unique<MemoryInputFile>(*this, normalise(*path), name);
 }
 
+std::optional<FileIdentity> MemoryFileSystem::identity(const std::string& name) {
+  auto path = resolveExisting(name, *this, driveRootsOf(env_));
+  if (!path || kind(*path) == EntryKind::none) return std::nullopt;
+  const auto [it, added] = inodes_.try_emplace(normalise(*path), inodes_.size() + 1);
+  return FileIdentity{1, it->second};
+}
+
 void MemoryFileSystem::createDirectory(const std::string& name) {
   countOperation("mkdir", name);
+  if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");
   std::string trimmed = name;
   while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
   auto target = resolveForCreate(trimmed, *this, driveRootsOf(env_));
@@ -195,8 +203,9 @@ void MemoryFileSystem::createDirectory(const std::string& name) {
   directories_.insert(full);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::createReplacing(const std::string& name) {
+std::unique_ptr<OutputFile> MemoryFileSystem::createReplacing(const std::string& name, LinkHandling) {
   countOperation("create", name);
+  if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (a NUL byte in the name)");
   auto target = resolveForCreate(name, *this, driveRootsOf(env_));
   if (!target) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (directory not found)");
   const std::string full = normalise(*target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -38,7 +39,10 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   bool fileExists(const std::string& name) override;
   bool directoryExists(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
-  std::unique_ptr<OutputFile> createReplacing(const std::string& name) override;
+  // Each file and directory is a file of its own: the tree has no links.
+  std::optional<FileIdentity> identity(const std::string& name) override;
+  // The tree has no links, so both ways of handling them are the same.
+  std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override;
   void createDirectory(const std::string& name) override;
 
   // Counts one operation and throws the planned failure when it is due.
@@ -59,6 +63,8 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   int failAt_ = 0;
   int failNumber_ = 0;
   int tempCounter_ = 0;
+  // The inode numbers handed out by identity(), by host path.
+  std::map<std::string, std::uint64_t> inodes_;
 };
 
 }  // namespace webtally

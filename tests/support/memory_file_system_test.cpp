@@ -1,5 +1,10 @@
 #include "support/memory_file_system.h"
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
@@ -30,7 +35,7 @@ TEST_F(MemoryFileSystemTest, FindsFilesAndDirectoriesByDosNames) {
 TEST_F(MemoryFileSystemTest, OutputReplacesTargetOnlyOnCommit) {
   fs.addFile("/bbs/www/Users.htm", "old");
   {
-    auto out = fs.createReplacing("WWW\\USERS.htm");
+    auto out = fs.createReplacing("WWW\\USERS.htm", LinkHandling::replaceLink);
     out->write("new");
     EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "old");
     out->commit();
@@ -38,7 +43,7 @@ TEST_F(MemoryFileSystemTest, OutputReplacesTargetOnlyOnCommit) {
   EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "new");
   EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/www/Users.htm"});
   {
-    auto out = fs.createReplacing("WWW\\USERS.htm");
+    auto out = fs.createReplacing("WWW\\USERS.htm", LinkHandling::replaceLink);
     out->write("lost");
   }  // dropped without commit
   EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "new");
@@ -67,6 +72,44 @@ TEST_F(MemoryFileSystemTest, OpeningAMissingFileIsFileNotFound) {
   } catch (const ProcessExit& e) {
     EXPECT_EQ(e.status(), 2);
   }
+}
+
+TEST_F(MemoryFileSystemTest, ANameHoldingANulByteIsNeverCreated) {
+  // As on a real system, which would cut the name at the NUL.
+  fs.addFile("/bbs/www/USERS.DAT", "users");
+  const std::string cut = std::string("WWW\\USERS.DAT") + '\0';
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+      {"createReplacing", [&] { fs.createReplacing(cut + ".htm", LinkHandling::replaceLink)->commit(); }},
+      {"createDirectory", [&] { fs.createDirectory(cut + "\\NEW"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.run();
+      ADD_FAILURE() << "no failure";
+    } catch (const ProcessExit& e) {
+      EXPECT_EQ(e.status(), dos_error::pathNotFound);
+    }
+    EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/www/USERS.DAT"});
+    EXPECT_FALSE(fs.directoryExists(cut + "\\NEW"));
+  }
+  EXPECT_FALSE(fs.fileExists(cut));
+  EXPECT_EQ(fs.identity(cut), std::nullopt);
+}
+
+TEST_F(MemoryFileSystemTest, IdentityIsTheSameForEverySpellingOfOneFile) {
+  fs.addFile("/bbs/www/USERS.htm", "page");
+  fs.addFile("/bbs/www/OTHER.htm", "page");
+  const auto page = fs.identity("WWW\\USERS.htm");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(fs.identity("www/users.HTM"), page);
+  EXPECT_EQ(fs.identity("/bbs/www/USERS.htm"), page);
+  EXPECT_NE(fs.identity("WWW\\OTHER.htm"), page);
+  EXPECT_EQ(fs.identity("WWW\\MISSING.htm"), std::nullopt);
 }
 
 }  // namespace
