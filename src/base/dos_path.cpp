@@ -132,4 +132,18 @@ std::string directoryProbeName(const std::string& dosName) {
   return name + "\\.";
 }
 
+std::optional<std::string> hostPathOf(const std::string& dosName, const DirectoryView& view, const DriveRoots& drives) {
+  if (auto existing = resolveExisting(dosName, view, drives)) return existing;
+  if (auto created = resolveForCreate(dosName, view, drives)) return created;
+  const auto start = startOf(dosName, drives);
+  if (!start) return std::nullopt;
+  std::string path = start->base;
+  for (const std::string& component : start->components) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += component;
+  }
+  if (path.rfind("./", 0) == 0) path.erase(0, 2);
+  return path;
+}
+
 }  // namespace webtally

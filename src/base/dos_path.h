@@ -37,6 +37,13 @@ std::optional<std::string> resolveExisting(const std::string& dosName, const Dir
 std::optional<std::string> resolveForCreate(const std::string& dosName, const DirectoryView& view,
                                             const DriveRoots& drives);
 
+// Where `dosName` is on this machine, for telling the sysop: the host path
+// of the existing entry it names; failing that, the host path it would be
+// created at; failing that, the name spelled as a host path (a mapped drive
+// replaced by its directory, "\" turned into "/"). Nothing when it starts
+// with a drive that is not mapped.
+std::optional<std::string> hostPathOf(const std::string& dosName, const DirectoryView& view, const DriveRoots& drives);
+
 // The name tested when asking whether `dosName` is a directory: one trailing
 // separator dropped and "\." appended, so "C:\WEB\" and "C:\WEB" both test
 // "C:\WEB\." and an empty name tests the root.

@@ -145,5 +145,28 @@ TEST(DosPathTest, CaseFoldingTouchesOnlyAsciiLetters) {
   EXPECT_FALSE(equalIgnoringAsciiCase("USERS", "USERS.DAT"));
 }
 
+// Where a name is, for telling the sysop: found, else where it would be
+// made, else spelled out as far as the name goes.
+TEST(DosPathTest, HostPathsForMessages) {
+  TreeView view({"/srv/", "/srv/bbs/", "/srv/bbs/DATA/", "/srv/bbs/DATA/USERS.DAT"});
+  const DriveRoots drives = drivesOf({{'C', "/srv/bbs"}});
+  struct Case {
+    const char* name;
+    const char* dos;
+    std::optional<std::string> host;
+  };
+  const std::vector<Case> cases = {
+      {"an existing file in another case", "c:\\data\\users.dat", "/srv/bbs/DATA/USERS.DAT"},
+      {"a missing file in an existing directory", "C:\\data\\laston.dat", "/srv/bbs/DATA/laston.dat"},
+      {"a missing directory", "C:\\NOPE\\X.DAT", "/srv/bbs/NOPE/X.DAT"},
+      {"a relative name", "RG\\RENEGADE.DAT", "RG/RENEGADE.DAT"},
+      {"an unmapped drive", "D:\\RG", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(hostPathOf(c.dos, view, drives), c.host);
+  }
+}
+
 }  // namespace
 }  // namespace webtally

@@ -339,6 +339,11 @@ std::optional<FileIdentity> PosixFileSystem::identity(const std::string& name) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+std::optional<std::string> PosixFileSystem::hostPath(const std::string& name) {
+  PosixDirectoryView view;
+  return hostPathOf(name, view, driveRootsOf(env_));
+}
+
 void PosixFileSystem::createDirectory(const std::string& name) {
   if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");
   PosixDirectoryView view;

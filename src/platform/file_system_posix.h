@@ -18,6 +18,7 @@ class PosixFileSystem : public FileSystem {
   bool directoryExists(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   std::optional<FileIdentity> identity(const std::string& name) override;
+  std::optional<std::string> hostPath(const std::string& name) override;
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override;
   void createDirectory(const std::string& name) override;
 

@@ -41,6 +41,9 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   // Each file and directory is a file of its own: the tree has no links.
   std::optional<FileIdentity> identity(const std::string& name) override;
+  std::optional<std::string> hostPath(const std::string& name) override {
+    return hostPathOf(name, *this, driveRootsOf(env_));
+  }
   // The tree has no links, so both ways of handling them are the same.
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override;
   void createDirectory(const std::string& name) override;
