@@ -154,6 +154,11 @@ void checkName(const std::string& dosName, const Tree& tree, const Environment& 
     check(!existing && !created, "an empty name or an unmapped drive resolves to nothing");
     return;
   }
+  // The system would read such a name only up to its NUL: it names nothing.
+  if (dosName.find('\0') != std::string::npos) {
+    check(!existing && !created, "a name holding NUL resolves to nothing");
+    return;
+  }
   const std::vector<std::string>& components = parsed->components;
 
   if (existing) {
