@@ -17,9 +17,14 @@ int main(int argc, char** argv) {
   SystemClock clock;
   PosixFileSystem fs(env);
   auto terminal = makeStdoutConsole(colourWanted(stdoutIsTerminal(), env));
-  auto errors = makeStderrConsole();
+  auto errors = makeStderrConsole(colourWanted(stderrIsTerminal(), env));
   PosixFullScreen fullScreen(*terminal, fullScreenColourWanted(env));
   return runAndReport(
-      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), Services{*terminal, fs, env, clock, fullScreen},
-      [&] { terminal->finish(); }, errors.get());
+      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+      Services{*terminal, fs, env, clock, fullScreen, errors.get()},
+      [&] {
+        terminal->finish();
+        errors->finish();
+      },
+      errors.get());
 }

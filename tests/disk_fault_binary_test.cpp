@@ -98,11 +98,9 @@ TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsTh
     EXPECT_EQ(r.status, 101) << r.out << r.err;
     EXPECT_TRUE(endsWith(r.out,
                          "generating node listing... done.\n"
-                         "generating bbs history... \n"
-                         "Runtime error 101 at write of WWW\\HISTORY.htm (" +
-                             std::string(std::strerror(EFBIG)) + ").\n"))
+                         "generating bbs history... "))
         << r.out;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "\nRuntime error 101 at write of WWW\\HISTORY.htm (" + std::string(std::strerror(EFBIG)) + ").\n");
 
     auto expected = newPages;
     expected["HISTORY.htm"] = yesterdaysPages().at("HISTORY.htm");
@@ -182,8 +180,8 @@ TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNo
     fs::permissions(dir / c.path, fs::perms::owner_all);  // so that TempDir can clean up as any user
 
     EXPECT_EQ(r.status, 5) << r.out << r.err;
-    EXPECT_TRUE(endsWith(r.out, "\n\ngenerating userlist... \n" + c.report + "\n")) << r.out;
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(endsWith(r.out, "\n\ngenerating userlist... ")) << r.out;
+    EXPECT_EQ(r.err, "\n" + c.report + "\n");
     EXPECT_EQ(outputFiles(dir), yesterdaysPages());
   }
 }

@@ -440,8 +440,12 @@ TEST(SettingsEditorTerminal, RefusesToStartWithoutAFullSizedTerminal) {
     // never switched to a screen of its own.
     std::string written;
     if (c.redirect.find('>') != std::string::npos) {
+      // The problem goes to standard error, still the terminal; the file
+      // gets the banner only.
       written = readFile(run.file("output-file"));
-      EXPECT_NE(written.find(c.message), std::string::npos) << written;
+      EXPECT_EQ(written.find(c.message), std::string::npos) << written;
+      const PaneScreen joined = run.pane().captureJoined();
+      EXPECT_NE(joined.dump().find(c.message), std::string::npos) << joined.dump();
     } else {
       const PaneScreen joined = run.pane().captureJoined();
       EXPECT_EQ(joined.row(5), c.message) << joined.dump();

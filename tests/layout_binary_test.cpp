@@ -450,7 +450,17 @@ const std::string kLastCallDone = "generating last callers... done.\n";
 const std::string kNodeListDone = "generating node listing... done.\n";
 const std::string kHistoryDone = "generating bbs history... done.\n";
 const std::string kAllDone = kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + kHistoryDone;
-const std::string kNoBbsList = "generating bbslist... can't find BBS\\DATA\\bbslist.dat, skipping...\n";
+// A skipped BBS list: its progress text on standard output, its message on
+// standard error (see skipped()).
+const std::string kNoBbsList = "generating bbslist... ";
+const std::string kNoBbsListMessage = "can't find BBS\\DATA\\bbslist.dat, skipping...";
+
+// A skipped page's text on standard error: the message, then the hint that
+// names `path` under `root`, the directory the run was in.
+std::string skipped(const std::string& message, const fs::path& root, const std::string& path) {
+  return message + "\n  looked for " + (fs::canonical(root) / path).string() +
+         ": check the data directories in Renegade's own configuration\n";
+}
 
 struct Date {
   int year;
@@ -689,7 +699,7 @@ void overwrite(std::string& file, std::size_t at, const std::string& bytes) {
 void expectListBbsLine(const RunResult& r) {
   ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
   const std::string rest = r.out.substr(kBanner.size());
-  EXPECT_TRUE(std::regex_match(rest, std::regex("generating bbslist[^\n]*done\\.\n ")));
+  EXPECT_TRUE(std::regex_match(rest, std::regex("generating bbslist[^\n]*done\\.\n \n")));
   std::string lower = rest;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   EXPECT_NE(lower.find("bbslist.bbs"), std::string::npos) << rest;
@@ -806,7 +816,7 @@ TEST(Release119, AllBuildsTheFivePagesByteForByte) {
   const Date after = utcToday();
 
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + kAllDone + " ");
+  EXPECT_EQ(r.out, kBanner + kAllDone + " \n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(bbs.tree.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
   // A run that passes midnight may show either date.
@@ -890,7 +900,7 @@ TEST(Release119, UserRecords) {
     tree.files["TPL/USR.htt"] = "<!--username--> <!--birthdate--> <!--age--> <!--sex-->";
     const RunResult r = tree.run({"users"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+    EXPECT_EQ(r.out, kBanner + kUsersDone + " \n");
     const std::string next = "Next 07-04-1970 " + ageOn(7, 4, 1970, today) + " M\r\n";
     if (!(utcToday() == today)) GTEST_SKIP() << "the day changed during the test";
     EXPECT_EQ(tree.page("USR.htm"), kHeader + c.row + next + "\r\n");
@@ -960,7 +970,7 @@ TEST(Release119, NodeRecords) {
     tree.files["TPL/NODE.htt"] = "<!--nodenum-->:<!--username-->:<!--userdesc-->";
     const RunResult r = tree.run({"nodelist"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kNodeListDone + " ");
+    EXPECT_EQ(r.out, kBanner + kNodeListDone + " \n");
     EXPECT_EQ(tree.page("NODE.htm"), kHeader + c.row + "2:Next:Main menu\r\n\r\n");
   }
 }
@@ -1026,7 +1036,7 @@ TEST(Release119, BbsListRecordSizeFollowsTheFileSize) {
     tree.files["TPL/BBSL.htt"] = "<!--bbsname-->/<!--bbssoftware-->";
     const RunResult r = tree.run({"bbslist"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kBbsListDone + " ");
+    EXPECT_EQ(r.out, kBanner + kBbsListDone + " \n");
     EXPECT_EQ(tree.page("BBSL.htm"), kHeader + c.rows + "\r\n");
   }
 }
@@ -1036,7 +1046,9 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
     const char* name;
     std::function<void(Tree&)> change;
     std::vector<std::string> args;
-    std::string line;
+    std::string line;     // on standard output
+    std::string message;  // on standard error, before its hint
+    std::string missing;  // the path the hint names, from the root
   };
   const std::vector<Case> cases = {
       {"the node file only under Y2K's node directory",
@@ -1047,14 +1059,18 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
          t.files.erase("BBS/DATA/MULTNODE.DAT");
        },
        {"nodelist"},
-       "generating node listing... can't find BBS\\DATA\\multnode.dat, skipping...\n"},
+       "generating node listing... ",
+       "can't find BBS\\DATA\\multnode.dat, skipping...",
+       "BBS/DATA/MULTNODE.DAT"},
       {"BBSLIST.BBS is not read",
        [](Tree& t) {
          t.files.erase("BBS/DATA/BBSLIST.DAT");
          t.files["BBS/DATA/BBSLIST.BBS"] = listRecord({.name = "Linked"}, -1);
        },
        {"bbslist"},
-       kNoBbsList},
+       kNoBbsList,
+       kNoBbsListMessage,
+       "BBS/DATA/BBSLIST.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1063,7 +1079,8 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
     c.change(tree);
     const RunResult r = tree.run(c.args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + c.line + " ");
+    EXPECT_EQ(r.out, kBanner + c.line + " \n");
+    EXPECT_EQ(r.err, skipped(c.message, tree.root(), c.missing));
     EXPECT_EQ(tree.outputEntries(), std::vector<std::string>{});
   }
 }
@@ -1168,7 +1185,8 @@ TEST(Y2kBbsListBbs, ReadOnlyWhenBbsListDatIsMissing) {
     if (c.fromListBbs) {
       expectListBbsLine(r);
     } else {
-      EXPECT_EQ(r.out, kBanner + (c.listed.empty() ? kNoBbsList : kBbsListDone) + " ");
+      EXPECT_EQ(r.out, kBanner + (c.listed.empty() ? kNoBbsList : kBbsListDone) + " \n");
+      EXPECT_EQ(r.err, c.listed.empty() ? skipped(kNoBbsListMessage, tree.root(), "BBS/DATA/BBSLIST.DAT") : "");
     }
     if (c.listed.empty()) {
       EXPECT_EQ(tree.outputEntries(), std::vector<std::string>{});
@@ -1210,7 +1228,7 @@ TEST(Layouts, SameValuesGiveTheSamePages) {
     if (!(utcToday() == today)) GTEST_SKIP() << "the day changed between the runs";
     EXPECT_EQ(fromY2k.status, 0);
     EXPECT_EQ(fromV119.status, 0);
-    EXPECT_EQ(fromV119.out, kBanner + kAllDone + " ");
+    EXPECT_EQ(fromV119.out, kBanner + kAllDone + " \n");
     if (c.y2kList != BbsList::listBbs) {
       EXPECT_EQ(fromY2k.out, fromV119.out);
     }
@@ -1286,7 +1304,7 @@ TEST(Layouts, ChosenBySizeOfRenegadeDat) {
     const TwoSystems bbs(c.size);
     const RunResult r = bbs.tree.run({"users"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+    EXPECT_EQ(r.out, kBanner + kUsersDone + " \n");
     EXPECT_EQ(bbs.tree.page("USR.htm"), c.layout == Layout::y2k ? kY2kRead : kV119Read) << nameOf(c.layout);
   }
 }
@@ -1316,13 +1334,12 @@ TEST(Layouts, ForcedByTheEnvironment) {
     const RunResult r = bbs.tree.run({"users"}, {{"WEBTALLY_LAYOUT", c.value}});
     if (c.outcome == Outcome::readPastTheEnd) {
       EXPECT_EQ(r.status, 100);
-      ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
-      const std::string rest = r.out.substr(kBanner.size());
-      EXPECT_TRUE(std::regex_match(rest, report)) << rest;
+      EXPECT_EQ(r.out, kBanner);
+      EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
       EXPECT_EQ(bbs.tree.outputEntries(), std::vector<std::string>{});
     } else {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+      EXPECT_EQ(r.out, kBanner + kUsersDone + " \n");
       EXPECT_EQ(bbs.tree.page("USR.htm"), c.outcome == Outcome::y2k ? kY2kRead : kV119Read);
     }
   }
@@ -1334,9 +1351,9 @@ TEST(Layouts, AnyOtherForcedLayoutIsFatal) {
     const TwoSystems bbs(11392);
     const RunResult r = bbs.tree.run({"all"}, {{"WEBTALLY_LAYOUT", value}});
     EXPECT_EQ(r.status, 255);
-    ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
+    EXPECT_EQ(r.out, kBanner);
     // One message, as every fatal error ends, naming the values accepted.
-    const std::string rest = r.out.substr(kBanner.size());
+    const std::string& rest = r.err;
     EXPECT_TRUE(std::regex_match(rest, std::regex("[^\n]+ \n\n"))) << rest;
     EXPECT_NE(rest.find("y2k"), std::string::npos) << rest;
     EXPECT_NE(rest.find("1.19"), std::string::npos) << rest;

@@ -209,7 +209,8 @@ TEST(PathologicalFiles, DataFilesOfOddSizesListTheirWholeRecords) {
     }
     const RunResult r = bbs.run({"all"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4 + 5) << r.out;  // banner, then five "done."
+    // The banner, five "done." and the line end after the run's last text.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4 + 5 + 1) << r.out;
     EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
     for (const auto& [name, expected] : pages) {
       SCOPED_TRACE(name);

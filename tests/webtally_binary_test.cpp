@@ -296,7 +296,9 @@ const std::string kUsage =
     "usage: WEBTALLY <stat to generate>\n"
     "       (users,bbslist,lastcall,nodelist,history,all)\n"
     "or:\n"
-    "       WEBTALLY config\n";
+    "       WEBTALLY config\n"
+    "       WEBTALLY check\n"
+    "see man webtally for the settings, the templates and the messages.\n";
 const std::string kUsersDone = "generating userlist... done.\n";
 const std::string kBbsListDone = "generating bbslist... done.\n";
 const std::string kLastCallDone = "generating last callers... done.\n";
@@ -306,6 +308,43 @@ const std::string kAllDone = kUsersDone + kBbsListDone + kLastCallDone + kNodeLi
 
 // How a fatal error shows: the message, a blank and an empty line.
 std::string fatal(const std::string& message) { return message + " \n\n"; }
+// How a fatal error with its hint shows on standard error: the message and
+// a blank, the hint indented two spaces, and an empty line.
+std::string fatal(const std::string& message, const std::string& hint) { return message + " \n  " + hint + "\n\n"; }
+// A skipped page's text on standard error, with its hint line.
+std::string skipped(const std::string& message, const std::string& hint) { return message + "\n  " + hint + "\n"; }
+
+// The hint lines, for the real path `path`. Expected texts write the run's
+// directory as "{root}" (see rooted()).
+std::string settingsHint(const std::string& path) {
+  return "looked for " + path +
+         ": run webtally in the directory that holds webtally.cfg, or make one there with webtally-setup settings";
+}
+std::string systemHint(const std::string& path) {
+  return "looked for " + path +
+         ": set the Renegade directory in webtally.cfg (webtally config) to the one that holds it";
+}
+std::string templateHint(const std::string& path) {
+  return "looked for " + path +
+         ": put the template there, or set the template directory or prefix in webtally.cfg (webtally config)";
+}
+std::string dataHint(const std::string& path) {
+  return "looked for " + path + ": check the data directories in Renegade's own configuration";
+}
+std::string outputHint(const std::string& path) {
+  return "looked for " + path + ": create it with mkdir -p '" + path +
+         "', or set the output directory in webtally.cfg (webtally config)";
+}
+
+// `text` with each "{root}" replaced by `root` as the program sees it (no
+// links in it), the directory it ran in.
+std::string rooted(std::string text, const fs::path& root) {
+  const std::string real = fs::canonical(root).string();
+  for (std::size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at + real.size())) {
+    text.replace(at, 6, real);
+  }
+  return text;
+}
 
 // 2001-09-09 00:05:00 UTC, five minutes past midnight of the stored date.
 constexpr std::int32_t kJustAfterMidnight = 999993900;
@@ -583,7 +622,7 @@ TEST(WebtallyPages, AllBuildsTheFivePagesByteForByte) {
   const Date after = utcToday();
 
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + kAllDone + " ");
+  EXPECT_EQ(r.out, kBanner + kAllDone + " \n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
 
@@ -620,7 +659,7 @@ TEST(WebtallyPages, EachWordBuildsOnlyItsOwnPage) {
     SmallBbs bbs;
     const RunResult r = bbs.run(c.args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + c.console + " ");
+    EXPECT_EQ(r.out, kBanner + c.console + " \n");
     EXPECT_EQ(bbs.outputEntries(), c.pages);
   }
 }
@@ -667,7 +706,7 @@ TEST(WebtallyPages, TemplateLinesAndListTagPlacement) {
     bbs.files["TPL/USR.htt"] = c.rowTemplate;
     const RunResult r = bbs.run({"users"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+    EXPECT_EQ(r.out, kBanner + kUsersDone + " \n");
     EXPECT_EQ(bbs.page("USR.htm"), kHeader + c.body);
   }
 }
@@ -738,7 +777,7 @@ TEST(WebtallyPages, StampsShiftTheirTimeByTheZoneButNeverTheirDate) {
     bbs.files["TPL/USR.htt"] = "<!--laston-->";
     const RunResult r = c.tz ? bbs.run({"all"}, {{"TZ", c.tz}}) : bbs.run({"all"}, {}, {"TZ"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kAllDone + " ");
+    EXPECT_EQ(r.out, kBanner + kAllDone + " \n");
     EXPECT_EQ(bbs.page("LAST.htm"), kHeader + c.stamps + "\r\n\r\n");
     EXPECT_EQ(bbs.page("NODE.htm"), kHeader + c.nodeTime + "\r\n\r\n");
     EXPECT_EQ(bbs.page("USR.htm"), kHeader + "09-09-2001\r\n\r\n");
@@ -823,7 +862,7 @@ TEST(WebtallyFiles, NamesMatchExactlyFirstThenIgnoringCase) {
 
   const RunResult r = bbs.run({"users"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + kUsersDone + " ");
+  EXPECT_EQ(r.out, kBanner + kUsersDone + " \n");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(bbs.root() / "www")) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"usr.HTM"});
@@ -842,12 +881,14 @@ TEST(WebtallyFiles, DriveLetterMapsToItsDirectory) {
 
   const RunResult mapped = bbs.run({"users"}, {{"WEBTALLY_DRIVE_C", (bbs.root() / "cdrive").string()}});
   EXPECT_EQ(mapped.status, 0);
-  EXPECT_EQ(mapped.out, kBanner + kUsersDone + " ");
+  EXPECT_EQ(mapped.out, kBanner + kUsersDone + " \n");
   EXPECT_EQ(bbs.page("USR.htm"), kHeader + "On Drive C\r\n\r\n");
 
   const RunResult unmapped = bbs.run({"users"});
   EXPECT_EQ(unmapped.status, 255);
-  EXPECT_EQ(unmapped.out, kBanner + fatal("can't find C:\\RG\\RENEGADE.DAT!"));
+  EXPECT_EQ(unmapped.out, kBanner);
+  EXPECT_EQ(unmapped.err, fatal("can't find C:\\RG\\RENEGADE.DAT!",
+                                "drive C: is not mapped: set WEBTALLY_DRIVE_C to the directory that holds drive C"));
 }
 
 TEST(WebtallyFiles, ANameHoldingANulByteIsNeverFound) {
@@ -872,8 +913,9 @@ TEST(WebtallyFiles, ANameHoldingANulByteIsNeverFound) {
     const std::string data = bbs.files.at(std::string("BBS/DATA/") + c.named);
     const RunResult r = bbs.run({c.word});
     EXPECT_EQ(r.status, 255);
-    const std::string start = kBanner + c.progress + "can't find TPL\\..\\BBS\\DATA\\" + c.named;
-    EXPECT_EQ(r.out.substr(0, start.size()), start) << r.out;
+    EXPECT_EQ(r.out, kBanner + c.progress);
+    const std::string start = std::string("can't find TPL\\..\\BBS\\DATA\\") + c.named;
+    EXPECT_EQ(r.err.substr(0, start.size()), start) << r.err;
     EXPECT_EQ(readFile(bbs.root() / "BBS" / "DATA" / c.named), data);
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
   }
@@ -890,6 +932,7 @@ TEST(WebtallyFiles, APageThatIsOneOfTheRunsInputsIsNotWritten) {
     bool hardLink;      // else a symbolic link
     std::vector<std::string> args;
     std::string console;  // after the banner
+    std::string err;
   };
   const auto refused = [](const std::string& page, const std::string& input) {
     return fatal("won't write WWW\\" + page + ": it is the same file as " + input + "!");
@@ -900,32 +943,36 @@ TEST(WebtallyFiles, APageThatIsOneOfTheRunsInputsIsNotWritten) {
        "BBS/DATA/USERS.DAT",
        true,
        {"users"},
-       "generating userlist... " + refused("USR.htm", "BBS\\DATA\\USERS.DAT")},
+       "generating userlist... ",
+       refused("USR.htm", "BBS\\DATA\\USERS.DAT")},
       {"the page template",
        "USR.htm",
        "TPL/USR.hta",
        false,
        {"users"},
-       "generating userlist... " + refused("USR.htm", "TPL\\USR.hta")},
+       "generating userlist... ",
+       refused("USR.htm", "TPL\\USR.hta")},
       {"the settings file",
        "BBSL.htm",
        "webtally.cfg",
        true,
        {"bbslist"},
-       "generating bbslist... " + refused("BBSL.htm", "webtally.cfg")},
+       "generating bbslist... ",
+       refused("BBSL.htm", "webtally.cfg")},
       {"the system record",
        "NODE.htm",
        "BBS/RENEGADE.DAT",
        false,
        {"nodelist"},
-       "generating node listing... " + refused("NODE.htm", "BBS\\renegade.dat")},
+       "generating node listing... ",
+       refused("NODE.htm", "BBS\\renegade.dat")},
       {"another page's row template",
        "HIST.htm",
        "TPL/USR.htt",
        true,
        {"all"},
-       kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + "generating bbs history... " +
-           refused("HIST.htm", "TPL\\USR.htt")},
+       kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + "generating bbs history... ",
+       refused("HIST.htm", "TPL\\USR.htt")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -940,6 +987,7 @@ TEST(WebtallyFiles, APageThatIsOneOfTheRunsInputsIsNotWritten) {
     const RunResult r = bbs.run(c.args);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(readFile(bbs.root() / c.input), before);
   }
 }
@@ -953,16 +1001,21 @@ TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
     bool fifo;         // else a link to /dev/null
     const char* word;
     std::string console;  // after the banner
+    std::string err;      // "{root}" for the run's directory
     int status;
   };
   const std::vector<Case> cases = {
-      {"webtally.cfg", true, "users", fatal("can't find webtally.cfg!"), 255},
-      {"BBS/RENEGADE.DAT", true, "users", fatal("can't find BBS\\RENEGADE.DAT!"), 255},
-      {"TPL/USR.hta", true, "users", "generating userlist... " + fatal("can't find TPL\\USR.hta!"), 255},
-      {"TPL/USR.htt", false, "users", "generating userlist... " + fatal("can't find TPL\\USR.htt!"), 255},
-      {"BBS/DATA/USERS.DAT", true, "users", "generating userlist... can't find BBS\\DATA\\users.dat, skipping...\n ",
-       0},
-      {"BBS/DATA/HISTORY.DAT", false, "history", "generating bbs history... " + fatal("can't find history.dat!"), 255},
+      {"webtally.cfg", true, "users", "", fatal("can't find webtally.cfg!", settingsHint("{root}/webtally.cfg")), 255},
+      {"BBS/RENEGADE.DAT", true, "users", "",
+       fatal("can't find BBS\\RENEGADE.DAT!", systemHint("{root}/BBS/RENEGADE.DAT")), 255},
+      {"TPL/USR.hta", true, "users", "generating userlist... ",
+       fatal("can't find TPL\\USR.hta!", templateHint("{root}/TPL/USR.hta")), 255},
+      {"TPL/USR.htt", false, "users", "generating userlist... ",
+       fatal("can't find TPL\\USR.htt!", templateHint("{root}/TPL/USR.htt")), 255},
+      {"BBS/DATA/USERS.DAT", true, "users", "generating userlist...  \n",
+       skipped("can't find BBS\\DATA\\users.dat, skipping...", dataHint("{root}/BBS/DATA/USERS.DAT")), 0},
+      {"BBS/DATA/HISTORY.DAT", false, "history", "generating bbs history... ",
+       fatal("can't find history.dat!", dataHint("{root}/BBS/DATA/HISTORY.DAT")), 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -980,6 +1033,7 @@ TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
     const RunResult r = bbs.run({c.word});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
   }
 }
@@ -987,13 +1041,22 @@ TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
 // --- Errors ----------------------------------------------------------------
 
 TEST(WebtallyErrors, UsageForNoWordOrAnUnknownOne) {
-  const std::vector<std::vector<std::string>> cases = {{}, {""}, {"user"}, {"users2"}, {"fuckvosk"}, {"all!"}};
-  for (const auto& args : cases) {
-    SCOPED_TRACE(::testing::PrintToString(args));
+  // Asked for, the usage text is the run's answer; for a word the program
+  // does not know it is a usage error, on standard error with status 2.
+  struct Case {
+    std::vector<std::string> args;
+    bool asked;
+  };
+  const std::vector<Case> cases = {{{}, true},        {{"--help"}, true},   {{"-h"}, true},      {{"-H"}, true},
+                                   {{""}, false},     {{"user"}, false},    {{"users2"}, false}, {{"fuckvosk"}, false},
+                                   {{"all!"}, false}, {{"--helpme"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     SmallBbs bbs;
-    const RunResult r = bbs.run(args);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kUsage + " ");
+    const RunResult r = bbs.run(c.args);
+    EXPECT_EQ(r.status, c.asked ? 0 : 2);
+    EXPECT_EQ(r.out, kBanner + (c.asked ? kUsage : ""));
+    EXPECT_EQ(r.err, c.asked ? "" : kUsage);
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
   }
 }
@@ -1004,7 +1067,7 @@ TEST(WebtallyErrors, EasterEggGetsItsReply) {
     SmallBbs bbs;
     const RunResult r = bbs.run({word});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + "same to you, fuckvosk!\n ");
+    EXPECT_EQ(r.out, kBanner + "same to you, fuckvosk!\n \n");
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
   }
 }
@@ -1014,11 +1077,11 @@ TEST(WebtallyErrors, StartUpProblemsAreFatalInTheirOrder) {
     const char* name;
     std::function<void(SmallBbs&)> change;
     std::vector<std::string> args;
-    std::string message;
+    std::string err;  // "{root}" for the run's directory
   };
-  const std::string noSettings = "can't find webtally.cfg!";
-  const std::string noSystem = "can't find BBS\\RENEGADE.DAT!";
-  const std::string noOutput = "stats output directory doesn't exist!";
+  const std::string noSettings = fatal("can't find webtally.cfg!", settingsHint("{root}/webtally.cfg"));
+  const std::string noSystem = fatal("can't find BBS\\RENEGADE.DAT!", systemHint("{root}/BBS/RENEGADE.DAT"));
+  const std::string noOutput = fatal("stats output directory doesn't exist!", outputHint("{root}/WWW"));
   const std::vector<Case> cases = {
       {"no settings file", [](SmallBbs& b) { b.settingsFile.clear(); }, {"all"}, noSettings},
       {"no settings file and no system record",
@@ -1039,9 +1102,8 @@ TEST(WebtallyErrors, StartUpProblemsAreFatalInTheirOrder) {
       {"directory without its backslash",
        [](SmallBbs& b) { b.settings.renegadePath = "BBS"; },
        {"all"},
-       "can't find BBSRENEGADE.DAT!"},
+       fatal("can't find BBSRENEGADE.DAT!", systemHint("{root}/BBSRENEGADE.DAT"))},
       {"no output directory", [](SmallBbs& b) { b.directories.clear(); }, {"users"}, noOutput},
-      {"no output directory comes before the usage text", [](SmallBbs& b) { b.directories.clear(); }, {}, noOutput},
       {"no output directory comes before the easter egg",
        [](SmallBbs& b) { b.directories.clear(); },
        {"fuck"},
@@ -1060,7 +1122,8 @@ TEST(WebtallyErrors, StartUpProblemsAreFatalInTheirOrder) {
     c.change(bbs);
     const RunResult r = bbs.run(c.args);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kBanner + fatal(c.message));
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
   }
 }
@@ -1070,17 +1133,21 @@ TEST(WebtallyErrors, MissingDataFileSkipsOnlyItsPage) {
     std::string removed;
     std::string movedTo;    // where the file is put instead, if anywhere
     std::size_t generator;  // 0 to 3: the user list to the node listing
-    std::string skipLine;
+    std::string progress;   // on standard output
+    std::string err;        // "{root}" for the run's directory
   };
   const std::vector<Case> cases = {
-      {"BBS/DATA/USERS.DAT", "", 0, "generating userlist... can't find BBS\\DATA\\users.dat, skipping...\n"},
-      {"BBS/DATA/BBSLIST.DAT", "", 1, "generating bbslist... can't find BBS\\DATA\\bbslist.dat, skipping...\n"},
-      {"BBS/DATA/LASTON.DAT", "", 2, "generating last callers... can't find BBS\\DATA\\laston.dat, skipping...\n"},
-      {"BBS/NODES/MULTNODE.DAT", "", 3,
-       "generating node listing... can't find BBS\\NODES\\multnode.dat, skipping...\n"},
+      {"BBS/DATA/USERS.DAT", "", 0, "generating userlist... ",
+       skipped("can't find BBS\\DATA\\users.dat, skipping...", dataHint("{root}/BBS/DATA/USERS.DAT"))},
+      {"BBS/DATA/BBSLIST.DAT", "", 1, "generating bbslist... ",
+       skipped("can't find BBS\\DATA\\bbslist.dat, skipping...", dataHint("{root}/BBS/DATA/BBSLIST.DAT"))},
+      {"BBS/DATA/LASTON.DAT", "", 2, "generating last callers... ",
+       skipped("can't find BBS\\DATA\\laston.dat, skipping...", dataHint("{root}/BBS/DATA/LASTON.DAT"))},
+      {"BBS/NODES/MULTNODE.DAT", "", 3, "generating node listing... ",
+       skipped("can't find BBS\\NODES\\multnode.dat, skipping...", dataHint("{root}/BBS/NODES/MULTNODE.DAT"))},
       // The node file is looked for under its own directory only.
-      {"BBS/NODES/MULTNODE.DAT", "BBS/DATA/MULTNODE.DAT", 3,
-       "generating node listing... can't find BBS\\NODES\\multnode.dat, skipping...\n"},
+      {"BBS/NODES/MULTNODE.DAT", "BBS/DATA/MULTNODE.DAT", 3, "generating node listing... ",
+       skipped("can't find BBS\\NODES\\multnode.dat, skipping...", dataHint("{root}/BBS/NODES/MULTNODE.DAT"))},
   };
   const char* const prefixes[] = {"USR", "BBSL", "LAST", "NODE"};
   for (const Case& c : cases) {
@@ -1097,10 +1164,11 @@ TEST(WebtallyErrors, MissingDataFileSkipsOnlyItsPage) {
     const RunResult r = bbs.run({"all"});
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> lines = {kUsersDone, kBbsListDone, kLastCallDone, kNodeListDone, kHistoryDone};
-    lines[c.generator] = c.skipLine;
+    lines[c.generator] = c.progress;
     std::string console;
     for (const std::string& line : lines) console += line;
-    EXPECT_EQ(r.out, kBanner + console + " ");
+    EXPECT_EQ(r.out, kBanner + console + " \n");
+    EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
     std::vector<std::string> pages(std::begin(kPageNames), std::end(kPageNames));
     pages.erase(std::find(pages.begin(), pages.end(), prefix + ".htm"));
     EXPECT_EQ(bbs.outputEntries(), pages);
@@ -1112,8 +1180,8 @@ TEST(WebtallyErrors, MissingHistoryIsFatalAfterTheOtherPages) {
   bbs.files.erase("BBS/DATA/HISTORY.DAT");
   const RunResult r = bbs.run({"all"});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, kBanner + kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + "generating bbs history... " +
-                       fatal("can't find history.dat!"));
+  EXPECT_EQ(r.out, kBanner + kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + "generating bbs history... ");
+  EXPECT_EQ(r.err, rooted(fatal("can't find history.dat!", dataHint("{root}/BBS/DATA/HISTORY.DAT")), bbs.root()));
   EXPECT_EQ(bbs.outputEntries(), sortedNames({"BBSL.htm", "LAST.htm", "NODE.htm", "USR.htm"}));
 }
 
@@ -1123,6 +1191,7 @@ TEST(WebtallyErrors, MissingTemplatesAreFatal) {
     std::vector<std::string> args;
     std::vector<std::string> removed;
     std::string console;  // after the banner
+    std::string err;      // "{root}" for the run's directory
     int status;
     std::vector<std::string> pages;
   };
@@ -1130,37 +1199,43 @@ TEST(WebtallyErrors, MissingTemplatesAreFatal) {
       {"page template",
        {"users"},
        {"TPL/USR.hta"},
-       "generating userlist... " + fatal("can't find TPL\\USR.hta!"),
+       "generating userlist... ",
+       fatal("can't find TPL\\USR.hta!", templateHint("{root}/TPL/USR.hta")),
        255,
        {}},
       {"row template",
        {"users"},
        {"TPL/USR.htt"},
-       "generating userlist... " + fatal("can't find TPL\\USR.htt!"),
+       "generating userlist... ",
+       fatal("can't find TPL\\USR.htt!", templateHint("{root}/TPL/USR.htt")),
        255,
        {}},
       {"both: the page template is named",
        {"users"},
        {"TPL/USR.hta", "TPL/USR.htt"},
-       "generating userlist... " + fatal("can't find TPL\\USR.hta!"),
+       "generating userlist... ",
+       fatal("can't find TPL\\USR.hta!", templateHint("{root}/TPL/USR.hta")),
        255,
        {}},
       {"node listing's own prefix",
        {"nodelist"},
        {"TPL/NODE.hta"},
-       "generating node listing... " + fatal("can't find TPL\\NODE.hta!"),
+       "generating node listing... ",
+       fatal("can't find TPL\\NODE.hta!", templateHint("{root}/TPL/NODE.hta")),
        255,
        {}},
       {"the data file is looked at first",
        {"users"},
        {"BBS/DATA/USERS.DAT", "TPL/USR.hta", "TPL/USR.htt"},
-       "generating userlist... can't find BBS\\DATA\\users.dat, skipping...\n ",
+       "generating userlist...  \n",
+       skipped("can't find BBS\\DATA\\users.dat, skipping...", dataHint("{root}/BBS/DATA/USERS.DAT")),
        0,
        {}},
       {"later pages are not built after it",
        {"all"},
        {"TPL/LAST.htt"},
-       kUsersDone + kBbsListDone + "generating last callers... " + fatal("can't find TPL\\LAST.htt!"),
+       kUsersDone + kBbsListDone + "generating last callers... ",
+       fatal("can't find TPL\\LAST.htt!", templateHint("{root}/TPL/LAST.htt")),
        255,
        {"BBSL.htm", "USR.htm"}},
   };
@@ -1171,6 +1246,7 @@ TEST(WebtallyErrors, MissingTemplatesAreFatal) {
     const RunResult r = bbs.run(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
     EXPECT_EQ(bbs.outputEntries(), c.pages);
   }
 }
@@ -1205,26 +1281,28 @@ TEST(WebtallyErrors, NamesFromFilesAreShownAsTheyAre) {
     const char* name;
     std::function<void(SmallBbs&, const std::string&)> put;
     int status;
-    // The console after the banner: the name shown between these.
+    // Standard output after the banner.
+    std::string progress;
+    // Standard error up to its hint line: the name shown between these.
     std::string before;
     std::string after;
   };
   const std::vector<Path> paths = {
       {"settings' BBS directory, missing",
-       [](SmallBbs& b, const std::string& name) { b.settings.renegadePath = name + "\\"; }, 255, "can't find ",
-       "\\RENEGADE.DAT! \n\n"},
+       [](SmallBbs& b, const std::string& name) { b.settings.renegadePath = name + "\\"; }, 255, "", "can't find ",
+       "\\RENEGADE.DAT! \n"},
       {"template prefix, missing", [](SmallBbs& b, const std::string& name) { b.settings.userPrefix = name; }, 255,
-       "generating userlist... can't find TPL\\", ".hta! \n\n"},
+       "generating userlist... ", "can't find TPL\\", ".hta! \n"},
       {"data directory of the system record, missing",
-       [](SmallBbs& b, const std::string& name) { b.system.dataPath = name + "\\"; }, 0,
-       "generating userlist... can't find ", "\\users.dat, skipping...\n "},
+       [](SmallBbs& b, const std::string& name) { b.system.dataPath = name + "\\"; }, 0, "generating userlist...  \n",
+       "can't find ", "\\users.dat, skipping...\n"},
       {"settings' BBS directory, holding a short system record",
        [](SmallBbs& b, const std::string& name) {
          b.settings.renegadePath = name + "\\";
          b.systemFile = name + "/RENEGADE.DAT";
          b.systemSize = 10;
        },
-       100, "Runtime error 100 at read of ", "\\renegade.dat record 0 (read past end of file).\n"},
+       100, "", "Runtime error 100 at read of ", "\\renegade.dat record 0 (read past end of file).\n"},
   };
   for (const Name& n : names) {
     for (const Path& p : paths) {
@@ -1233,12 +1311,17 @@ TEST(WebtallyErrors, NamesFromFilesAreShownAsTheyAre) {
       p.put(bbs, n.text);
       const RunResult r = bbs.run({"users"});
       EXPECT_EQ(r.status, p.status);
-      EXPECT_EQ(r.out, kBanner + p.before + n.shown + p.after);
-      const auto raw = std::find_if(r.out.begin(), r.out.end(), [](char c) {
+      EXPECT_EQ(r.out, kBanner + p.progress);
+      const std::string shown = p.before + n.shown + p.after;
+      EXPECT_EQ(r.err.substr(0, shown.size()), shown);
+      // The hint names the host path, which holds the name as it is: only
+      // the message is checked for control bytes.
+      const std::string message = r.err.substr(0, std::min(shown.size(), r.err.size()));
+      const auto raw = std::find_if(message.begin(), message.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && c != '\n') || byte == 0x7F;
       });
-      EXPECT_EQ(raw, r.out.end()) << "a control byte at " << (raw - r.out.begin());
+      EXPECT_EQ(raw, message.end()) << "a control byte at " << (raw - message.begin());
     }
   }
 }
@@ -1264,12 +1347,12 @@ TEST(WebtallyErrors, ShortRecordFilesEndWithARuntimeError) {
     bbs.systemSize = c.systemSize;
     const RunResult r = bbs.run({"users"});
     EXPECT_EQ(r.status, c.status);
-    ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
-    const std::string rest = r.out.substr(kBanner.size());
     if (c.status == 0) {
-      EXPECT_EQ(rest, kUsersDone + " ");
+      EXPECT_EQ(r.out, kBanner + kUsersDone + " \n");
+      EXPECT_EQ(r.err, "");
     } else {
-      EXPECT_TRUE(std::regex_match(rest, report)) << rest;
+      EXPECT_EQ(r.out, kBanner);
+      EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
     }
   }
 }
@@ -1295,8 +1378,9 @@ TEST(WebtallyErrors, FailedPageKeepsThePreviousOneAndLeavesNoTemporaryFile) {
     const RunResult r = bbs.run({"users"});
     EXPECT_EQ(r.status, 100);
     // The report is a line of its own, after the unfinished progress line.
-    const std::regex report("generating userlist\\.\\.\\. \nRuntime error 100 at [^\n]+\\.\n");
-    EXPECT_TRUE(std::regex_match(r.out.substr(std::min(kBanner.size(), r.out.size())), report)) << r.out;
+    EXPECT_EQ(r.out, kBanner + "generating userlist... ");
+    const std::regex report("\nRuntime error 100 at [^\n]+\\.\n");
+    EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
     EXPECT_EQ(bbs.page("USR.htm"), previous);
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{"USR.htm"});
   }

@@ -37,6 +37,14 @@ class ProcessExit : public std::exception {
   Style style() const noexcept { return style_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
+  // The line shown after the message, indented, telling where the program
+  // looked and what to do; empty for none.
+  const ConsoleText& hint() const noexcept { return hint_; }
+  ProcessExit& withHint(ConsoleText hint) {
+    hint_ = std::move(hint);
+    return *this;
+  }
+
  private:
   ProcessExit(int status, ConsoleText message, int lineEnds, Style style)
       : status_(status), message_(std::move(message)), text_(message_.joined()), lineEnds_(lineEnds), style_(style) {}
@@ -46,6 +54,7 @@ class ProcessExit : public std::exception {
   std::string text_;
   int lineEnds_;
   Style style_;
+  ConsoleText hint_;
 };
 
 // DOS-style numbers of the I/O failure report; they double as exit statuses.

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "base/fatal.h"
 #include "bbsdata/record_stream.h"
+#include "console/path_hint.h"
 
 namespace webtally {
 namespace {
@@ -50,7 +52,11 @@ void SettingsRecord::setNumber(SettingsField field, std::int16_t value) {
 }
 
 SettingsRecord loadSettings(FileSystem& fs) {
-  if (!fs.fileExists(kSettingsFileName)) fatalError("can't find webtally.cfg!");
+  if (!fs.fileExists(kSettingsFileName)) {
+    ConsoleText hint = pathHint(fs, kSettingsFileName, "looked for ", ": run webtally in the directory that holds ");
+    hint.coloured("webtally.cfg, or make one there with ").literal("webtally-setup settings");
+    fatalError("can't find webtally.cfg!", std::move(hint));
+  }
   SettingsRecord settings;
   readFirstRecord(fs, kSettingsFileName, settings.bytes());
   return settings;

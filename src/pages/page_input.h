@@ -25,6 +25,10 @@ struct PageInput {
   int zoneOffsetHours = 0;
   // The directory all template names are built from.
   std::string templatePath;
+  // Where problems go (a missing data file); `console` when null.
+  Console* problems = nullptr;
+
+  Console& problemConsole() const { return problems != nullptr ? *problems : console; }
 };
 
 }  // namespace webtally

@@ -8,6 +8,7 @@
 #include "bbsdata/record_stream.h"
 #include "bbsdata/settings_record.h"
 #include "console/colour_writer.h"
+#include "console/path_hint.h"
 #include "pages/template_expansion.h"
 
 namespace webtally {
@@ -65,23 +66,34 @@ void generatePage(const PageInput& input, const PageKind& kind) {
       listing = Listing::linked;
       writeColoured(input.console, ConsoleText("`7from ").literal(directory).coloured(kind.linked.readingText), 0);
     } else {
-      if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal));
-      writeColoured(input.console, ConsoleText("`@can't find ").literal(directory).coloured(kind.skipText), 1);
+      const ConsoleText hint =
+          pathHint(input.fs, dataFile, "looked for ", ": check the data directories in Renegade's own configuration");
+      if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal), hint);
+      Console& problems = input.problemConsole();
+      writeColoured(problems, ConsoleText("`@can't find ").literal(directory).coloured(kind.skipText), 1);
+      writeColoured(problems, "`7  ", 0);
+      writeColoured(problems, hint, 1);
       return;
     }
   }
 
   const std::string prefix = input.settings.text(kind.prefixField);
   const std::string templateBase = input.templatePath + prefix;
-  if (!input.fs.fileExists(templateBase + ".hta")) fatalError("can't find ", templateBase, ".hta!");
-  if (!input.fs.fileExists(templateBase + ".htt")) fatalError("can't find ", templateBase, ".htt!");
+  for (const char* extension : {".hta", ".htt"}) {
+    const std::string name = templateBase + extension;
+    if (input.fs.fileExists(name)) continue;
+    fatalError("can't find ", name, "!",
+               pathHint(input.fs, name, "looked for ",
+                        ": put the template there, or set the template directory or prefix in webtally.cfg "
+                        "(webtally config)"));
+  }
 
   refuseToReplaceAnInput(input, pageFileName(input, prefix));
 
   auto data = input.fs.openRead(dataFile);
   if (listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(layouts, data->size());
-  const PageInput fitted{input.console, input.fs,    input.settings,        input.system,
-                         layouts,       input.today, input.zoneOffsetHours, input.templatePath};
+  const PageInput fitted{input.console,         input.fs,           input.settings, input.system, layouts, input.today,
+                         input.zoneOffsetHours, input.templatePath, input.problems};
   RecordStream records(*data, kind.recordSize(layouts), dataFile);
   expandTemplate(fitted, kind, prefix, records, listing);
   writeColoured(input.console, "`0done.", 1);

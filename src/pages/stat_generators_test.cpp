@@ -146,7 +146,9 @@ TEST(GeneratePageTest, MissingDataFileIsSkippedBeforeTheTemplatesAreLookedAt) {
     EXPECT_FALSE(bbs.run(g.kind).has_value());
     EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), g.progress + g.skip);
     EXPECT_EQ(bbs.screen.cell(static_cast<int>(g.progress.size()) + 1, 1).attr.foreground, 12);
-    EXPECT_EQ(bbs.screen.cursorRow(), 2);
+    // The hint names the file where it was looked for, on a line of its own.
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 2).rfind("  looked for /dos/c/RG/", 0), 0u) << rowTextTrimmed(bbs.screen, 2);
+    EXPECT_EQ(bbs.screen.cursorColumn(), 1);
     EXPECT_TRUE(bbs.pages().empty());
   }
 }

@@ -81,7 +81,8 @@ class FileSystem {
   // report says so and names the directory.
   virtual std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) = 0;
   // Where `name` is on this machine, for messages: see hostPathOf in
-  // base/dos_path.h. Nothing for a drive that is not mapped.
+  // base/dos_path.h, told from the root (a relative one from the current
+  // directory). Nothing for a drive that is not mapped.
   virtual std::optional<std::string> hostPath(const std::string& name) { return name; }
   // Makes the directory `name` inside an existing one. Failures, an
   // existing entry of that name among them, throw the I/O failure report.

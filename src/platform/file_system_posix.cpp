@@ -341,7 +341,19 @@ std::optional<FileIdentity> PosixFileSystem::identity(const std::string& name) {
 
 std::optional<std::string> PosixFileSystem::hostPath(const std::string& name) {
   PosixDirectoryView view;
-  return hostPathOf(name, view, driveRootsOf(env_));
+  std::optional<std::string> path = hostPathOf(name, view, driveRootsOf(env_));
+  // A relative path means little in a message read elsewhere (a mail from
+  // cron): it is told from the root.
+  if (path && (path->empty() || path->front() != '/')) {
+    std::vector<char> buffer(4096);
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      std::string directory(buffer.data());
+      if (directory.empty() || directory.back() != '/') directory += '/';
+      if (path->rfind("./", 0) == 0) path->erase(0, 2);
+      path = directory + *path;
+    }
+  }
+  return path;
 }
 
 void PosixFileSystem::createDirectory(const std::string& name) {

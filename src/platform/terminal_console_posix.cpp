@@ -53,13 +53,15 @@ void TerminalConsole::flush() {
   // The bytes leave the buffer before the write, so a failed write is not
   // repeated by the destructor's last flush.
   const std::string bytes = encoder_.takeBytes();
-  writeAllToFd(fd_, bytes, "standard output");
+  writeAllToFd(fd_, bytes, fd_ == STDERR_FILENO ? "standard error" : "standard output");
 }
 
 void TerminalConsole::finish() {
   encoder_.finish();
   flush();
 }
+
+void TerminalConsole::forgetShownColours() { encoder_.forgetShownColours(); }
 
 void TerminalConsole::flushIfLarge() {
   if (encoder_.pendingBytes() > kFlushThreshold) flush();
@@ -73,6 +75,10 @@ std::unique_ptr<TerminalConsole> makeStdoutConsole(bool colour) {
   return std::make_unique<TerminalConsole>(STDOUT_FILENO, colour);
 }
 
-std::unique_ptr<TerminalConsole> makeStderrConsole() { return std::make_unique<TerminalConsole>(STDERR_FILENO, false); }
+bool stderrIsTerminal() { return isTerminal(STDERR_FILENO); }
+
+std::unique_ptr<TerminalConsole> makeStderrConsole(bool colour) {
+  return std::make_unique<TerminalConsole>(STDERR_FILENO, colour);
+}
 
 }  // namespace webtally

@@ -33,7 +33,8 @@ class TerminalConsole : public Console {
 
   // Resets the terminal's colours if any colour sequence was sent, then
   // flushes.
-  void finish();
+  void finish() override;
+  void forgetShownColours() override;
 
  private:
   void flushIfLarge();
@@ -49,8 +50,11 @@ bool stdoutIsTerminal();
 
 // The console on standard output, with colour sequences when `colour`.
 std::unique_ptr<TerminalConsole> makeStdoutConsole(bool colour);
-// The console on standard error, without colours: for the reports that
-// standard output could not take.
-std::unique_ptr<TerminalConsole> makeStderrConsole();
+// Whether standard error is a terminal.
+bool stderrIsTerminal();
+
+// The console on standard error, for problems and for the reports that
+// standard output could not take; with colour sequences when `colour`.
+std::unique_ptr<TerminalConsole> makeStderrConsole(bool colour = false);
 
 }  // namespace webtally

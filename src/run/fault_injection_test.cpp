@@ -131,11 +131,11 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAnAllRunLeavesOldOrCompleteNewPa
   ASSERT_GT(newPages["/bbs/WWW/USERS.htm"].size(), 65536u);  // written in more than one piece
   EXPECT_EQ(reference.fs.filePaths(), inputFiles);
 
-  // Where each page's share of the operations ends within "all": a run
-  // without a page word (the usage text) does only the loading, a run of
-  // one word adds exactly that page's operations.
+  // Where each page's share of the operations ends within "all": the
+  // easter egg does only the loading and the output directory's check, a
+  // run of one word adds exactly that page's operations.
   Bbs loadOnly;
-  ASSERT_EQ(loadOnly.run({}), 0);
+  ASSERT_EQ(loadOnly.run({"fuck"}), 0);
   const int loading = loadOnly.fs.operationCount();
   std::vector<int> lastOperationOf;
   int sum = loading;
@@ -200,7 +200,7 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAConfigRunKeepsTheOldSettingsFil
   ASSERT_GE(operations, 7);  // two loads of two operations, create, write, commit
 
   Bbs loadOnly;
-  ASSERT_EQ(loadOnly.run({}), 0);
+  ASSERT_EQ(loadOnly.run({"fuck"}), 0);
   const int loading = loadOnly.fs.operationCount();
 
   for (int dosNumber : {100, 101, 5}) {
@@ -219,7 +219,7 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAConfigRunKeepsTheOldSettingsFil
       if (k > operations) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(bbs.fs.contents("/bbs/webtally.cfg"), newSettings);
-        EXPECT_EQ(bbs.console.text, kBanner + "settings saved. \n ");
+        EXPECT_EQ(bbs.console.text, kBanner + "settings saved. \n \n");
         continue;
       }
       EXPECT_EQ(status, dosNumber);

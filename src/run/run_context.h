@@ -20,6 +20,10 @@ struct Services {
   const Clock& clock;
   // Where the settings editor takes over the terminal.
   FullScreenTerminal& fullScreen;
+  // Where problems are written (standard error); `console` when null.
+  Console* problems = nullptr;
+
+  Console& problemConsole() const { return problems != nullptr ? *problems : console; }
 };
 
 // The services a run works through and the records it loads once: passed

@@ -1,5 +1,6 @@
 #include "run/run_sequence.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -8,7 +9,8 @@
 #include "base/version.h"
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
-#include "console/line_tracking_console.h"
+#include "console/console_pair.h"
+#include "console/path_hint.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/page_kind.h"
@@ -39,7 +41,11 @@ const BbsLayouts* forcedLayouts(const Environment& env) {
 void loadSystemRecord(RunContext& ctx) {
   const std::string path = ctx.settings.renegadePath();
   const std::string name = ctx.settings.systemFileName();
-  if (!ctx.fs.fileExists(name)) fatalError("can't find ", path, "RENEGADE.DAT!");
+  if (!ctx.fs.fileExists(name)) {
+    fatalError("can't find ", path, "RENEGADE.DAT!",
+               pathHint(ctx.fs, path + "RENEGADE.DAT", "looked for ",
+                        ": set the Renegade directory in webtally.cfg (webtally config) to the one that holds it"));
+  }
   const BbsLayouts* layouts = forcedLayouts(ctx.env);
   const auto file = ctx.fs.openRead(name);
   if (layouts == nullptr) layouts = layoutsBySize(file->size()).layouts;
@@ -56,6 +62,18 @@ const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
   return nullptr;
 }
 
+[[noreturn]] void missingOutputDirectory(RunContext& ctx) {
+  const std::string directory = ctx.settings.outputPath();
+  ConsoleText hint;
+  if (const std::optional<std::string> path = ctx.fs.hostPath(directory)) {
+    hint.coloured("`7looked for ").literal(*path).coloured(": create it with ").literal("mkdir -p '" + *path + "'");
+    hint.coloured(", or set the output directory in webtally.cfg (webtally config)");
+  } else {
+    hint = unmappedDriveHint(directory);
+  }
+  fatalError("stats output directory doesn't exist!", std::move(hint));
+}
+
 PageInput pageInputOf(RunContext& ctx) {
   return PageInput{ctx.console,
                    ctx.fs,
@@ -64,10 +82,11 @@ PageInput pageInputOf(RunContext& ctx) {
                    *ctx.layouts,
                    todayText(ctx.clock.today()),
                    zoneOffsetHours(ctx.env),
-                   ctx.workingTemplatePath};
+                   ctx.workingTemplatePath,
+                   ctx.problems};
 }
 
-[[noreturn]] void showUsage(Console& console) {
+void writeUsage(Console& console) {
   writeColoured(console, "`%usage: WEBTALLY `8<`7stat to generate`8>", 1);
   // The page words, each in grey after a dark comma, then "all".
   std::string words = "       `8(";
@@ -75,7 +94,30 @@ PageInput pageInputOf(RunContext& ctx) {
   writeColoured(console, words + "`%all`8)", 1);
   writeColoured(console, "`%or:", 1);
   writeColoured(console, "       WEBTALLY `7config", 1);
-  quietExit();
+  writeColoured(console, "`%       WEBTALLY `7check", 1);
+  writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
+}
+
+// The words that need no file: asking for the usage text or the version,
+// and a word the program does not know, which is answered before any file
+// is read, so a typing error in a crontab fails at once and loudly.
+void answerWordsThatNeedNoFile(const std::vector<std::string>& args, Services services) {
+  // These texts end with their own line end: nothing follows them.
+  const std::string word = args.empty() ? std::string("--HELP") : upperCase(args.front());
+  if (word == "--VERSION") {
+    writeColoured(services.console, std::string("`7webtally ") + kVersionText, 1);
+    throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
+  }
+  writeBanner(services.console);
+  if (word == "--HELP" || word == "-H") {
+    writeUsage(services.console);
+    throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
+  }
+  if (word == "ALL" || word == "CONFIG" || word == "FUCK" || pageKindOfWord(word) != nullptr) return;
+  // A usage error: the usage text goes with the problems, and the status
+  // is the one shells and cron take for a wrong command line.
+  writeUsage(services.problemConsole());
+  throw ProcessExit(2, "", 0, ProcessExit::Style::coloured);
 }
 
 // Writes a report to standard error, where nothing else is written; a
@@ -95,14 +137,15 @@ void reportOnErrorConsole(Console& errors, const ProcessExit& exit) {
 }  // namespace
 
 void runWebtally(const std::vector<std::string>& args, Services services) {
-  writeBanner(services.console);
+  answerWordsThatNeedNoFile(args, services);
   RunContext ctx{services, loadSettings(services.fs), {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
   loadSystemRecord(ctx);
 
-  const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
+  const std::string commandWord = upperCase(args.front());
+  // Words that work on the settings but need no output directory.
   if (commandWord == "CONFIG") runConfigCommand(ctx);
-  if (!ctx.fs.directoryExists(ctx.settings.outputPath())) fatalError("stats output directory doesn't exist!");
+  if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
   if (commandWord == "FUCK") {
     writeColoured(ctx.console, "`@same to you, fuckvosk!", 1);
     quietExit();
@@ -113,8 +156,6 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
     for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
   } else if (const PageKind* kind = pageKindOfWord(commandWord)) {
     generatePage(input, *kind);
-  } else {
-    showUsage(ctx.console);
   }
   writeColoured(ctx.console, "`7 ", 0);
 }
@@ -123,13 +164,19 @@ int reportExit(Console& console, const ProcessExit& exit, bool atLineStart) {
   // The failure report is one literal piece: a file name in it may hold
   // characters that look like colour codes, or control characters.
   if (exit.style() == ProcessExit::Style::plain && !atLineStart) console.lineEnd();
-  writeColoured(console, exit.message(), exit.lineEnds());
+  if (exit.hint().pieces().empty()) {
+    writeColoured(console, exit.message(), exit.lineEnds());
+  } else {
+    writeColoured(console, exit.message(), 1);
+    writeColoured(console, "`7  ", 0);
+    writeColoured(console, exit.hint(), std::max(exit.lineEnds(), 1));
+  }
   return exit.status();
 }
 
 int runAndReport(const std::vector<std::string>& args, Services services, const std::function<void()>& finishConsole,
                  Console* errorConsole) {
-  LineTrackingConsole console(services.console);
+  ConsolePair consoles(services.console, services.problemConsole());
   // The status is settled before each report is written, in case writing
   // it fails; and the report is kept until it has been written, so that it
   // can go elsewhere if it could not be.
@@ -138,12 +185,15 @@ int runAndReport(const std::vector<std::string>& args, Services services, const 
   const auto report = [&](const ProcessExit& exit) {
     status = exit.status();
     unshown = exit;
-    reportExit(console, exit, console.atLineStart());
+    // A failure is a problem; a quiet end belongs with the run's own texts.
+    Console& console = exit.status() == 0 ? consoles.out() : consoles.problems();
+    reportExit(console, exit, consoles.atLineStart());
     unshown.reset();
   };
   try {
     try {
-      runWebtally(args, Services{console, services.fs, services.env, services.clock, services.fullScreen});
+      runWebtally(args, Services{consoles.out(), services.fs, services.env, services.clock, services.fullScreen,
+                                 &consoles.problems()});
     } catch (const ProcessExit& exit) {
       report(exit);
     } catch (const std::exception& e) {
@@ -155,6 +205,9 @@ int runAndReport(const std::vector<std::string>& args, Services services, const 
         report(exit);
       }
     }
+    // The shell's prompt starts on a line of its own.
+    if (!consoles.atLineStart()) writeLineEnds(consoles.lastWritten(), 1);
+    consoles.lastWritten().flush();
     finishConsole();
   } catch (const ProcessExit& failure) {
     // The console failed (standard output closed or full): nothing more can

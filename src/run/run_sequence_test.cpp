@@ -33,7 +33,9 @@ const std::string kUsage =
     "usage: WEBTALLY <stat to generate>\n"
     "       (users,bbslist,lastcall,nodelist,history,all)\n"
     "or:\n"
-    "       WEBTALLY config\n";
+    "       WEBTALLY config\n"
+    "       WEBTALLY check\n"
+    "see man webtally for the settings, the templates and the messages.\n";
 
 class RunSequenceTest : public ::testing::Test {
  protected:
@@ -82,12 +84,17 @@ TEST_F(RunSequenceTest, CommandWords) {
     const char* name;
     std::vector<std::string> args;
     std::string output;
+    int status = 0;
   };
   const std::string users = "generating userlist... done.\n ";
   const std::vector<Case> cases = {
-      {"no word shows the usage", {}, kUsage + " "},
-      {"unknown word shows the usage", {"user"}, kUsage + " "},
-      {"word must match whole", {"users2"}, kUsage + " "},
+      {"no word shows the usage", {}, kUsage},
+      {"--help shows the usage", {"--help"}, kUsage},
+      {"-h shows the usage", {"-H"}, kUsage},
+      {"--version is one line without the banner", {"--version"}, "", 0},
+      {"unknown word is a usage error", {"user"}, kUsage, 2},
+      {"word must match whole", {"users2"}, kUsage, 2},
+      {"an empty word is unknown", {""}, kUsage, 2},
       {"lower case", {"users"}, users},
       {"mixed case", {"Users"}, users},
       {"further arguments are ignored", {"USERS", "bbslist"}, users},
@@ -96,7 +103,11 @@ TEST_F(RunSequenceTest, CommandWords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     console.text.clear();
-    EXPECT_EQ(run(c.args), 0);
+    EXPECT_EQ(run(c.args), c.status);
+    if (c.args == std::vector<std::string>{"--version"}) {
+      EXPECT_EQ(console.text, "webtally 05-19.4\n");
+      continue;
+    }
     EXPECT_EQ(console.text, kBanner + c.output);
   }
 }
@@ -364,17 +375,17 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
       {"output directory checked after the records",
        {"/bbs/WWW"},
        {"users"},
-       "stats output directory doesn't exist! \n\n"},
-      {"easter egg needs the output directory", {"/bbs/WWW"}, {"fuck"}, "stats output directory doesn't exist! \n\n"},
+       "stats output directory doesn't exist! \n  "},
+      {"easter egg needs the output directory", {"/bbs/WWW"}, {"fuck"}, "stats output directory doesn't exist! \n  "},
       {"editor does not need the output directory", {"/bbs/WWW"}, {"config"}, "no terminal here! \n\n"},
       {"system record before the output directory",
        {"/bbs/WWW", "/bbs/RG/RENEGADE.DAT"},
        {"config"},
-       "can't find RG\\RENEGADE.DAT! \n\n"},
+       "can't find RG\\RENEGADE.DAT! \n  "},
       {"settings first of all",
        {"/bbs/webtally.cfg", "/bbs/RG/RENEGADE.DAT"},
        {"config"},
-       "can't find webtally.cfg! \n\n"},
+       "can't find webtally.cfg! \n  "},
   };
   fullScreen.reason = "no terminal here!";
   for (const auto& c : cases) {
@@ -392,7 +403,8 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
       status = reportExit(out, e);
     }
     EXPECT_EQ(status, 255);
-    EXPECT_EQ(out.text, kBanner + c.message);
+    // The message's own line; the hint lines are tested on their own.
+    EXPECT_EQ(out.text.substr(0, kBanner.size() + c.message.size()), kBanner + c.message);
   }
 }
 

@@ -39,6 +39,13 @@ class Console {
   virtual TextAttribute attribute() const = 0;
   // Hands what has been written so far to the device.
   virtual void flush() {}
+  // Flushes, leaving the device in its own colours: for a console that
+  // shares its screen with another, after each of its messages.
+  virtual void finish() { flush(); }
+  // Another console has written to the same screen (and given it back in
+  // its own colours): the colours this one last sent no longer show, so
+  // the next character sends its colours again.
+  virtual void forgetShownColours() {}
 };
 
 // The attribute rules shared by every console.

@@ -56,6 +56,11 @@ void EncodingConsole::finish() {
   }
 }
 
+void EncodingConsole::forgetShownColours() {
+  sent_ = TextAttribute{};
+  foregroundSent_ = false;
+}
+
 std::string EncodingConsole::takeBytes() { return std::exchange(bytes_, std::string()); }
 
 std::size_t EncodingConsole::pendingBytes() const { return bytes_.size(); }

@@ -33,7 +33,11 @@ class EncodingConsole : public Console {
   // Adds the reset sequence when any colour sequence has gone out since the
   // start or the previous finish; afterwards the terminal counts as being in
   // its starting state again. The console's own attribute is kept.
-  void finish();
+  void finish() override;
+  // The terminal was written to by someone else and reset: the next
+  // character sends its colours, and finish() still resets when this
+  // console has sent any.
+  void forgetShownColours() override;
   // The bytes built so far; the buffer is left empty.
   std::string takeBytes();
   // How many bytes are waiting to be taken.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/console_text.h"
+#include "platform/file_system.h"
+
+namespace webtally {
+
+// The hint line for a problem with the file or directory `name`: `before`,
+// where the name is on this machine (FileSystem::hostPath, shown
+// literally), then `after`. For a name on a drive with no mapping, the
+// hint says how to map it instead.
+ConsoleText pathHint(FileSystem& fs, const std::string& name, std::string_view before, std::string_view after);
+
+// The hint for a name whose drive letter has no mapping.
+ConsoleText unmappedDriveHint(const std::string& name);
+
+}  // namespace webtally
