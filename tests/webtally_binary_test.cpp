@@ -863,6 +863,8 @@ TEST(WebtallyFiles, NamesMatchExactlyFirstThenIgnoringCase) {
   const RunResult r = bbs.run({"users"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + kUsersDone + " \n");
+  // A name found in another letter case is no problem: nothing to hint at.
+  EXPECT_EQ(r.err, "");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(bbs.root() / "www")) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"usr.HTM"});
@@ -1058,6 +1060,139 @@ TEST(WebtallyErrors, UsageForNoWordOrAnUnknownOne) {
     EXPECT_EQ(r.out, kBanner + (c.asked ? kUsage : ""));
     EXPECT_EQ(r.err, c.asked ? "" : kUsage);
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
+  }
+}
+
+TEST(WebtallyErrors, UsageAndVersionReadNoFile) {
+  // In a directory with no webtally.cfg: none of these reads a file, so
+  // none of them meets that problem.
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0, kBanner + kUsage, ""},
+      {{"--help"}, 0, kBanner + kUsage, ""},
+      {{"-h"}, 0, kBanner + kUsage, ""},
+      {{"--version"}, 0, "webtally 05-19.4\n", ""},
+      {{"--VERSION", "users"}, 0, "webtally 05-19.4\n", ""},
+      {{"al"}, 2, kBanner, kUsage},
+      {{"--verbose"}, 2, kBanner, kUsage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    TempDir empty;
+    const RunResult r = runBinary(WEBTALLY_BINARY, c.args, empty.path().string(), {}, {"CLICOLOR_FORCE"});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(fs::is_empty(empty.path()));
+  }
+}
+
+TEST(WebtallyErrors, HintsNameTheMappedPathOrTheUnmappedDrive) {
+  // A board on drive C: behind WEBTALLY_DRIVE_C: each hint names where on
+  // this machine the file was looked for, or says how to map the drive.
+  struct Case {
+    const char* name;
+    std::function<void(SmallBbs&)> change;
+    bool mapped;
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // after the banner
+    std::string err;  // "{root}" for the run's directory
+  };
+  const std::string unmapped = "drive C: is not mapped: set WEBTALLY_DRIVE_C to the directory that holds drive C";
+  const std::vector<Case> cases = {
+      {"system record missing on the mapped drive",
+       [](SmallBbs& b) { b.systemFile.clear(); },
+       true,
+       {"users"},
+       255,
+       "",
+       fatal("can't find C:\\RG\\RENEGADE.DAT!", systemHint("{root}/cdrive/RG/RENEGADE.DAT"))},
+      {"a data file missing on the mapped drive",
+       [](SmallBbs& b) { b.files.erase("cdrive/RG/DATA/USERS.DAT"); },
+       true,
+       {"users"},
+       0,
+       "generating userlist...  \n",
+       skipped("can't find C:\\RG\\DATA\\users.dat, skipping...", dataHint("{root}/cdrive/RG/DATA/USERS.DAT"))},
+      {"a template missing on the mapped drive",
+       [](SmallBbs& b) { b.files.erase("cdrive/TPL/USR.htt"); },
+       true,
+       {"users"},
+       255,
+       "generating userlist... ",
+       fatal("can't find C:\\TPL\\USR.htt!", templateHint("{root}/cdrive/TPL/USR.htt"))},
+      {"output directory missing on the mapped drive",
+       [](SmallBbs& b) { b.directories.clear(); },
+       true,
+       {"all"},
+       255,
+       "",
+       fatal("stats output directory doesn't exist!", outputHint("{root}/cdrive/WWW"))},
+      {"output directory on an unmapped drive",
+       [](SmallBbs& b) {
+         b.settings.renegadePath = "BBS\\";
+         b.systemFile = "BBS/RENEGADE.DAT";
+       },
+       false,
+       {"users"},
+       255,
+       "",
+       fatal("stats output directory doesn't exist!", unmapped)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    bbs.settings.renegadePath = "C:\\RG\\";
+    bbs.settings.outputPath = "C:\\WWW\\";
+    bbs.settings.templatePath = "C:\\TPL\\";
+    bbs.directories = {"cdrive/WWW"};
+    bbs.systemFile = "cdrive/RG/RENEGADE.DAT";
+    bbs.system.dataPath = "C:\\RG\\DATA\\";
+    bbs.files.erase("BBS/DATA/USERS.DAT");
+    bbs.files["cdrive/RG/DATA/USERS.DAT"] = fileOf<User>({{}, {.name = "ON DRIVE C"}});
+    bbs.files["cdrive/TPL/USR.hta"] = "<!--liststats-->";
+    bbs.files["cdrive/TPL/USR.htt"] = "<!--username-->";
+    c.change(bbs);
+    std::map<std::string, std::string> env;
+    if (c.mapped) env["WEBTALLY_DRIVE_C"] = (bbs.root() / "cdrive").string();
+    const RunResult r = bbs.run(c.args, env);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, kBanner + c.out);
+    EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
+  }
+}
+
+TEST(WebtallyErrors, WithStandardOutputHiddenOnlyProblemsShow) {
+  // As cron runs it, "webtally all >/dev/null" mails what is on standard
+  // error: nothing on a good run, each problem with its hint otherwise.
+  struct Case {
+    const char* name;
+    const char* removed;
+    int status;
+    std::string err;  // "{root}" for the run's directory
+  };
+  const std::vector<Case> cases = {
+      {"a good run", "", 0, ""},
+      {"a skipped page", "BBS/DATA/LASTON.DAT", 0,
+       skipped("can't find BBS\\DATA\\laston.dat, skipping...", dataHint("{root}/BBS/DATA/LASTON.DAT"))},
+      {"a fatal problem", "TPL/NODE.hta", 255, fatal("can't find TPL\\NODE.hta!", templateHint("{root}/TPL/NODE.hta"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    if (*c.removed != '\0') bbs.files.erase(c.removed);
+    bbs.write();
+    const RunResult r = runBinary("/bin/sh", {"-c", "exec \"$0\" all >/dev/null", WEBTALLY_BINARY}, bbs.root().string(),
+                                  {{"TZ", "UTC0"}}, {"CLICOLOR_FORCE", "WEBTALLY_DRIVE_C"});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
   }
 }
 
