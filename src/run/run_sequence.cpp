@@ -13,6 +13,7 @@
 #include "datetime/time_zone.h"
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
+#include "run/check_command.h"
 #include "run/config_command.h"
 #include "run/run_context.h"
 
@@ -98,6 +99,7 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
   writeBanner(services.console);
   RunContext ctx{services, loadSettings(services.fs), {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
+  if (!args.empty() && upperCase(args.front()) == "CHECK") runCheckCommand(ctx);
   loadSystemRecord(ctx);
 
   const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
