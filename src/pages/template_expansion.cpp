@@ -104,6 +104,10 @@ class Expansion {
       for (const auto& [tag, value] : pageTags_) {
         if (line.find(tag) != std::string::npos) line = replaceAll(line, tag, value);
       }
+      const std::string_view maximumTag = kind_.listedMaximum.tag;
+      if (!maximumTag.empty() && line.find(maximumTag) != std::string::npos) {
+        line = replaceAll(line, maximumTag, listedMaximum());
+      }
       const std::size_t at = line.find(kListTag);
       if (at == std::string::npos) {
         writer.buffer() += line;
@@ -121,34 +125,55 @@ class Expansion {
   }
 
  private:
-  void listRecords(PageWriter& writer) {
-    if (listing_ == Listing::linked) return listLinked(writer);
+  // Calls visit(index, record) for every listed record, in listing order.
+  template <typename Visit>
+  void forEachListed(Visit&& visit) {
+    if (listing_ == Listing::linked) return forEachLinked(visit);
     const std::int64_t count = records_.recordCount();
     for (std::int64_t index = kind_.firstListed(input_.settings, count); index < count; ++index) {
-      listRecord(writer, index);
+      const RecordBytes record = records_.record(index);
+      if (kind_.listed(input_.layouts, record)) visit(index, record);
     }
   }
 
   // From record 0 along the links, until a link ends the list, leaves the
   // file or comes back to a record already listed: a damaged list ends
   // there instead of going round for ever.
-  void listLinked(PageWriter& writer) {
+  template <typename Visit>
+  void forEachLinked(Visit& visit) {
     const std::int64_t count = records_.recordCount();
     std::vector<bool> seen(static_cast<std::size_t>(count), false);
     for (std::int64_t index = 0; index >= 0 && index < count;) {
       if (seen[static_cast<std::size_t>(index)]) break;
       seen[static_cast<std::size_t>(index)] = true;
-      const std::int64_t next = kind_.linked.next(input_.layouts, records_.record(index));
-      listRecord(writer, index);
+      const RecordBytes record = records_.record(index);
+      const std::int64_t next = kind_.linked.next(input_.layouts, record);
+      if (kind_.listed(input_.layouts, record)) visit(index, record);
       index = next;
     }
   }
 
-  void listRecord(PageWriter& writer, std::int64_t index) {
-    const RecordBytes record = records_.record(index);
-    if (!kind_.listed(input_.layouts, record)) return;
-    rowFiller().fill(record, index, writer.buffer());
-    writer.maybeFlush();
+  void listRecords(PageWriter& writer) {
+    forEachListed([&](std::int64_t index, RecordBytes record) {
+      rowFiller().fill(record, index, writer.buffer());
+      writer.maybeFlush();
+    });
+  }
+
+  // Made on the first line that needs it, by a pass over the listing
+  // window ahead of the list: a page template without the tag reads the
+  // data file once, as ever.
+  const std::string& listedMaximum() {
+    if (!listedMaximum_) {
+      std::optional<std::int64_t> largest;
+      forEachListed([&](std::int64_t, RecordBytes record) {
+        const std::int64_t value = kind_.listedMaximum.value(input_.layouts, record);
+        if (!largest || value > *largest) largest = value;
+      });
+      listedMaximum_.emplace();
+      appendInt(*listedMaximum_, largest.value_or(0));
+    }
+    return *listedMaximum_;
   }
 
   // The row template is read when the first record is listed and then kept:
@@ -169,6 +194,7 @@ class Expansion {
   Listing listing_;
   PageTags pageTags_;
   std::optional<RowFiller> rowFiller_;
+  std::optional<std::string> listedMaximum_;
 };
 
 }  // namespace
