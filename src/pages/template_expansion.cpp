@@ -103,6 +103,10 @@ class Expansion {
       for (const auto& [tag, value] : pageTags_) {
         if (line.find(tag) != std::string::npos) line = replaceAll(line, tag, value);
       }
+      const std::string_view maximumTag = kind_.listedMaximum.tag;
+      if (!maximumTag.empty() && line.find(maximumTag) != std::string::npos) {
+        line = replaceAll(line, maximumTag, listedMaximum());
+      }
       const std::size_t at = line.find(kListTag);
       if (at == std::string::npos) {
         writer.buffer() += line;
@@ -130,6 +134,22 @@ class Expansion {
     writer.maybeFlush();
   }
 
+  // Made on the first line that needs it, by a pass over the listing
+  // window ahead of the list: a page template without the tag reads the
+  // data file once, as ever.
+  const std::string& listedMaximum() {
+    if (!listedMaximum_) {
+      std::optional<std::int64_t> largest;
+      forEachListed(kind_, input_.settings, input_.layouts, records_, listing_, [&](std::int64_t, RecordBytes record) {
+        const std::int64_t value = kind_.listedMaximum.value(input_.layouts, record);
+        if (!largest || value > *largest) largest = value;
+      });
+      listedMaximum_.emplace();
+      appendInt(*listedMaximum_, largest.value_or(0));
+    }
+    return *listedMaximum_;
+  }
+
   // The row template is read when the first record is listed and then kept:
   // every record gets the same lines as if it were read again.
   RowFiller& rowFiller() {
@@ -148,6 +168,7 @@ class Expansion {
   Listing listing_;
   PageTags pageTags_;
   std::optional<RowFiller> rowFiller_;
+  std::optional<std::string> listedMaximum_;
 };
 
 }  // namespace

@@ -175,6 +175,8 @@ class Check {
     const std::vector<std::string_view> rowTags = rowTagsOf(kind);
     std::vector<std::string_view> pageTags = pageTagNames();
     pageTags.push_back(kListTag);
+    // A page-wide tag of this kind alone (the history's busiest day).
+    if (!kind.listedMaximum.tag.empty()) pageTags.push_back(kind.listedMaximum.tag);
     if (const auto lines = templateLines("page template  ", base + ".hta")) {
       if (!anyLineHolds(*lines, kListTag)) {
         problem(ConsoleText()
