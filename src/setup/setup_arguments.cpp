@@ -172,6 +172,7 @@ SetupRequest parseSample(const std::vector<std::string>& args) {
   reader.value("--nodes", count(request.sizes.nodes));
   reader.value("--shown-callers", shown(SettingsField::lastCallersLength));
   reader.value("--shown-days", shown(SettingsField::dailyStatsLength));
+  reader.flag("--force", [&] { request.force = true; });
   bool help = false;
   const std::vector<std::string> words = reader.read(args, 1, help);
   if (help) return HelpRequest{HelpRequest::Topic::sample};
@@ -273,7 +274,8 @@ std::string setupUsage(HelpRequest::Topic topic) {
       }
       out << "  --shown-callers N   last callers listed on their page (default " << sample.lastCallersLength() << ")\n"
           << "  --shown-days N      days listed on the history page (default " << sample.dailyStatsLength() << ")\n"
-          << "  --help              show this text\n"
+          << "  --force             replace an existing webtally.cfg and templates\n"
+             "  --help              show this text\n"
              "\n"
              "A count may be 0 to "
           << kMaxCount

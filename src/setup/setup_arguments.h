@@ -28,6 +28,7 @@ struct SampleRequest {
   SettingsRecord settings;  // the sample's webtally.cfg
   std::string dir;
   const SampleLayout* layout;  // whose files the sample has
+  bool force = false;          // replace an existing webtally.cfg and templates
 };
 
 // A new webtally.cfg; its directories already end in a backslash, and

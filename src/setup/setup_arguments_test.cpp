@@ -223,7 +223,7 @@ TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
       {{"sample", "--today", "2038-01-01", "x"}, "--today wants a date YYYY-MM-DD from 1971 to 2037, not '2038-01-01'"},
       {{"sample", "--today", "2026-02-30", "x"}, "--today wants a date YYYY-MM-DD from 1971 to 2037, not '2026-02-30'"},
       {{"sample", "x", "--days"}, "--days needs a value"},
-      {{"sample", "--force", "x"}, "unknown option '--force' (see --help)"},
+      {{"sample", "--copy-templates", "x"}, "unknown option '--copy-templates' (see --help)"},
       {{"sample", "--layout", "1.40", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not '1.40'"},
       {{"sample", "--layout=Y2K", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not 'Y2K'"},
       {{"settings", "--output", "o", "--templates", "t"},
