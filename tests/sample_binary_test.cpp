@@ -225,6 +225,38 @@ TEST(SetupTool, RefusesWhatItCannotDoAndWritesNothing) {
   }
 }
 
+// A second sample over the first keeps the settings and templates a sysop
+// may have changed while trying it, unless forced.
+TEST(SetupTool, SampleKeepsSettingsAndTemplatesUnlessForced) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "sample";
+  const std::vector<std::string> args = {"sample", "--today", "2026-06-15", dir.string()};
+  ASSERT_EQ(runBinary(WEBTALLY_SETUP_BINARY, args, tmp.path().string()).status, 0);
+  struct Case {
+    const char* name;
+    fs::path changed;
+  };
+  const std::vector<Case> cases = {
+      {"the settings", dir / "webtally.cfg"},
+      {"a template", dir / "TEMPLATES" / "HISTORY.htt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = readFile(c.changed);
+    writeFile(c.changed, "mine");
+    const RunResult kept = runBinary(WEBTALLY_SETUP_BINARY, args, tmp.path().string());
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.out, "");
+    EXPECT_NE(kept.err.find(" is there already; --force replaces it\n"), std::string::npos) << kept.err;
+    EXPECT_EQ(readFile(c.changed), "mine");
+
+    std::vector<std::string> forced = args;
+    forced.insert(forced.begin() + 1, "--force");
+    EXPECT_EQ(runBinary(WEBTALLY_SETUP_BINARY, forced, tmp.path().string()).status, 0);
+    EXPECT_EQ(readFile(c.changed), before);
+  }
+}
+
 // A sysop's first steps on a BBS that has no webtally.cfg and no templates
 // yet: the settings come from the tool, the templates from its samples,
 // and webtally runs on them at once.

@@ -49,6 +49,15 @@ void loadSystemRecord(RunContext& ctx) {
   readFirstRecord(*file, name, ctx.system.bytes());
 }
 
+// One line before the editor opens without RENEGADE.DAT: the directory it
+// names is the setting to mend first.
+void warnOfMissingSystemFile(RunContext& ctx) {
+  const std::string name = ctx.settings.renegadePath() + "RENEGADE.DAT";
+  ConsoleText warning("`$warning: can't find ");
+  warning.literal(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
+  writeColoured(ctx.console, warning, 1);
+}
+
 // The page kind whose word is `upperCaseWord`, or nullptr.
 const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
   for (const PageKind* kind : pageKinds()) {
@@ -99,10 +108,16 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
   writeBanner(services.console);
   RunContext ctx{services, loadSettings(services.fs), {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
-  if (!args.empty() && upperCase(args.front()) == "CHECK") runCheckCommand(ctx);
+  const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
+  if (commandWord == "CHECK") runCheckCommand(ctx);
+  // The editor needs nothing from RENEGADE.DAT, and is where a wrong
+  // directory of it is put right.
+  if (commandWord == "CONFIG" && !ctx.fs.fileExists(ctx.settings.systemFileName())) {
+    warnOfMissingSystemFile(ctx);
+    runConfigCommand(ctx);
+  }
   loadSystemRecord(ctx);
 
-  const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
   if (commandWord == "CONFIG") runConfigCommand(ctx);
   if (!ctx.fs.directoryExists(ctx.settings.outputPath())) fatalError("stats output directory doesn't exist!");
   if (commandWord == "FUCK") {
