@@ -15,10 +15,15 @@ demo: build
 	$(BUILD)/webtally-setup sample $(BUILD)/demo
 	cd $(BUILD)/demo && ../webtally all
 	@echo
-	@echo "The five pages are in $(BUILD)/demo/WWW:"
-	@for page in USERS BBSLIST LASTCALL NODELIST HISTORY; do echo "  $(BUILD)/demo/WWW/$$page.htm"; done
+	@echo "The five pages are in $(abspath $(BUILD))/demo/WWW; open this one in a browser:"
+	@echo "  file://$(abspath $(BUILD))/demo/WWW/USERS.htm"
+	@echo "To build them again (say after changing a template in $(abspath $(BUILD))/demo/TEMPLATES):"
+	@echo "  cd $(abspath $(BUILD))/demo && $(abspath $(BUILD))/webtally all"
 
+# Without GoogleTest the build has no tests; say so rather than run none.
 test: build
+	@grep -q '^WEBTALLY_HAVE_TESTS:INTERNAL=ON$$' $(BUILD)/CMakeCache.txt || \
+	  { echo "make test needs GoogleTest: apt-get install libgtest-dev, then make test again." >&2; exit 1; }
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Release build, a large sample BBS, timings against cat and peak memory,

@@ -144,18 +144,18 @@ TEST(SettingsEditorTerminal, FieldKeysEditInPlaceAndEscGivesBackTheOldValue) {
   // Item D holds USERS in a field 8 wide from column 28; it opens with the
   // cursor after the text.
   const std::vector<Case> cases = {
-      {"typed letters become capitals", {}, "ab", "USERSAB", 35},
+      {"typed letters keep their case", {}, "ab", "USERSab", 35},
       {"backspace at the end", {"BSpace", "BSpace"}, "", "USE", 31},
-      {"home then typing inserts at the start", {"Home"}, "x", "XUSERS", 29},
+      {"home then typing inserts at the start", {"Home"}, "x", "xUSERS", 29},
       {"delete takes the character under the cursor", {"Left", "Left", "DC"}, "", "USES", 31},
       {"backspace takes the one before it", {"Left", "Left", "BSpace"}, "", "USRS", 30},
-      {"delete at the end takes nothing", {"DC"}, "k", "USERSK", 34},
-      {"home and end", {"Home", "End"}, "z", "USERSZ", 34},
-      {"right stops at the end of the text", {"Right", "Right"}, "q", "USERSQ", 34},
-      {"left stops at the start", {"Home", "Left", "Left"}, "q", "QUSERS", 29},
-      {"up and down stay in the field", {"Up", "Down"}, "k", "USERSK", 34},
-      {"ctrl-y empties the field", {"Left", "C-y"}, "new", "NEW", 31},
-      {"a full field takes no more", {}, "abcdefg", "USERSABC", 36},
+      {"delete at the end takes nothing", {"DC"}, "k", "USERSk", 34},
+      {"home and end", {"Home", "End"}, "z", "USERSz", 34},
+      {"right stops at the end of the text", {"Right", "Right"}, "q", "USERSq", 34},
+      {"left stops at the start", {"Home", "Left", "Left"}, "q", "qUSERS", 29},
+      {"up and down stay in the field", {"Up", "Down"}, "k", "USERSk", 34},
+      {"ctrl-y empties the field", {"Left", "C-y"}, "new", "new", 31},
+      {"a full field takes no more", {}, "abcdefg", "USERSabc", 36},
       {"digits and punctuation", {"BSpace"}, "1-_", "USER1-_", 35},
   };
   EditorRun run(*tmux);
@@ -211,18 +211,18 @@ TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes)
   for (char ch : newPath) lowerPath += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   run.pane().type(lowerPath);
   run.pane().keys({"Enter"});
-  ASSERT_TRUE(run.closed('A', newPath));
+  ASSERT_TRUE(run.closed('A', lowerPath));
 
   // The user prefix, with the field's help centred on row 22 meanwhile.
   ASSERT_TRUE(run.open('D'));
   run.pane().keys({"BSpace", "BSpace"});
   run.pane().type("mem");
   PaneScreen editing;
-  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(item('D').row) == itemRow(item('D'), "USEMEM"); },
-                            "USEMEM", &editing));
+  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(item('D').row) == itemRow(item('D'), "USEmem"); },
+                            "USEmem", &editing));
   EXPECT_EQ(editing.row(kHelpRow), helpRow(item('D').help));
   run.pane().keys({"Enter"});
-  ASSERT_TRUE(run.closed('D', "USEMEM"));
+  ASSERT_TRUE(run.closed('D', "USEmem"));
 
   // The two lengths take 1 to 100; anything else keeps the number before.
   struct NumberCase {
@@ -252,9 +252,9 @@ TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes)
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->status, 0);
   const std::string expected = webtally::TestRecord::from(original)
-                                   .text(cfg::renegadePath, newPath + "\\")
+                                   .text(cfg::renegadePath, lowerPath + "\\")
                                    .text(cfg::templatePath, settings.templatePath + "\\")
-                                   .text(cfg::userPrefix, "USEMEM")
+                                   .text(cfg::userPrefix, "USEmem")
                                    .s16(cfg::lastCallersLength, 7)
                                    .s16(cfg::dailyStatsLength, 42)
                                    .bytes();
@@ -385,7 +385,7 @@ TEST(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
     run.pane().keys({"C-y"});
     run.pane().type("zz");
     run.pane().keys({"Enter"});
-    ASSERT_TRUE(run.closed('D', "ZZ"));
+    ASSERT_TRUE(run.closed('D', "zz"));
     if (c.where == Where::field) {
       ASSERT_TRUE(run.open('E'));
     } else if (c.where == Where::question) {
@@ -468,8 +468,8 @@ TEST(SettingsEditorTerminal, RedrawsWhenTheTerminalIsResized) {
   ASSERT_TRUE(run.open('E'));
   run.pane().type("ab");
   PaneScreen before;
-  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(item('E').row) == itemRow(item('E'), "BBSLISTA"); },
-                            "BBSLISTA", &before));
+  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(item('E').row) == itemRow(item('E'), "BBSLISTa"); },
+                            "BBSLISTa", &before));
   // The cursor after the full field, in column 36 of row 9.
   const std::string cursor = "1 35 8";
   ASSERT_TRUE(run.waitForQuery("#{cursor_flag} #{cursor_x} #{cursor_y}", cursor));
@@ -515,14 +515,14 @@ TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
     run.pane().keys({"C-y"});
     run.pane().type("zz");
     run.pane().keys({"Enter"});
-    ASSERT_TRUE(run.closed('D', "ZZ"));
+    ASSERT_TRUE(run.closed('D', "zz"));
     PaneScreen before;
     if (c.where == Where::field) {
       ASSERT_TRUE(run.open('E'));
       run.pane().type("q");
       ASSERT_TRUE(
-          run.waitUntil([](const PaneScreen& s) { return s.row(item('E').row) == itemRow(item('E'), "BBSLISTQ"); },
-                        "BBSLISTQ", &before));
+          run.waitUntil([](const PaneScreen& s) { return s.row(item('E').row) == itemRow(item('E'), "BBSLISTq"); },
+                        "BBSLISTq", &before));
     } else if (c.where == Where::question) {
       ASSERT_TRUE(run.question());
       ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return questionBarOn(s, true); }, "the bar on Yes", &before));
@@ -559,7 +559,7 @@ TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
     EXPECT_EQ(run.pane().query("#{alternate_on}"), "1");
     if (c.where == Where::field) {
       run.pane().keys({"Enter"});
-      ASSERT_TRUE(run.closed('E', "BBSLISTQ"));
+      ASSERT_TRUE(run.closed('E', "BBSLISTq"));
     }
     if (c.where != Where::question) {
       ASSERT_TRUE(run.question());
@@ -570,8 +570,8 @@ TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->status, 0);
     webtally::TestRecord expected = webtally::TestRecord::from(original);
-    expected.text(cfg::userPrefix, "ZZ").text(cfg::templatePath, settings.templatePath + "\\");
-    if (c.where == Where::field) expected.text(cfg::bbsListPrefix, "BBSLISTQ");
+    expected.text(cfg::userPrefix, "zz").text(cfg::templatePath, settings.templatePath + "\\");
+    if (c.where == Where::field) expected.text(cfg::bbsListPrefix, "BBSLISTq");
     EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
     const std::vector<std::string> rows = rowsOf(ending->screen);
     EXPECT_NE(std::find(rows.begin(), rows.end(), "settings saved."), rows.end()) << ending->screen.dump();
@@ -600,7 +600,7 @@ TEST(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporar
     run.pane().keys({"C-y"});
     run.pane().type("zz");
     run.pane().keys({"Enter"});
-    ASSERT_TRUE(run.closed('D', "ZZ"));
+    ASSERT_TRUE(run.closed('D', "zz"));
     ASSERT_TRUE(run.question());
     run.pane().type("y");
 

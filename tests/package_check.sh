@@ -32,7 +32,10 @@ done
 # set up to leave manual pages out when installing.
 contents=$(dpkg-deb -c "$root/$deb")
 for file in usr/bin/webtally usr/bin/webtally-setup usr/share/man/man1/webtally.1 \
-  usr/share/man/man1/webtally-setup.1 usr/share/webtally/templates/USERS.hta; do
+  usr/share/man/man1/webtally-setup.1 usr/share/webtally/templates/USERS.hta usr/share/doc/webtally/copyright; do
   grep -q " \./$file\$" <<<"$contents" || { echo "the package lacks /$file" >&2; exit 1; }
 done
+# The licence is the package's copyright file (documentation is on disk
+# even where manual pages are left out).
+cmp "$root/LICENSE" /usr/share/doc/webtally/copyright
 echo "package check: installed, ran from PATH, removed"

@@ -57,6 +57,49 @@ TEST(SampleBbs, AllBuildsFiveWellFormedPages) {
   EXPECT_NE(readFile(dir / "WWW" / "NODELIST.htm").find("- Empty -"), std::string::npos);
 }
 
+// Every file under `dir` with its bytes, to tell that a run changed nothing.
+std::map<std::string, std::string> treeOf(const fs::path& dir) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    tree[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path()) : "(directory)";
+  }
+  return tree;
+}
+
+TEST(SampleBbs, CheckPassesOnEverySampleLayoutAndChangesNothing) {
+  for (const char* layout : {"y2k", "1.19", "y2k-bbs"}) {
+    SCOPED_TRACE(layout);
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "sample";
+    const RunResult made =
+        runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--layout", layout, dir.string()}, tmp.path().string());
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    const auto before = treeOf(dir);
+
+    const RunResult r = runBinary(WEBTALLY_BINARY, {"check"}, dir.string(), {}, {"CLICOLOR_FORCE", "NO_COLOR"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("problem: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("every page would be built.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(treeOf(dir), before);
+  }
+}
+
+TEST(SampleBbs, CheckFailsOnAMistypedTagAndNamesTheTemplate) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "sample";
+  ASSERT_EQ(runBinary(WEBTALLY_SETUP_BINARY, {"sample", dir.string()}, tmp.path().string()).status, 0);
+  writeFile(dir / "TEMPLATES" / "USERS.htt", "<tr>\r\n<td><!--usrname--></td>\r\n");
+
+  const RunResult r = runBinary(WEBTALLY_BINARY, {"CHECK"}, dir.string(), {}, {"CLICOLOR_FORCE", "NO_COLOR"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("problem: USERS.htt line 2: <!--usrname--> is no tag of a users row"), std::string::npos)
+      << r.out;
+  // Real paths are told from the root, as in every message.
+  const std::string rowTemplate = (fs::canonical(dir) / "TEMPLATES" / "USERS.htt").string();
+  EXPECT_NE(r.out.find("row template   " + rowTemplate + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 problem found.\n"), std::string::npos) << r.out;
+}
+
 TEST(SampleBbs, OptionsSetTheRecordCountsAndTheListedLengths) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "big";
@@ -181,6 +224,38 @@ TEST(SetupTool, RefusesWhatItCannotDoAndWritesNothing) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("Usage: webtally-setup ", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// A second sample over the first keeps the settings and templates a sysop
+// may have changed while trying it, unless forced.
+TEST(SetupTool, SampleKeepsSettingsAndTemplatesUnlessForced) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "sample";
+  const std::vector<std::string> args = {"sample", "--today", "2026-06-15", dir.string()};
+  ASSERT_EQ(runBinary(WEBTALLY_SETUP_BINARY, args, tmp.path().string()).status, 0);
+  struct Case {
+    const char* name;
+    fs::path changed;
+  };
+  const std::vector<Case> cases = {
+      {"the settings", dir / "webtally.cfg"},
+      {"a template", dir / "TEMPLATES" / "HISTORY.htt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = readFile(c.changed);
+    writeFile(c.changed, "mine");
+    const RunResult kept = runBinary(WEBTALLY_SETUP_BINARY, args, tmp.path().string());
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.out, "");
+    EXPECT_NE(kept.err.find(" is there already; --force replaces it\n"), std::string::npos) << kept.err;
+    EXPECT_EQ(readFile(c.changed), "mine");
+
+    std::vector<std::string> forced = args;
+    forced.insert(forced.begin() + 1, "--force");
+    EXPECT_EQ(runBinary(WEBTALLY_SETUP_BINARY, forced, tmp.path().string()).status, 0);
+    EXPECT_EQ(readFile(c.changed), before);
   }
 }
 

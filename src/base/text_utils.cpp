@@ -170,17 +170,41 @@ constexpr CaseTables kCase = [] {
 
 }  // namespace
 
+bool isPipeCode(char first, char second) {
+  first = kCase.upper[static_cast<unsigned char>(first)];
+  second = kCase.upper[static_cast<unsigned char>(second)];
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digit(first) && digit(second)) {
+    const int value = (first - '0') * 10 + (second - '0');
+    return value <= 15 || value == 30;
+  }
+  if (first == 'B') return second >= '0' && second <= '7';
+  if (first == 'U') return second >= '1' && second <= '5';
+  return false;
+}
+
+std::size_t leadingPipeCodesLength(std::string_view text) {
+  std::size_t at = 0;
+  while (at + 3 <= text.size() && text[at] == '|' && isPipeCode(text[at + 1], text[at + 2])) at += 3;
+  return at;
+}
+
 void appendProperCase(std::string& out, std::string_view text) {
   // Each character maps to one: upper case at the start and after a space,
   // lower case elsewhere (spaces stay spaces). A text ending in a space
   // that is its only character or follows another space gets one more.
+  // Opening colour codes are copied as they are: a name coloured from its
+  // first letter on would otherwise start with a lower-case letter.
   const std::size_t n = text.size();
   const bool extraSpace = n > 0 && text[n - 1] == ' ' && (n == 1 || text[n - 2] == ' ');
+  const std::size_t codes = leadingPipeCodesLength(text);
   const std::size_t base = out.size();
   out.resize(base + n + (extraSpace ? 1 : 0));
   char* to = out.data() + base;
+  std::memcpy(to, text.data(), codes);
+  to += codes;
   bool wordStart = true;
-  for (const char c : text) {
+  for (const char c : text.substr(codes)) {
     const auto byte = static_cast<unsigned char>(c);
     *to++ = wordStart ? kCase.upper[byte] : kCase.lower[byte];
     wordStart = c == ' ';

@@ -49,10 +49,22 @@ std::string copyRange(const std::string& text, std::size_t first, std::size_t la
 // "smith-jones" -> "Smith-jones"); only spaces divide words and they stay
 // where they were, except that a text ending in a space that is its only
 // character or follows another space gets one more space at its end
-// (" " -> "  "). Runs in time linear in the text length.
+// (" " -> "  "). Colour codes that open the text are kept as they are and
+// the word starts after them: "|10ACID RAIN" -> "|10Acid Rain", and after a
+// run of codes as well ("|B1|14ace" -> "|B1|14Ace"). A code later in the
+// text is a word's characters like any other. Runs in time linear in the
+// text length.
 std::string properCase(const std::string& text);
 // The same, appended to `out`.
 void appendProperCase(std::string& out, std::string_view text);
+
+// Whether "|" followed by `first` and `second` is a pipe code the console's
+// colour writer applies: "|00".."|15", "|30", "|B0".."|B7", "|U1".."|U5",
+// letters in either case.
+bool isPipeCode(char first, char second);
+// How many characters of the run of pipe codes that opens `text` there
+// are: 0 when it opens with none.
+std::size_t leadingPipeCodesLength(std::string_view text);
 
 // `text` filled with spaces up to `width` visible characters (colour codes
 // are kept but not counted). `side` 0 puts the spaces after the text, 1 in

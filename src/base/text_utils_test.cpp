@@ -118,6 +118,15 @@ TEST(TextUtilsTest, ProperCase) {
       {"  x", "  X"},
       {"\x82MILE \x8E", "\x82mile \x8E"},  // bytes above 127 pass unchanged
       {"1st PLACE", "1st Place"},
+      {"|10ACID RAIN", "|10Acid Rain"},
+      {"|10ACID |11RAIN", "|10Acid |11rain"},  // only the text's opening codes
+      {"|B1|14ace", "|B1|14Ace"},
+      {"|u5|b7ZED", "|u5|b7Zed"},  // code letters in either case
+      {"|16ACE", "|16ace"},        // not a colour: "|" is the word's start
+      {"|1", "|1"},                // a cut-off code
+      {"|10", "|10"},
+      {"|10 ab", "|10 Ab"},
+      {"`4ACE", "`4ace"},  // tick codes are not skipped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");

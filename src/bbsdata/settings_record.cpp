@@ -51,6 +51,14 @@ void SettingsRecord::setNumber(SettingsField field, std::int16_t value) {
   RecordWriter<SettingsField>(bytes_, kSettings).number(field, value);
 }
 
+std::string withDirectoryEnd(std::string_view dir) {
+  std::string out(dir);
+  if (!out.empty() && (out.back() == '/' || out.back() == '\\')) return out;
+  const bool hostStyle = out.find('/') != std::string::npos && out.find('\\') == std::string::npos;
+  out += hostStyle ? '/' : '\\';
+  return out;
+}
+
 SettingsRecord loadSettings(FileSystem& fs) {
   if (!fs.fileExists(kSettingsFileName)) {
     ConsoleText hint = pathHint(fs, kSettingsFileName, "looked for ", ": run webtally in the directory that holds ");

@@ -62,6 +62,13 @@ class SettingsRecord {
   std::array<std::uint8_t, kSize> bytes_;
 };
 
+// A directory as webtally.cfg keeps it, ready for a file name to follow:
+// one that ends in "/" or "\\" as it is, else with "/" added when it holds a
+// "/" and no "\\" (a path of this machine), else with "\\" (a DOS path, and
+// an empty text). Letter case is kept: the pages' directory may be served
+// by a web server, whose addresses tell cases apart.
+std::string withDirectoryEnd(std::string_view dir);
+
 inline constexpr const char* kSettingsFileName = "webtally.cfg";
 
 // Reads "webtally.cfg" from the current directory; a missing file is fatal,

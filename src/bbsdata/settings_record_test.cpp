@@ -1,5 +1,8 @@
 #include "bbsdata/settings_record.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
@@ -105,6 +108,31 @@ TEST(SettingsTest, ClearZeroesTheWholeFieldAndNothingElse) {
   s.setText(SettingsField::userPrefix, "U");
   EXPECT_EQ(s.text(SettingsField::userPrefix), "U");
   EXPECT_EQ(s.bytes()[369], 0);
+}
+
+TEST(SettingsTest, DirectoryEnd) {
+  struct Case {
+    const char* name;
+    std::string dir;
+    std::string saved;
+  };
+  const std::vector<Case> cases = {
+      {"a DOS path gets a backslash", "C:\\RG", "C:\\RG\\"},
+      {"a host path gets a slash", "/var/www/bbs", "/var/www/bbs/"},
+      {"a relative host path gets a slash", "www/bbs", "www/bbs/"},
+      {"a single name gets a backslash", "WWW", "WWW\\"},
+      {"an ending backslash is kept", "C:\\RG\\", "C:\\RG\\"},
+      {"an ending slash is kept", "/var/www/", "/var/www/"},
+      {"a slash ending a DOS path is kept", "C:\\RG/", "C:\\RG/"},
+      {"both kinds get a backslash", "C:\\RG/www", "C:\\RG/www\\"},
+      {"the root of this machine", "/", "/"},
+      {"letter case is kept", "/Var/WWW/bbs", "/Var/WWW/bbs/"},
+      {"an empty text gets a backslash", "", "\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(withDirectoryEnd(c.dir), c.saved);
+  }
 }
 
 }  // namespace

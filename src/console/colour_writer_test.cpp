@@ -180,6 +180,20 @@ TEST(ColourWriterTest, RejectedCandidatesChangeNothing) {
   }
 }
 
+// Proper case keeps a name's opening colour codes by the test in
+// base/text_utils; it must know the same codes as the writer, every pair of
+// bytes after the bar.
+TEST(ColourWriterTest, PipeCodesAreTheOnesProperCaseKeeps) {
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      const std::string candidate = {'|', static_cast<char>(first), static_cast<char>(second)};
+      RecordingConsole console;
+      ASSERT_EQ(applyColourCode(console, candidate), isPipeCode(candidate[1], candidate[2]))
+          << "bytes " << first << " " << second;
+    }
+  }
+}
+
 TEST(ColourWriterTest, StripColourCodes) {
   struct Case {
     const char* name;

@@ -39,9 +39,10 @@ const std::array<SettingItem, 10> kItems = {{
      "prefix for bbs history .H?? template files (eg HISTORY)"},
 }};
 
-void endWithBackslash(SettingsRecord& settings, SettingsField field) {
+void endAsDirectory(SettingsRecord& settings, SettingsField field) {
   const std::string path = settings.text(field);
-  if (path.empty() || path.back() != '\\') settings.setText(field, path + "\\");
+  const std::string ended = withDirectoryEnd(path);
+  if (ended != path) settings.setText(field, ended);
 }
 
 }  // namespace
@@ -61,11 +62,13 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
     for (const SettingItem& item : kItems) {
       if (choice != static_cast<std::uint8_t>(item.label[0])) continue;
       // setText cuts to the field's capacity (120 or 30); an edited text,
-      // at most the field's width (50 or 8), always fits.
+      // at most the field's width (50 or 8), always fits. Directories and
+      // prefixes keep the case they are typed in: on this machine file
+      // names and web addresses tell cases apart.
       if (item.number) {
         settings.setNumber(item.field, static_cast<std::int16_t>(editNumber(ed, 1, 100)));
       } else {
-        settings.setText(item.field, editField(ed, true, FieldKind::text));
+        settings.setText(item.field, editField(ed, false, FieldKind::text));
       }
     }
   }
@@ -73,7 +76,7 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
   ed.screen.goTo(1, 18);
   if (!askYesNo(ed, "Save Configuration? ", true)) return false;
   for (SettingsField path : {SettingsField::renegadePath, SettingsField::outputPath, SettingsField::templatePath}) {
-    endWithBackslash(settings, path);
+    endAsDirectory(settings, path);
   }
   return true;
 }

@@ -32,9 +32,12 @@ TEST_F(SettingsEditorTest, AnswerAndRecordAfterLeaving) {
       {"yes adds the backslashes", "C:\\RG", {kEsc, 'y'}, true, "C:\\RG\\", "\\"},
       {"a backslash already there is not doubled", "C:\\RG\\", {kEsc, kEnter}, true, "C:\\RG\\", "\\"},
       {"no adds none", "C:\\RG", {kEsc, 'n'}, false, "C:\\RG", ""},
+      {"a host path gets a slash", "/var/www/bbs", {kEsc, 'y'}, true, "/var/www/bbs/", "\\"},
+      {"a slash already there is kept", "/var/www/bbs/", {kEsc, 'y'}, true, "/var/www/bbs/", "\\"},
+      {"typed letters keep their case", "", {'a', 'r', 'G', '/', 'w', kEnter, kEsc, 'y'}, true, "rG/w/", "\\"},
       // The record holds each edit as it ends; not saving it is up to the
       // caller.
-      {"no keeps an edit in the record", "C:\\RG", {'a', kBackspace, 'x', kEnter, kEsc, 'n'}, false, "C:\\RX", ""},
+      {"no keeps an edit in the record", "C:\\RG", {'a', kBackspace, 'x', kEnter, kEsc, 'n'}, false, "C:\\Rx", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,6 @@
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "pages/tag_values.h"
 
@@ -8,10 +10,23 @@ namespace {
 using F = BbsListField;
 constexpr auto kLayout = &BbsLayouts::bbsList;
 
-constexpr std::array<TagDef, 8> kTags = {{
+// The telnet address as a link target: "telnet://" goes before an address
+// stored without it, so a sysop may type either form, and an address can
+// never become a link of another scheme.
+Filled telnetLink(const RowInput& row, std::string& out) {
+  constexpr std::string_view kScheme = "telnet://";
+  const std::string_view address = BbsListView(row.record, row.layouts.bbsList).text(F::telnetUrl);
+  bool hasScheme = address.size() >= kScheme.size();
+  for (std::size_t i = 0; hasScheme && i < kScheme.size(); ++i) hasScheme = lowerCaseChar(address[i]) == kScheme[i];
+  if (!hasScheme) out += kScheme;
+  return filledText(appendHtml(out, address));
+}
+
+constexpr std::array<TagDef, 9> kTags = {{
     {"<!--bbsname-->", htmlField<kLayout, F::bbsName>},
     {"<!--sysopname-->", htmlField<kLayout, F::sysopName>},
     {"<!--telneturl-->", htmlField<kLayout, F::telnetUrl>},
+    {"<!--telnetlink-->", telnetLink},
     {"<!--websiteurl-->", htmlField<kLayout, F::websiteUrl>},
     {"<!--bbsphone-->", htmlField<kLayout, F::bbsPhone>},
     {"<!--bbssoftware-->", htmlField<kLayout, F::bbsSoftware>},

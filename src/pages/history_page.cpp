@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 
 #include "datetime/date_text.h"
 #include "pages/tag_values.h"
@@ -55,6 +56,10 @@ const PageKind kHistoryPage{
     "",
     "can't find history.dat!",
     kTags,
+    {"<!--maxcallers-->",
+     [](const BbsLayouts& layouts, RecordBytes record) -> std::int64_t {
+       return HistoryView(record, layouts.history).number(F::callers);
+     }},
 };
 
 }  // namespace webtally

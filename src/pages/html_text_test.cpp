@@ -117,6 +117,8 @@ TEST(AppendHtmlProperCaseTest, IsTheHtmlOfTheNameInProperCase) {
       "a b c d e f g h i j k",
       "@AZ[`az{ @a [b `c {d",  // the neighbours of the letters
       "|10ACID |11RAIN",
+      "|10ACID RAIN",
+      "|B1|14abcdefgh ijk",
       "O'BRIEN & SON",
       "\x80\x81 ZED \xE1",
       std::string(255, 'Q'),
@@ -129,6 +131,25 @@ TEST(AppendHtmlProperCaseTest, IsTheHtmlOfTheNameInProperCase) {
     const bool bar = appendHtmlProperCase(out, text);
     EXPECT_EQ(out, "kept " + encodeHtml(properCase(text)));
     EXPECT_EQ(bar, text.find('|') != std::string::npos);
+  }
+}
+
+TEST(AppendHtmlProperCaseTest, KeepsTheOpeningColourCode) {
+  struct Case {
+    std::string text;
+    std::string html;
+  };
+  const std::vector<Case> cases = {
+      {"|10ACID RAIN", "|10Acid Rain"},
+      {"|10ACID |11RAIN", "|10Acid |11rain"},
+      {"|B1|14O'BRIEN", "|B1|14O&#39;brien"},
+      {"ACID |10RAIN", "Acid |10rain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    appendHtmlProperCase(out, c.text);
+    EXPECT_EQ(out, c.html);
   }
 }
 

@@ -63,6 +63,14 @@ struct LinkedFile {
   std::int64_t (*next)(const BbsLayouts& layouts, RecordBytes record);
 };
 
+// A page-wide tag whose value is the largest of a number over the listed
+// records, 0 when none is listed (the busiest listed day, to scale a chart).
+struct ListedMaximum {
+  // Empty: the kind has none.
+  std::string_view tag;
+  std::int64_t (*value)(const BbsLayouts& layouts, RecordBytes record);
+};
+
 // Everything that makes one page kind what it is. generatePage, template
 // expansion, the row filler, the command words and the setup tool walk
 // these descriptors; nothing else knows a page kind's rules.
@@ -101,6 +109,8 @@ struct PageKind {
 
   // The row template's tags, in the order a line is filled by replacing.
   std::span<const TagDef> tags;
+  // Filled in the page template with the page-wide tags.
+  ListedMaximum listedMaximum = {};
 };
 
 // The page kinds in the order "all" builds them.

@@ -128,6 +128,29 @@ TEST(RowFillerTest, BbsListTagsAsStored) {
             "555-0100;Renegade;<font color=#0000FF>Best &quot;warez&quot;;since &#39;94\r\n");
 }
 
+TEST(RowFillerTest, TelnetLinkIsATelnetUrlWhateverWasStored) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string link;
+  };
+  const std::vector<Case> cases = {
+      {"host and port", "cave.example:2323", "telnet://cave.example:2323"},
+      {"already a telnet URL", "telnet://cave.example", "telnet://cave.example"},
+      {"the scheme in capitals", "TELNET://cave.example", "TELNET://cave.example"},
+      {"a scheme cut short", "telnet:/cave.example", "telnet://telnet:/cave.example"},
+      {"another scheme stays inside the telnet URL", "javascript:alert(1)", "telnet://javascript:alert(1)"},
+      {"markup is text", "\"><b>", "telnet://&quot;&gt;&lt;b&gt;"},
+      {"nothing stored", "", "telnet://"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Record bbs(603);
+    bbs.text(70, c.stored);
+    EXPECT_EQ(fillOnce(StatKind::bbsList, {"<!--telnetlink-->"}, bbs, 0), c.link + "\r\n");
+  }
+}
+
 Record janeCall() {
   Record call(128);
   call.u8(0, 200)
@@ -316,7 +339,8 @@ TEST(RowFillerTest, SplitLinesFillLikeReplacingTagAfterTag) {
       {StatKind::users, 512, {"username", "realname", "location", "birthdate", "age", "laston", "sex", "sexlong"}},
       {StatKind::bbsList,
        603,
-       {"bbsname", "sysopname", "telneturl", "websiteurl", "bbsphone", "bbssoftware", "bbsdesc", "bbsdesc2"}},
+       {"bbsname", "sysopname", "telneturl", "telnetlink", "websiteurl", "bbsphone", "bbssoftware", "bbsdesc",
+        "bbsdesc2"}},
       {StatKind::lastCall,
        128,
        {"bbsnode", "username", "location", "callnum", "callspeed", "logontime", "logofftime", "newuser"}},

@@ -48,33 +48,46 @@ void refuseToReplaceAnInput(const PageInput& input, const std::string& pageName)
 
 }  // namespace
 
+PageData findPageData(const PageInput& input, const PageKind& kind) {
+  PageData data{dataDirectoryOf(input, kind), {}, Listing::inOrder, input.layouts};
+  const std::string dataFile = data.directory + std::string(kind.fileName);
+  if (input.fs.fileExists(dataFile)) {
+    data.fileName = dataFile;
+    return data;
+  }
+  const std::string linkedFile = data.directory + std::string(kind.linked.fileName);
+  if (!kind.linked.fileName.empty() && kind.linked.adopt(data.layouts) && input.fs.fileExists(linkedFile)) {
+    data.fileName = linkedFile;
+    data.listing = Listing::linked;
+    return data;
+  }
+  data.layouts = input.layouts;
+  return data;
+}
+
+void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
+  if (data.listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(data.layouts, fileSize);
+}
+
 // Paths and prefixes come from the settings and the system record, so they
 // go to the console as literal pieces: a "`4" or a carriage return in one
 // is shown, not obeyed.
 void generatePage(const PageInput& input, const PageKind& kind) {
   writeColoured(input.console, std::string(kind.progressText), 0);
 
-  const std::string directory = dataDirectoryOf(input, kind);
-  // The page's own copy: which file is found may change how it is read.
-  BbsLayouts layouts = input.layouts;
-  std::string dataFile = directory + std::string(kind.fileName);
-  Listing listing = Listing::inOrder;
-  if (!input.fs.fileExists(dataFile)) {
-    const std::string linkedFile = directory + std::string(kind.linked.fileName);
-    if (!kind.linked.fileName.empty() && kind.linked.adopt(layouts) && input.fs.fileExists(linkedFile)) {
-      dataFile = linkedFile;
-      listing = Listing::linked;
-      writeColoured(input.console, ConsoleText("`7from ").literal(directory).coloured(kind.linked.readingText), 0);
-    } else {
-      const ConsoleText hint =
-          pathHint(input.fs, dataFile, "looked for ", ": check the data directories in Renegade's own configuration");
-      if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal), hint);
-      Console& problems = input.problemConsole();
-      writeColoured(problems, ConsoleText("`@can't find ").literal(directory).coloured(kind.skipText), 1);
-      writeColoured(problems, "`7  ", 0);
-      writeColoured(problems, hint, 1);
-      return;
-    }
+  PageData data = findPageData(input, kind);
+  if (data.fileName.empty()) {
+    const ConsoleText hint = pathHint(input.fs, data.directory + std::string(kind.fileName), "looked for ",
+                                      ": check the data directories in Renegade's own configuration");
+    if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal), hint);
+    Console& problems = input.problemConsole();
+    writeColoured(problems, ConsoleText("`@can't find ").literal(data.directory).coloured(kind.skipText), 1);
+    writeColoured(problems, "`7  ", 0);
+    writeColoured(problems, hint, 1);
+    return;
+  }
+  if (data.listing == Listing::linked) {
+    writeColoured(input.console, ConsoleText("`7from ").literal(data.directory).coloured(kind.linked.readingText), 0);
   }
 
   const std::string prefix = input.settings.text(kind.prefixField);
@@ -90,12 +103,13 @@ void generatePage(const PageInput& input, const PageKind& kind) {
 
   refuseToReplaceAnInput(input, pageFileName(input, prefix));
 
-  auto data = input.fs.openRead(dataFile);
-  if (listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(layouts, data->size());
-  const PageInput fitted{input.console,         input.fs,           input.settings, input.system, layouts, input.today,
+  auto file = input.fs.openRead(data.fileName);
+  fitPageData(kind, data, file->size());
+  const PageInput fitted{input.console,         input.fs,           input.settings,
+                         input.system,          data.layouts,       input.today,
                          input.zoneOffsetHours, input.templatePath, input.problems};
-  RecordStream records(*data, kind.recordSize(layouts), dataFile);
-  expandTemplate(fitted, kind, prefix, records, listing);
+  RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
+  expandTemplate(fitted, kind, prefix, records, data.listing);
   writeColoured(input.console, "`0done.", 1);
 }
 

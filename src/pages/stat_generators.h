@@ -1,9 +1,34 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "bbsdata/bbs_layouts.h"
+#include "pages/listed_records.h"
 #include "pages/page_input.h"
 #include "pages/page_kind.h"
 
 namespace webtally {
+
+// The file a page's records are read from, and how.
+struct PageData {
+  // The directory of the kind's data file, as the system record names it.
+  std::string directory;
+  // The kind's data file, or where it is missing the kind's linked file
+  // (where the board's version has one); empty when neither is there.
+  std::string fileName;
+  Listing listing = Listing::inOrder;
+  // The layouts the file is read with: the run's, with the linked file's
+  // records in place of the data file's where it is the linked file.
+  BbsLayouts layouts;
+};
+
+// Which file a page of `kind` reads, as generatePage chooses it.
+PageData findPageData(const PageInput& input, const PageKind& kind);
+
+// Fits data.layouts to the found file's size, where the kind tells record
+// layouts apart by size (BBSLIST.DAT's wide records).
+void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize);
 
 // Builds one page: reports progress, checks that the data file and both
 // templates exist, and expands the template. A missing data file is

@@ -288,6 +288,48 @@ TEST_F(TemplateExpansionTest, WhichRecordsAreListed) {
   }
 }
 
+TEST_F(TemplateExpansionTest, MaxCallersIsTheBusiestListedDay) {
+  struct Case {
+    const char* name;
+    std::uint16_t dailyStats;
+    std::vector<std::int32_t> callers;
+    std::string maxCallers;
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases = {
+      {"no days in the file", 10, {}, "0", {}},
+      {"a window of no days", 0, {5, 9}, "0", {}},
+      {"the busiest day is not the last", 10, {2, 9, 4}, "9", {"2", "9", "4"}},
+      {"a busier day before the window does not count", 3, {500, 5, 7, 3}, "7", {"5", "7", "3"}},
+      {"a listed day of no callers", 1, {40, 0}, "0", {"0"}},
+      {"the largest count a day can hold", 2, {1, 0x7FFFFFFF}, "2147483647", {"1", "2147483647"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setLengths(1, c.dailyStats);
+    const std::string row = "<!--callers-->";
+    // Before and after the list: the pass that finds the value leaves the
+    // listing whole.
+    templates("<!--maxcallers-->|<!--liststats-->|<!--maxcallers-->", &row);
+    std::vector<Record> records;
+    for (const std::int32_t n : c.callers) records.push_back(day(n));
+    std::string rows;
+    for (const auto& text : c.listed) rows += text + "\r\n";
+    EXPECT_EQ(expand(StatKind::history, 65, records),
+              kHeader + c.maxCallers + "|" + rows + "|" + c.maxCallers + "\r\n");
+  }
+}
+
+TEST_F(TemplateExpansionTest, MaxCallersIsFilledOnlyInTheHistoryPageTemplate) {
+  const std::string row = "<!--callers--> <!--maxcallers-->";
+  templates("<!--liststats-->", &row);
+  EXPECT_EQ(expand(StatKind::history, 65, {day(3)}), kHeader + "3 <!--maxcallers-->\r\n\r\n");
+
+  const std::string userRow = "<!--username-->";
+  templates("<!--maxcallers--><!--liststats-->", &userRow);
+  EXPECT_EQ(expand(StatKind::users, 512, {user("SYSOP"), user("ANN")}), kHeader + "<!--maxcallers-->Ann\r\n\r\n");
+}
+
 TEST_F(TemplateExpansionTest, RowTemplateIsReadOncePerPage) {
   const std::string row = "<!--username-->";
   templates("<!--liststats-->\r\n<!--liststats-->", &row);

@@ -110,21 +110,21 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
   };
   const std::vector<Case> cases = {
       {"leave at once and save", [](ScriptedKeyboard& k) { k.code(kEsc).code(kEnter); }, [](TestRecord&) {}},
-      {"a prefix typed in lower case is stored in capitals",
+      {"a prefix typed in lower case is stored in lower case",
        [](ScriptedKeyboard& k) {
          k.type("d").code(kBackspace).code(kBackspace).code(kBackspace).code(kBackspace).code(kBackspace);
          k.type("web").code(kEnter).code(kEsc).type("y");
        },
-       [](TestRecord& r) { r.text(367, "WEB"); }},
+       [](TestRecord& r) { r.text(367, "web"); }},
       {"a path is edited in place and gets its backslash",
        [](ScriptedKeyboard& k) { k.code(kEnter).type("\\bbs").code(kEnter).code(kEsc).code(kEnter); },
-       [](TestRecord& r) { r.text(0, "C:\\RG\\BBS\\"); }},
+       [](TestRecord& r) { r.text(0, "C:\\RG\\bbs\\"); }},
       {"the lightbar picks the item Enter edits",
        [](ScriptedKeyboard& k) {
          k.extended(scan_code::down).extended(scan_code::down).code(kEnter).type("t").code(kEnter);
          k.code(kEsc).code(kEnter);
        },
-       [](TestRecord& r) { r.text(242, "T\\"); }},
+       [](TestRecord& r) { r.text(242, "t\\"); }},
       {"a number in range is taken",
        [](ScriptedKeyboard& k) {
          k.type("g").code(kBackspace).code(kBackspace).type("100").code(kEnter);
@@ -141,7 +141,7 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
        [](ScriptedKeyboard& k) { k.type("e").type("XX").code(kEsc).code(kEsc).code(kEnter); }, [](TestRecord&) {}},
       {"letters that are no item do nothing",
        [](ScriptedKeyboard& k) { k.type("kz").code(kEnter).type("q").code(kEnter).code(kEsc).code(kEnter); },
-       [](TestRecord& r) { r.text(0, "C:\\RGQ\\"); }},
+       [](TestRecord& r) { r.text(0, "C:\\RGq\\"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

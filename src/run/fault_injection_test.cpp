@@ -181,7 +181,7 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAnAllRunLeavesOldOrCompleteNewPa
 }
 
 TEST(FaultInjectionTest, EveryFailingOperationOfAConfigRunKeepsTheOldSettingsFile) {
-  // The editor changes the user prefix to WEB and saves.
+  // The editor changes the user prefix to web and saves.
   auto script = [](ScriptedKeyboard& keys) {
     keys.type("d");
     for (int i = 0; i < 5; ++i) keys.code(8);  // Backspace
@@ -189,7 +189,7 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAConfigRunKeepsTheOldSettingsFil
   };
   const std::string oldSettings = settingsFile();
   // The bytes after the text stay.
-  const std::string newSettings = TestRecord::from(oldSettings).text(367, "WEB").bytes();
+  const std::string newSettings = TestRecord::from(oldSettings).text(367, "web").bytes();
 
   Bbs reference;
   const std::vector<std::string> files = reference.fs.filePaths();

@@ -15,6 +15,7 @@
 #include "datetime/time_zone.h"
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
+#include "run/check_command.h"
 #include "run/config_command.h"
 #include "run/run_context.h"
 
@@ -52,6 +53,15 @@ void loadSystemRecord(RunContext& ctx) {
   ctx.layouts = layouts;
   ctx.system = SystemRecord(layouts->system);
   readFirstRecord(*file, name, ctx.system.bytes());
+}
+
+// One line before the editor opens without RENEGADE.DAT: the directory it
+// names is the setting to mend first.
+void warnOfMissingSystemFile(RunContext& ctx) {
+  const std::string name = ctx.settings.renegadePath() + "RENEGADE.DAT";
+  ConsoleText warning("`$warning: can't find ");
+  warning.literal(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
+  writeColoured(ctx.console, warning, 1);
 }
 
 // The page kind whose word is `upperCaseWord`, or nullptr.
@@ -113,7 +123,7 @@ void answerWordsThatNeedNoFile(const std::vector<std::string>& args, Services se
     writeUsage(services.console);
     throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
   }
-  if (word == "ALL" || word == "CONFIG" || word == "FUCK" || pageKindOfWord(word) != nullptr) return;
+  if (word == "ALL" || word == "CONFIG" || word == "CHECK" || word == "FUCK" || pageKindOfWord(word) != nullptr) return;
   // A usage error: the usage text goes with the problems, and the status
   // is the one shells and cron take for a wrong command line.
   writeUsage(services.problemConsole());
@@ -140,10 +150,16 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
   answerWordsThatNeedNoFile(args, services);
   RunContext ctx{services, loadSettings(services.fs), {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
+  const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
+  if (commandWord == "CHECK") runCheckCommand(ctx);
+  // The editor needs nothing from RENEGADE.DAT, and is where a wrong
+  // directory of it is put right.
+  if (commandWord == "CONFIG" && !ctx.fs.fileExists(ctx.settings.systemFileName())) {
+    warnOfMissingSystemFile(ctx);
+    runConfigCommand(ctx);
+  }
   loadSystemRecord(ctx);
 
-  const std::string commandWord = upperCase(args.front());
-  // Words that work on the settings but need no output directory.
   if (commandWord == "CONFIG") runConfigCommand(ctx);
   if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
   if (commandWord == "FUCK") {

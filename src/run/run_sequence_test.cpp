@@ -125,6 +125,43 @@ TEST_F(RunSequenceTest, ConfigRunsTheEditorInAnyLetterCase) {
   EXPECT_EQ(fullScreen.closed, 3);
 }
 
+TEST_F(RunSequenceTest, ConfigWithoutTheSystemRecordWarnsAndOpensTheEditor) {
+  struct Case {
+    const char* name;
+    std::string renegadePath;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string shownPath;
+  };
+  const std::vector<Case> cases = {
+      {"a relative directory", "NOWHERE\\", {}, "NOWHERE/RENEGADE.DAT"},
+      {"a mapped drive", "C:\\RG\\", {{"WEBTALLY_DRIVE_C", "/dos"}}, "/dos/RG/RENEGADE.DAT"},
+      // A letter with no host directory has no path here to show.
+      {"an unmapped drive", "Q:\\RG\\", {}, "Q:\\RG\\RENEGADE.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEnvironment caseEnv;
+    for (const auto& [name, value] : c.env) caseEnv.set(name, value);
+    MemoryFileSystem fresh{caseEnv, "/bbs"};
+    fresh.addFile("webtally.cfg", TestRecord(522).text(0, c.renegadePath).text(121, "WWW\\").bytes());
+    FakeFullScreen editor;
+    // Setting A put right, then saved.
+    editor.keys.type("a").code(25).type("RG").code(13).code(27).code('y');
+    TextConsole out;
+    int status = -1;
+    try {
+      runWebtally({"config"}, Services{out, fresh, caseEnv, clock, editor});
+    } catch (const ProcessExit& e) {
+      status = reportExit(out, e);
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.text, kBanner + "warning: can't find " + c.shownPath + " (setting A)\nsettings saved. \n ");
+    EXPECT_EQ(editor.opened, 1);
+    ASSERT_TRUE(fresh.contents("/bbs/webtally.cfg"));
+    EXPECT_EQ(fresh.contents("/bbs/webtally.cfg")->substr(0, 4), std::string("\x03RG\\"));
+  }
+}
+
 TEST_F(RunSequenceTest, ExitStatusOfTheWholeRun) {
   fs.addFile("DATA/USERS.DAT", std::string(1024, '\0'));
   // The banner takes three flushes, so a console failing from the fourth
@@ -378,9 +415,13 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
        "stats output directory doesn't exist! \n  "},
       {"easter egg needs the output directory", {"/bbs/WWW"}, {"fuck"}, "stats output directory doesn't exist! \n  "},
       {"editor does not need the output directory", {"/bbs/WWW"}, {"config"}, "no terminal here! \n\n"},
-      {"system record before the output directory",
+      {"editor does not need the system record",
        {"/bbs/WWW", "/bbs/RG/RENEGADE.DAT"},
        {"config"},
+       "warning: can't find RG/RENEGADE.DAT (setting A)\nno terminal here! \n\n"},
+      {"system record before the output directory",
+       {"/bbs/WWW", "/bbs/RG/RENEGADE.DAT"},
+       {"users"},
        "can't find RG\\RENEGADE.DAT! \n  "},
       {"settings first of all",
        {"/bbs/webtally.cfg", "/bbs/RG/RENEGADE.DAT"},

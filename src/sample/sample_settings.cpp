@@ -8,7 +8,7 @@ SettingsRecord startingSettings() {
   SettingsRecord s;
   for (const PageKind* kind : pageKinds()) s.setText(kind->prefixField, kind->defaultPrefix);
   s.setNumber(SettingsField::lastCallersLength, 10);
-  s.setNumber(SettingsField::dailyStatsLength, 10);
+  s.setNumber(SettingsField::dailyStatsLength, 30);
   return s;
 }
 
@@ -17,7 +17,6 @@ SettingsRecord sampleSettings() {
   s.setText(SettingsField::renegadePath, "BBS\\");
   s.setText(SettingsField::outputPath, "WWW\\");
   s.setText(SettingsField::templatePath, "TEMPLATES\\");
-  s.setNumber(SettingsField::dailyStatsLength, 30);
   return s;
 }
 

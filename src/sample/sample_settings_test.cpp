@@ -18,7 +18,7 @@ std::string bytesOf(const SettingsRecord& s) { return std::string(s.bytes().begi
 TEST(SampleSettingsTest, FilesAreExactlyTheirValuesAndZeros) {
   std::string starting(522, '\0');
   starting[363] = 10;
-  starting[365] = 10;
+  starting[365] = 30;
   putText(starting, 367, "USERS");
   putText(starting, 398, "BBSLIST");
   putText(starting, 429, "LASTCALL");
@@ -28,7 +28,6 @@ TEST(SampleSettingsTest, FilesAreExactlyTheirValuesAndZeros) {
   putText(sample, 0, "BBS\\");
   putText(sample, 121, "WWW\\");
   putText(sample, 242, "TEMPLATES\\");
-  sample[365] = 30;
 
   struct Case {
     const char* name;

@@ -148,6 +148,16 @@ SampleSizes defaultSampleSizes() {
   return {handcraftedUserCount(), handcraftedCallCount(), 60, handcraftedBbsCount(), 4};
 }
 
+std::vector<std::string> sampleFilesPresent(FileSystem& fs, const std::string& dir) {
+  std::vector<std::string> present;
+  if (const std::string settings = joined(dir, kSettingsFileName); fs.fileExists(settings)) present.push_back(settings);
+  const std::string templates = joined(dir, "TEMPLATES");
+  for (const EmbeddedFile& file : sampleTemplates()) {
+    if (const std::string name = joined(templates, file.name); fs.fileExists(name)) present.push_back(name);
+  }
+  return present;
+}
+
 void writeSampleBbs(FileSystem& fs, const std::string& dir, const SampleMoment& m, const SampleSizes& sizes,
                     const SettingsRecord& settings, const SampleLayout& layout) {
   const BbsLayouts& layouts = *layout.layouts;

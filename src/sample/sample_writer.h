@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bbsdata/settings_record.h"
 #include "platform/file_system.h"
@@ -37,6 +38,10 @@ class SampleError : public std::runtime_error {
 // included; each file replaces its old self only once it is complete.
 // Record files are written in large blocks, never held whole in memory.
 // Throws SampleError.
+// Of the sample's files in `dir`, the ones a sysop may have made their own
+// and that are there already: webtally.cfg and the templates.
+std::vector<std::string> sampleFilesPresent(FileSystem& fs, const std::string& dir);
+
 void writeSampleBbs(FileSystem& fs, const std::string& dir, const SampleMoment& moment, const SampleSizes& sizes,
                     const SettingsRecord& settings = sampleSettings(),
                     const SampleLayout& layout = defaultSampleLayout());

@@ -24,6 +24,40 @@ std::string copyName(std::string_view sampleName, const SettingsRecord& settings
   return std::string(sampleName);
 }
 
+// The sample templates link to each other's pages under the default
+// prefixes (href="USERS.htm"); each link is pointed at the page its kind
+// is given, in one pass so that a prefix that is another kind's default is
+// not taken for that kind's link.
+std::string relinked(std::string_view text, const SettingsRecord& settings) {
+  constexpr std::string_view kOpen = "href=\"";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
+    const std::size_t target = at + kOpen.size();
+    for (const PageKind* kind : pageKinds()) {
+      const std::string link = std::string(kind->defaultPrefix) + ".htm\"";
+      if (text.substr(target, link.size()) != link) continue;
+      out.append(text, from, target - from);
+      out += settings.text(kind->prefixField) + ".htm\"";
+      from = target + link.size();
+      break;
+    }
+  }
+  out.append(text, from);
+  return out;
+}
+
+// The output directory is made as the template directory is, so that the
+// first run finds it; only its last level, since a missing parent is more
+// likely a typing mistake than a wish.
+void makeOutputDirectory(FileSystem& fs, const SettingsRecord& settings, std::ostream& log) {
+  const std::string dir = settings.outputPath();
+  if (fs.directoryExists(dir)) return;
+  fs.createDirectory(dir);
+  log << "made directory " << dir << '\n';
+}
+
 void copyTemplates(FileSystem& fs, const SettingsRecord& settings, bool force, std::ostream& log) {
   const std::string dir = settings.templatePath();
   if (!fs.directoryExists(dir)) {
@@ -38,7 +72,7 @@ void copyTemplates(FileSystem& fs, const SettingsRecord& settings, bool force, s
       continue;
     }
     auto out = fs.createReplacing(name, LinkHandling::replaceLink);
-    out->write(file.bytes);
+    out->write(relinked(file.bytes, settings));
     out->commit();
     log << "copied " << name << '\n';
   }
@@ -60,6 +94,7 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
   std::optional<LayoutChoice> boardFiles;
   if (fs.fileExists(systemFile)) boardFiles = layoutsBySize(fs.openRead(systemFile)->size());
 
+  makeOutputDirectory(fs, settings, log);
   if (request.copyTemplates) copyTemplates(fs, settings, request.force, log);
   saveSettings(fs, settings);
   log << "wrote " << kSettingsFileName << '\n';
@@ -68,9 +103,6 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
     log << "Board files: " << boardFiles->reason << ".\n";
   } else {
     log << "note: there is no RENEGADE.DAT in " << settings.renegadePath() << " (yet)\n";
-  }
-  if (!fs.directoryExists(settings.outputPath())) {
-    log << "note: the output directory " << settings.outputPath() << " does not exist (yet)\n";
   }
   if (!request.copyTemplates && !fs.directoryExists(settings.templatePath())) {
     log << "note: the template directory " << settings.templatePath()

@@ -15,9 +15,11 @@ class SetupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes webtally.cfg in the current directory from `request`; first, when
-// asked, copies the sample templates into the template directory (made
-// when missing), each named after the prefix of its page. An existing webtally.cfg, and existing templates, are
+// Writes webtally.cfg in the current directory from `request`; first makes
+// the output directory when it is missing (its parent must be there) and,
+// when asked, copies the sample templates into the template directory
+// (made when missing), each named after the prefix of its page and with
+// the links between the pages pointed at the pages' prefixes. An existing webtally.cfg, and existing templates, are
 // kept unless `request.force`; a kept webtally.cfg is a SetupError before
 // anything is written. One line per step goes to `log`, then which
 // Renegade's files the board has, as RENEGADE.DAT's size tells, and notes

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "pages/page_kind.h"
 #include "sample/sample_templates.h"
 #include "support/fake_environment.h"
 #include "support/memory_file_system.h"
@@ -63,14 +64,62 @@ TEST(SettingsSetupTest, WritesTheSettingsFileAndCopiesTheTemplates) {
   EXPECT_EQ(f.fs.contents("/bbs/webtally.cfg"), SetupFixture::expectedSettings());
   std::string expectedLog = "made directory C:\\TPL\\\n";
   // Each copy is named after its page's prefix, here the first letter of
-  // the sample's name: USERS.hta becomes U.hta, HISTORY.htt H.htt.
+  // the sample's name: USERS.hta becomes U.hta, HISTORY.htt H.htt; and its
+  // links to the pages go to U.htm, H.htm ...
   for (const EmbeddedFile& file : sampleTemplates()) {
     const std::string name = std::string(1, file.name[0]) + std::string(file.name.substr(file.name.find('.')));
-    EXPECT_EQ(f.fs.contents("/bbs/TPL/" + name), std::string(file.bytes)) << file.name;
+    std::string expected(file.bytes);
+    for (const char* page : {"USERS", "BBSLIST", "LASTCALL", "NODELIST", "HISTORY"}) {
+      const std::string from = "href=\"" + std::string(page) + ".htm\"";
+      const std::string to = "href=\"" + std::string(1, page[0]) + ".htm\"";
+      for (std::size_t at = expected.find(from); at != std::string::npos; at = expected.find(from, at)) {
+        expected.replace(at, from.size(), to);
+      }
+    }
+    EXPECT_EQ(f.fs.contents("/bbs/TPL/" + name), expected) << file.name;
     expectedLog += "copied C:\\TPL\\" + name + "\n";
   }
   EXPECT_EQ(f.log.str(), expectedLog + "wrote webtally.cfg\nBoard files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n");
   EXPECT_EQ(f.fs.filePaths().size(), 2 + sampleTemplates().size());  // no temporary file left
+}
+
+// The links between the copied pages, which the sample templates write
+// under the default prefixes.
+TEST(SettingsSetupTest, CopiedTemplatesLinkToThePagesUnderTheirPrefixes) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<SettingsField, std::string>> prefixes;
+    // The links of USERS.hta's copy, in the order the sample has them.
+    std::vector<std::string> links;
+  };
+  const std::vector<Case> cases = {
+      {"the defaults", {}, {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
+      {"lower case",
+       {{SettingsField::userPrefix, "users"}},
+       {"users.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
+      // Each link is changed once: USERS.htm is not turned into BBSLIST.htm
+      // and then back.
+      {"two prefixes swapped",
+       {{SettingsField::userPrefix, "BBSLIST"}, {SettingsField::bbsListPrefix, "USERS"}},
+       {"BBSLIST.htm", "USERS.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupFixture f;
+    for (const PageKind* kind : pageKinds()) f.request.settings.setText(kind->prefixField, kind->defaultPrefix);
+    for (const auto& [field, prefix] : c.prefixes) f.request.settings.setText(field, prefix);
+    f.request.copyTemplates = true;
+    writeSetupSettings(f.fs, f.request, f.log);
+    const std::string copy =
+        f.fs.contents("/bbs/TPL/" + f.request.settings.text(SettingsField::userPrefix) + ".hta").value_or("<missing>");
+    std::vector<std::string> links;
+    for (std::size_t at = copy.find("href=\""); at != std::string::npos; at = copy.find("href=\"", at + 1)) {
+      const std::size_t start = at + 6;
+      const std::string link = copy.substr(start, copy.find('"', start) - start);
+      if (link.ends_with(".htm")) links.push_back(link);
+    }
+    EXPECT_EQ(links, c.links);
+  }
 }
 
 TEST(SettingsSetupTest, KeepsWhatIsThereUnlessForced) {
@@ -111,10 +160,25 @@ TEST(SettingsSetupTest, NotesDirectoriesWebtallyWillNotFind) {
   f.request.settings.setText(SettingsField::outputPath, "OUT\\");
   writeSetupSettings(f.fs, f.request, f.log);
   EXPECT_EQ(f.log.str(),
+            "made directory OUT\\\n"
             "wrote webtally.cfg\n"
             "note: there is no RENEGADE.DAT in C:\\NOPE\\ (yet)\n"
-            "note: the output directory OUT\\ does not exist (yet)\n"
             "note: the template directory C:\\TPL\\ does not exist (yet); --copy-templates makes it\n");
+  EXPECT_TRUE(f.fs.directoryExists("/bbs/OUT"));
+}
+
+TEST(SettingsSetupTest, AnOutputDirectoryIsMadeOnlyInOneThatIsThere) {
+  SetupFixture f;
+  f.request.settings.setText(SettingsField::outputPath, "NOPE\\OUT\\");
+  f.request.copyTemplates = true;
+  try {
+    writeSetupSettings(f.fs, f.request, f.log);
+    ADD_FAILURE() << "no refusal";
+  } catch (const ProcessExit&) {
+  }
+  EXPECT_EQ(f.fs.contents("/bbs/webtally.cfg"), std::nullopt);
+  EXPECT_FALSE(f.fs.directoryExists("/bbs/TPL"));
+  EXPECT_EQ(f.log.str(), "");
 }
 
 // After the settings, which Renegade's files webtally will read, as the

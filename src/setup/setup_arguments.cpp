@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "bbsdata/settings_record.h"
 #include "pages/page_kind.h"
 #include "sample/sample_settings.h"
 #include "sample/sample_writer.h"
@@ -54,16 +55,17 @@ std::chrono::sys_days parseDate(std::string_view value) {
   return std::chrono::sys_days{date};
 }
 
-// A directory as webtally.cfg keeps it: ending in a backslash, as the
-// settings editor leaves it.
+// A directory as webtally.cfg keeps it: ending as the settings editor
+// leaves it. A longer one than the file holds is refused rather than cut,
+// since a cut one names another directory.
 std::string directoryValue(std::string_view option, std::string_view value) {
   if (value.empty()) throw UsageError(std::string(option) + " wants a directory, not an empty text");
-  if (value.size() > kMaxDirectoryLength) {
+  std::string dir = withDirectoryEnd(value);
+  if (dir.size() > kMaxDirectoryLength) {
     throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxDirectoryLength) +
-                     " characters, and '" + std::string(value) + "' has " + std::to_string(value.size()));
+                     " characters, its closing / or \\ included, and '" + std::string(value) + "' makes " +
+                     std::to_string(dir.size()));
   }
-  std::string dir(value);
-  if (dir.back() != '\\') dir += '\\';
   return dir;
 }
 
@@ -170,6 +172,7 @@ SetupRequest parseSample(const std::vector<std::string>& args) {
   reader.value("--nodes", count(request.sizes.nodes));
   reader.value("--shown-callers", shown(SettingsField::lastCallersLength));
   reader.value("--shown-days", shown(SettingsField::dailyStatsLength));
+  reader.flag("--force", [&] { request.force = true; });
   bool help = false;
   const std::vector<std::string> words = reader.read(args, 1, help);
   if (help) return HelpRequest{HelpRequest::Topic::sample};
@@ -271,7 +274,8 @@ std::string setupUsage(HelpRequest::Topic topic) {
       }
       out << "  --shown-callers N   last callers listed on their page (default " << sample.lastCallersLength() << ")\n"
           << "  --shown-days N      days listed on the history page (default " << sample.dailyStatsLength() << ")\n"
-          << "  --help              show this text\n"
+          << "  --force             replace an existing webtally.cfg and templates\n"
+             "  --help              show this text\n"
              "\n"
              "A count may be 0 to "
           << kMaxCount
@@ -286,14 +290,15 @@ std::string setupUsage(HelpRequest::Topic topic) {
              "Writes webtally.cfg in the current directory, where webtally reads it.\n"
              "Directories are written as webtally reads them: DOS-style (C:\\RG\\ with\n"
              "C: mapped by WEBTALLY_DRIVE_C) or host paths, absolute or relative to\n"
-             "the directory webtally runs in; a backslash is added at the end.\n"
+             "the directory webtally runs in. One ending in neither / nor \\ gets\n"
+             "a / when it holds a / and no \\, else a \\.\n"
              "\n"
              "  --renegade DIR         where RENEGADE.DAT is\n"
              "  --output DIR           where the pages go\n"
              "  --templates DIR        where the page templates are\n";
       for (const PageKind* kind : pageKinds()) out << prefixHelpLine(*kind);
       out << "  --shown-callers N      last callers listed, 1 to 100 (default 10)\n"
-             "  --shown-days N         days of history listed, 1 to 100 (default 10)\n"
+             "  --shown-days N         days of history listed, 1 to 100 (default 30)\n"
              "  --copy-templates       copy the sample templates into the template\n"
              "                         directory, making it if needed\n"
              "  --force                replace an existing webtally.cfg (and, with\n"
@@ -302,8 +307,10 @@ std::string setupUsage(HelpRequest::Topic topic) {
              "\n"
              "A page PREFIX is built from the templates PREFIX.hta and PREFIX.htt\n"
              "into PREFIX.htm. Directories take at most "
-          << kMaxDirectoryLength << " characters and prefixes\n"
-          << kMaxPrefixLength << ", as in webtally's settings editor (webtally config).\n";
+          << kMaxDirectoryLength << " characters, the closing / or \\\n"
+          << "included; the settings editor (webtally config) shows " << kEditorDirectoryWidth
+          << " of them. Prefixes take\n"
+          << "at most " << kMaxPrefixLength << ", as in the settings editor.\n";
       break;
   }
   return out.str();

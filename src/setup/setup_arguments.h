@@ -28,6 +28,7 @@ struct SampleRequest {
   SettingsRecord settings;  // the sample's webtally.cfg
   std::string dir;
   const SampleLayout* layout;  // whose files the sample has
+  bool force = false;          // replace an existing webtally.cfg and templates
 };
 
 // A new webtally.cfg; its directories already end in a backslash, and
@@ -47,9 +48,11 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The longest texts the settings editor lets a sysop type: a directory of
-// 50 characters (a backslash may come on top), a prefix of 8.
-inline constexpr std::size_t kMaxDirectoryLength = 50;
+// The longest directory webtally.cfg holds, its closing "/" or "\\"
+// included; the settings editor shows the first kEditorDirectoryWidth
+// characters of one. A prefix is at most what the editor lets a sysop type.
+inline constexpr std::size_t kMaxDirectoryLength = 120;
+inline constexpr std::size_t kEditorDirectoryWidth = 50;
 inline constexpr std::size_t kMaxPrefixLength = 8;
 
 // Reads the arguments (without the program name). Throws UsageError.

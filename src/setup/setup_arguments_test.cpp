@@ -13,13 +13,13 @@ SettingsRequest settingsFrom(std::vector<std::string> args) {
   return std::get<SettingsRequest>(parseSetupArguments(args));
 }
 
-TEST(SetupArgumentsTest, SettingsTakeDefaultsAndEndDirectoriesInABackslash) {
+TEST(SetupArgumentsTest, SettingsTakeDefaultsAndEndDirectoriesAsTheEditorDoes) {
   const SettingsRequest r = settingsFrom({"--renegade", "C:\\RG", "--output=/srv/www", "--templates", "TPL\\"});
   EXPECT_EQ(r.settings.renegadePath(), "C:\\RG\\");
-  EXPECT_EQ(r.settings.outputPath(), "/srv/www\\");
+  EXPECT_EQ(r.settings.outputPath(), "/srv/www/");
   EXPECT_EQ(r.settings.templatePath(), "TPL\\");  // already ends in one
   EXPECT_EQ(r.settings.lastCallersLength(), 10);
-  EXPECT_EQ(r.settings.dailyStatsLength(), 10);
+  EXPECT_EQ(r.settings.dailyStatsLength(), 30);
   EXPECT_EQ(r.settings.text(SettingsField::userPrefix), "USERS");
   EXPECT_EQ(r.settings.text(SettingsField::bbsListPrefix), "BBSLIST");
   EXPECT_EQ(r.settings.text(SettingsField::lastCallersPrefix), "LASTCALL");
@@ -202,9 +202,12 @@ TEST(SetupArgumentsTest, HelpForEachTopic) {
 }
 
 TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
-  const std::string longest(kMaxDirectoryLength, 'D');
+  // The file's 120 characters, the added backslash among them.
+  const std::string longest(kMaxDirectoryLength - 1, 'D');
   EXPECT_EQ(settingsFrom({"--renegade", longest, "--output", "o", "--templates", "t"}).settings.renegadePath(),
             longest + "\\");
+  EXPECT_EQ(settingsFrom({"--renegade", longest + "/", "--output", "o", "--templates", "t"}).settings.renegadePath(),
+            longest + "/");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -220,7 +223,7 @@ TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
       {{"sample", "--today", "2038-01-01", "x"}, "--today wants a date YYYY-MM-DD from 1971 to 2037, not '2038-01-01'"},
       {{"sample", "--today", "2026-02-30", "x"}, "--today wants a date YYYY-MM-DD from 1971 to 2037, not '2026-02-30'"},
       {{"sample", "x", "--days"}, "--days needs a value"},
-      {{"sample", "--force", "x"}, "unknown option '--force' (see --help)"},
+      {{"sample", "--copy-templates", "x"}, "unknown option '--copy-templates' (see --help)"},
       {{"sample", "--layout", "1.40", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not '1.40'"},
       {{"sample", "--layout=Y2K", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not 'Y2K'"},
       {{"settings", "--output", "o", "--templates", "t"},
@@ -229,7 +232,9 @@ TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
       {{"settings", "--renegade", "", "--output", "o", "--templates", "t"},
        "--renegade wants a directory, not an empty text"},
       {{"settings", "--renegade", longest + "X", "--output", "o", "--templates", "t"},
-       "--renegade takes at most 50 characters, and '" + longest + "X' has 51"},
+       "--renegade takes at most 120 characters, its closing / or \\ included, and '" + longest + "X' makes 121"},
+      {{"settings", "--renegade", longest + "X/", "--output", "o", "--templates", "t"},
+       "--renegade takes at most 120 characters, its closing / or \\ included, and '" + longest + "X/' makes 121"},
       {{"settings", "--user-prefix", "TOOLONGXX", "--renegade", "r", "--output", "o", "--templates", "t"},
        "--user-prefix takes at most 8 characters, and 'TOOLONGXX' has 9"},
       {{"settings", "--renegade", "r", "--output", "o", "--templates", "t", "--shown-callers", "101"},

@@ -19,6 +19,12 @@ namespace webtally {
 namespace {
 
 int writeSample(FileSystem& fs, const Clock& clock, const SampleRequest& request) {
+  // A sysop may have made the sample's settings and templates their own
+  // while trying it.
+  if (const std::vector<std::string> present = sampleFilesPresent(fs, request.dir);
+      !request.force && !present.empty()) {
+    throw SetupError(present.front() + " is there already; --force replaces it");
+  }
   const SampleMoment moment = request.today ? fixedMoment(*request.today) : currentMoment(clock);
   writeSampleBbs(fs, request.dir, moment, request.sizes, request.settings, *request.layout);
   std::cout << "Sample BBS written to " << request.dir << '\n' << "Try it: cd " << request.dir << " && webtally all\n";

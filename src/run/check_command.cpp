@@ -1,0 +1,301 @@
+#include "run/check_command.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/dos_line_reader.h"
+#include "base/process_exit.h"
+#include "base/text_utils.h"
+#include "bbsdata/record_stream.h"
+#include "console/colour_writer.h"
+#include "pages/listed_records.h"
+#include "pages/page_input.h"
+#include "pages/page_kind.h"
+#include "pages/stat_generators.h"
+#include "pages/template_expansion.h"
+
+namespace webtally {
+namespace {
+
+// Whether `inner`, the text between "<!--" and "-->", makes the comment
+// look like a tag. A comment with a space in it ("<!-- menu -->") is an
+// ordinary HTML comment and left alone; one without ("<!--usrname-->") is
+// what a mistyped tag looks like, and a template with one would show it
+// unfilled, in silence.
+bool tagLike(std::string_view inner) {
+  if (inner.empty()) return false;
+  for (char c : inner) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '<' || c == '>') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The tag-like comments of `line`, from each "<!--" to the next "-->".
+std::vector<std::string> tagsOfLine(const std::string& line) {
+  std::vector<std::string> tags;
+  for (std::size_t at = line.find("<!--"); at != std::string::npos; at = line.find("<!--", at + 4)) {
+    const std::size_t end = line.find("-->", at + 4);
+    if (end == std::string::npos) break;
+    if (tagLike(std::string_view(line).substr(at + 4, end - at - 4))) tags.push_back(line.substr(at, end + 3 - at));
+  }
+  return tags;
+}
+
+// "1 record", "2 records".
+std::string counted(std::int64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+bool holds(const std::vector<std::string_view>& tags, std::string_view tag) {
+  for (std::string_view known : tags) {
+    if (known == tag) return true;
+  }
+  return false;
+}
+
+std::vector<std::string_view> rowTagsOf(const PageKind& kind) {
+  std::vector<std::string_view> tags;
+  for (const TagDef& def : kind.tags) tags.push_back(def.tag);
+  return tags;
+}
+
+class Check {
+ public:
+  explicit Check(RunContext& ctx) : ctx_(ctx) {}
+
+  int run() {
+    showSettings();
+    const bool systemRead = readSystemRecord();
+    const PageInput input{ctx_.console, ctx_.fs, ctx_.settings,           ctx_.system, *ctx_.layouts,
+                          {},           0,       ctx_.workingTemplatePath};
+    for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
+    checkOutputDirectory(input);
+    if (problems_ == 0) {
+      writeColoured(ctx_.console, "`0every page would be built.`7", 1);
+      return 0;
+    }
+    writeColoured(ctx_.console, "`@" + counted(problems_, "problem") + " found.`7", 1);
+    return 1;
+  }
+
+ private:
+  // `text` and then where `name` is on this machine.
+  ConsoleText where(ConsoleText text, const std::string& name) {
+    if (const std::optional<std::string> path = ctx_.fs.hostPath(name)) return text.literal(*path);
+    const std::string drive = name.size() >= 2 && name[1] == ':' ? upperCase(name.substr(0, 1)) : "?";
+    return text.coloured("(drive " + drive + ": is not mapped: set WEBTALLY_DRIVE_" + drive + ")");
+  }
+
+  void show(const ConsoleText& text) { writeColoured(ctx_.console, text, 1); }
+
+  void problem(const ConsoleText& text) {
+    ++problems_;
+    ConsoleText line("`@  problem: ");
+    for (const ConsoleText::Piece& piece : text.pieces()) {
+      if (piece.literal) {
+        line.literal(piece.text);
+      } else {
+        line.coloured(piece.text);
+      }
+    }
+    show(line.coloured("`7"));
+  }
+
+  // A directory setting: as written, where it is, and whether it is there.
+  void showDirectory(std::string_view label, const std::string& name) {
+    ConsoleText text = where(ConsoleText("`7  ").coloured(label).literal(name).coloured(" = "), name);
+    show(text.coloured(ctx_.fs.directoryExists(name) ? "  `0found`7" : "  `@missing`7"));
+  }
+
+  void showSettings() {
+    show(where(ConsoleText("`%settings `7"), kSettingsFileName));
+    showDirectory("path to RENEGADE.DAT  ", ctx_.settings.renegadePath());
+    showDirectory("output directory      ", ctx_.settings.outputPath());
+    showDirectory("template path         ", ctx_.settings.templatePath());
+    show(ConsoleText("`7  last callers length   " + intToText(ctx_.settings.lastCallersLength())));
+    show(ConsoleText("`7  daily stats length    " + intToText(ctx_.settings.dailyStatsLength())));
+  }
+
+  // Reads the system record as a run would, and tells which layout the
+  // board's files are read with. False when there is no system record to
+  // find the data files by.
+  bool readSystemRecord() {
+    const std::string name = ctx_.settings.systemFileName();
+    if (!ctx_.fs.fileExists(name)) {
+      problem(where(ConsoleText("RENEGADE.DAT not found: "), name));
+      return false;
+    }
+    try {
+      const auto file = ctx_.fs.openRead(name);
+      const std::uint64_t size = file->size();
+      const LayoutChoice bySize = layoutsBySize(size);
+      ConsoleText layoutLine("`%layout `7");
+      ctx_.layouts = bySize.layouts;
+      const std::optional<std::string> forced = ctx_.env.get("WEBTALLY_LAYOUT");
+      if (forced && !forced->empty()) {
+        if (const BbsLayouts* named = layoutsNamed(*forced)) {
+          ctx_.layouts = named;
+          layoutLine.literal(named->name).coloured(", as WEBTALLY_LAYOUT asks (").coloured(bySize.reason).coloured(")");
+        } else {
+          problem(ConsoleText("WEBTALLY_LAYOUT is \"").literal(*forced).coloured("\": use y2k or 1.19"));
+          layoutLine.coloured(bySize.reason);
+        }
+      } else {
+        layoutLine.coloured(bySize.reason);
+      }
+      show(layoutLine);
+      if (size < ctx_.layouts->system.size) {
+        problem(ConsoleText("RENEGADE.DAT is " + std::to_string(size) + " bytes, too short for a system record of " +
+                            std::to_string(ctx_.layouts->system.size)));
+        return false;
+      }
+      ctx_.system = SystemRecord(ctx_.layouts->system);
+      readFirstRecord(*file, name, ctx_.system.bytes());
+    } catch (const ProcessExit& failure) {
+      problem(ConsoleText().literal(failure.text()));
+      return false;
+    }
+    showDirectory("data directory        ", ctx_.system.dataPath());
+    showDirectory("node data directory   ", ctx_.system.nodeDataPath());
+    return true;
+  }
+
+  void checkPage(const PageInput& input, const PageKind& kind, bool systemRead) {
+    const std::string prefix = ctx_.settings.text(kind.prefixField);
+    show(ConsoleText("`%").coloured(kind.word).coloured("`7 (prefix ").literal(prefix).coloured(")"));
+    if (systemRead) checkData(input, kind);
+    const std::string base = ctx_.workingTemplatePath + prefix;
+    const std::vector<std::string_view> rowTags = rowTagsOf(kind);
+    std::vector<std::string_view> pageTags = pageTagNames();
+    pageTags.push_back(kListTag);
+    // A page-wide tag of this kind alone (the history's busiest day).
+    if (!kind.listedMaximum.tag.empty()) pageTags.push_back(kind.listedMaximum.tag);
+    if (const auto lines = templateLines("page template  ", base + ".hta")) {
+      if (!anyLineHolds(*lines, kListTag)) {
+        problem(ConsoleText()
+                    .literal(prefix + ".hta")
+                    .coloured(" has no " + std::string(kListTag) + ": the page would list nothing"));
+      }
+      checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
+        if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
+        return " is no tag of a " + std::string(kind.word) + " page template: it would stay in the page";
+      });
+    }
+    if (const auto lines = templateLines("row template   ", base + ".htt")) {
+      checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
+        if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
+        return " is no tag of a " + std::string(kind.word) + " row: it would stay in the page";
+      });
+    }
+    show(where(ConsoleText("`7  page           "), pageFileName(input, prefix)));
+  }
+
+  // The data file a run would read, its records and how many are listed.
+  void checkData(const PageInput& input, const PageKind& kind) {
+    PageData data = findPageData(input, kind);
+    if (data.fileName.empty()) {
+      ConsoleText text = where(ConsoleText("data file not found: "), data.directory + std::string(kind.fileName));
+      BbsLayouts layouts = input.layouts;
+      if (!kind.linked.fileName.empty() && kind.linked.adopt(layouts)) {
+        text = where(text.coloured(", nor "), data.directory + std::string(kind.linked.fileName));
+      }
+      problem(text);
+      return;
+    }
+    try {
+      auto file = ctx_.fs.openRead(data.fileName);
+      fitPageData(kind, data, file->size());
+      const std::size_t recordSize = kind.recordSize(data.layouts);
+      RecordStream records(*file, recordSize, data.fileName);
+      std::int64_t listed = 0;
+      forEachListed(kind, ctx_.settings, data.layouts, records, data.listing,
+                    [&](std::int64_t, RecordBytes) { ++listed; });
+      show(where(ConsoleText("`7  data file      "), data.fileName)
+               .coloured(": " + counted(records.recordCount(), "record") + " of " + std::to_string(recordSize) +
+                         " bytes" + (data.listing == Listing::linked ? " (linked)" : "") + ", " +
+                         std::to_string(listed) + " listed"));
+    } catch (const ProcessExit& failure) {
+      problem(ConsoleText().literal(failure.text()));
+    }
+  }
+
+  // The lines of a template, after a line naming it; nothing when it
+  // cannot be read (a problem, said here).
+  std::optional<std::vector<std::string>> templateLines(std::string_view label, const std::string& name) {
+    show(where(ConsoleText("`7  ").coloured(label), name));
+    if (!ctx_.fs.fileExists(name)) {
+      problem(where(ConsoleText(std::string(label.substr(0, label.find("  "))) + " not found: "), name));
+      return std::nullopt;
+    }
+    try {
+      auto file = ctx_.fs.openRead(name);
+      return DosLineReader::readAll(*file);
+    } catch (const ProcessExit& failure) {
+      problem(ConsoleText().literal(failure.text()));
+      return std::nullopt;
+    }
+  }
+
+  static bool anyLineHolds(const std::vector<std::string>& lines, std::string_view text) {
+    for (const std::string& line : lines) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // Each tag-like comment of the template that is not one of `known`, once,
+  // at the line it is first found on.
+  template <typename Why>
+  void checkTags(const std::vector<std::string>& lines, const std::string& fileName,
+                 const std::vector<std::string_view>& known, Why why) {
+    std::set<std::string> told;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+      for (const std::string& tag : tagsOfLine(lines[index])) {
+        if (holds(known, tag) || !told.insert(tag).second) continue;
+        problem(ConsoleText()
+                    .literal(fileName)
+                    .coloured(" line " + std::to_string(index + 1) + ": ")
+                    .literal(tag)
+                    .coloured(why(tag)));
+      }
+    }
+  }
+
+  // Whether a page can be made in the output directory: a page's file is
+  // started and dropped unfinished, which removes its temporary file and
+  // leaves the page as it was.
+  void checkOutputDirectory(const PageInput& input) {
+    const std::string directory = ctx_.settings.outputPath();
+    if (!ctx_.fs.directoryExists(directory)) {
+      problem(where(ConsoleText("output directory not found: "), directory));
+      return;
+    }
+    const std::string probe = pageFileName(input, ctx_.settings.text(pageKinds().front()->prefixField));
+    try {
+      ctx_.fs.createReplacing(probe, LinkHandling::replaceLink).reset();
+    } catch (const ProcessExit& failure) {
+      problem(ConsoleText().literal(failure.text()));
+      return;
+    }
+    show(where(ConsoleText("`%output `7pages can be written in "), directory));
+  }
+
+  RunContext& ctx_;
+  int problems_ = 0;
+};
+
+}  // namespace
+
+void runCheckCommand(RunContext& ctx) {
+  const int status = Check(ctx).run();
+  throw ProcessExit(status, "`7", 0, ProcessExit::Style::coloured);
+}
+
+}  // namespace webtally
