@@ -1196,6 +1196,22 @@ TEST(WebtallyErrors, WithStandardOutputHiddenOnlyProblemsShow) {
   }
 }
 
+TEST(WebtallyErrors, CheckIsAWordThatNeedsNoOutputDirectory) {
+  // Without the output directory check still runs and says so; it is no
+  // usage error, and it stops on nothing that only a page run needs.
+  for (const char* word : {"check", "CHECK"}) {
+    SCOPED_TRACE(word);
+    SmallBbs bbs;
+    bbs.directories.clear();
+    const RunResult r = bbs.run({word});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err.find(kUsage), std::string::npos) << r.err;
+    EXPECT_EQ((r.out + r.err).find("stats output directory doesn't exist!"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, kBanner.size()), kBanner);
+    EXPECT_EQ(r.out.back(), '\n');
+  }
+}
+
 TEST(WebtallyErrors, EasterEggGetsItsReply) {
   for (const char* word : {"fuck", "FUCK"}) {
     SCOPED_TRACE(word);
