@@ -27,16 +27,22 @@ void checkProperCase(const std::string& text) {
   const bool extra = getsExtraSpace(text);
   check(out.size() == text.size() + (extra ? 1 : 0), "proper case keeps the length");
   if (extra) check(out.back() == ' ', "the extra character is a space");
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // Colour codes that open the text stay as they are, and the first word
+  // starts after them.
+  const std::size_t codes = leadingPipeCodesLength(text);
+  check(out.compare(0, codes, text, 0, codes) == 0, "opening colour codes stay as they are");
+  for (std::size_t i = codes; i < text.size(); ++i) {
     const char c = text[i];
     const char o = out[i];
     check((c == ' ') == (o == ' '), "spaces stay where they were");
     check(upperCaseChar(c) == upperCaseChar(o), "only letter case changes");
-    const bool wordStart = i == 0 || text[i - 1] == ' ';
+    const bool wordStart = i == codes || text[i - 1] == ' ';
     if (wordStart) check(!isLower(o), "a word starts in upper case");
     if (!wordStart) check(!isUpper(o), "the rest of a word is lower case");
   }
-  check(properCase(upperCase(text)) == out, "proper case does not depend on the letter case given");
+  // Past the opening codes (kept as written, in their own letter case).
+  check(properCase(upperCase(text)).substr(codes) == out.substr(codes),
+        "proper case does not depend on the letter case given");
 }
 
 void checkRoundTrip(std::int32_t value) {
