@@ -57,11 +57,17 @@ void loadSystemRecord(RunContext& ctx) {
 
 // One line before the editor opens without RENEGADE.DAT: the directory it
 // names is the setting to mend first.
+// A problem the run goes on after: on the problem stream, with its hint.
 void warnOfMissingSystemFile(RunContext& ctx) {
   const std::string name = ctx.settings.renegadePath() + "RENEGADE.DAT";
   ConsoleText warning("`$warning: can't find ");
   warning.literal(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
-  writeColoured(ctx.console, warning, 1);
+  Console& problems = ctx.problemConsole();
+  writeColoured(problems, warning, 1);
+  writeColoured(problems, "`7  ", 0);
+  writeColoured(problems,
+                pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"),
+                1);
 }
 
 // The page kind whose word is `upperCaseWord`, or nullptr.

@@ -131,12 +131,22 @@ TEST_F(RunSequenceTest, ConfigWithoutTheSystemRecordWarnsAndOpensTheEditor) {
     std::string renegadePath;
     std::vector<std::pair<std::string, std::string>> env;
     std::string shownPath;
+    std::string hint;
   };
+  const std::string mend = ": set the Renegade directory (A) in the editor that opens now";
   const std::vector<Case> cases = {
-      {"a relative directory", "NOWHERE\\", {}, "NOWHERE/RENEGADE.DAT"},
-      {"a mapped drive", "C:\\RG\\", {{"WEBTALLY_DRIVE_C", "/dos"}}, "/dos/RG/RENEGADE.DAT"},
+      {"a relative directory", "NOWHERE\\", {}, "NOWHERE/RENEGADE.DAT", "looked for NOWHERE/RENEGADE.DAT" + mend},
+      {"a mapped drive",
+       "C:\\RG\\",
+       {{"WEBTALLY_DRIVE_C", "/dos"}},
+       "/dos/RG/RENEGADE.DAT",
+       "looked for /dos/RG/RENEGADE.DAT" + mend},
       // A letter with no host directory has no path here to show.
-      {"an unmapped drive", "Q:\\RG\\", {}, "Q:\\RG\\RENEGADE.DAT"},
+      {"an unmapped drive",
+       "Q:\\RG\\",
+       {},
+       "Q:\\RG\\RENEGADE.DAT",
+       "drive Q: is not mapped: set WEBTALLY_DRIVE_Q to the directory that holds drive Q"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +165,8 @@ TEST_F(RunSequenceTest, ConfigWithoutTheSystemRecordWarnsAndOpensTheEditor) {
       status = reportExit(out, e);
     }
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out.text, kBanner + "warning: can't find " + c.shownPath + " (setting A)\nsettings saved. \n ");
+    EXPECT_EQ(out.text,
+              kBanner + "warning: can't find " + c.shownPath + " (setting A)\n  " + c.hint + "\nsettings saved. \n ");
     EXPECT_EQ(editor.opened, 1);
     ASSERT_TRUE(fresh.contents("/bbs/webtally.cfg"));
     EXPECT_EQ(fresh.contents("/bbs/webtally.cfg")->substr(0, 4), std::string("\x03RG\\"));
@@ -418,7 +429,8 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
       {"editor does not need the system record",
        {"/bbs/WWW", "/bbs/RG/RENEGADE.DAT"},
        {"config"},
-       "warning: can't find RG/RENEGADE.DAT (setting A)\nno terminal here! \n\n"},
+       "warning: can't find RG/RENEGADE.DAT (setting A)\n  looked for RG/RENEGADE.DAT: set the Renegade directory (A) "
+       "in the editor that opens now\nno terminal here! \n\n"},
       {"system record before the output directory",
        {"/bbs/WWW", "/bbs/RG/RENEGADE.DAT"},
        {"users"},
