@@ -373,6 +373,9 @@ TEST(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
       {"SIGINT in the menu", Where::menu, SIGINT, 130, "SIGINT"},
       {"SIGTERM at the save question", Where::question, SIGTERM, 143, "SIGTERM"},
       {"SIGHUP in a field", Where::field, SIGHUP, 129, "SIGHUP"},
+      {"SIGQUIT in the menu", Where::menu, SIGQUIT, 131, "SIGQUIT"},
+      {"SIGUSR1 in a field", Where::field, SIGUSR1, 138, "SIGUSR1"},
+      {"SIGALRM at the save question", Where::question, SIGALRM, 142, "SIGALRM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

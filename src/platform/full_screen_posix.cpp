@@ -30,7 +30,9 @@ extern "C" void onResize(int) { resized = 1; }
 extern "C" void onSuspend(int) { suspendAsked = 1; }
 extern "C" void onContinue(int) { continued = 1; }
 
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+// Every signal that would end the process while it waits for a key ends the
+// session instead, so the terminal is given back first.
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGWINCH, SIGTSTP, SIGCONT};
 
 void (*handlerFor(int signal))(int) {
   switch (signal) {
@@ -62,6 +64,12 @@ KeyboardInterrupted interruptionFor(int signal) {
       return {128 + SIGINT, "SIGINT"};
     case SIGHUP:
       return {128 + SIGHUP, "SIGHUP"};
+    case SIGQUIT:
+      return {128 + SIGQUIT, "SIGQUIT"};
+    case SIGUSR1:
+      return {128 + SIGUSR1, "SIGUSR1"};
+    case SIGALRM:
+      return {128 + SIGALRM, "SIGALRM"};
     default:
       return {128 + SIGTERM, "SIGTERM"};
   }
