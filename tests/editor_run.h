@@ -367,6 +367,16 @@ class EditorRun {
         std::string("item ") + key + " to close with " + value);
   }
 
+  // Opens the item, replaces its value with `value` (Ctrl-Y empties the
+  // field), takes it with Enter and waits for the field to close.
+  bool replaceValue(char key, const std::string& value) {
+    if (!open(key)) return false;
+    pane().keys({"C-y"});
+    pane().type(value);
+    pane().keys({"Enter"});
+    return closed(key, value);
+  }
+
   bool question() {
     pane().keys({"Escape"});
     return waitUntil([](const PaneScreen& s) { return s.row(kQuestionRow) == kQuestion; }, "the save question");

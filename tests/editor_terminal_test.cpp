@@ -384,11 +384,7 @@ TEST(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
     run.start(original);
     ASSERT_TRUE(run.waitForMenu());
     // A change made first, which must not reach the file.
-    ASSERT_TRUE(run.open('D'));
-    run.pane().keys({"C-y"});
-    run.pane().type("zz");
-    run.pane().keys({"Enter"});
-    ASSERT_TRUE(run.closed('D', "zz"));
+    ASSERT_TRUE(run.replaceValue('D', "zz"));
     if (c.where == Where::field) {
       ASSERT_TRUE(run.open('E'));
     } else if (c.where == Where::question) {
@@ -514,11 +510,7 @@ TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
     const std::string original = bytesOf(settings);
     run.start(original, {.jobControl = true});
     ASSERT_TRUE(run.waitForMenu());
-    ASSERT_TRUE(run.open('D'));
-    run.pane().keys({"C-y"});
-    run.pane().type("zz");
-    run.pane().keys({"Enter"});
-    ASSERT_TRUE(run.closed('D', "zz"));
+    ASSERT_TRUE(run.replaceValue('D', "zz"));
     PaneScreen before;
     if (c.where == Where::field) {
       ASSERT_TRUE(run.open('E'));
@@ -599,11 +591,7 @@ TEST(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporar
     for (const auto& [name, value] : signalAtFlush(signal)) env.push_back(name + "=" + value);
     run.start(original, {.programEnv = env});
     ASSERT_TRUE(run.waitForMenu());
-    ASSERT_TRUE(run.open('D'));
-    run.pane().keys({"C-y"});
-    run.pane().type("zz");
-    run.pane().keys({"Enter"});
-    ASSERT_TRUE(run.closed('D', "zz"));
+    ASSERT_TRUE(run.replaceValue('D', "zz"));
     ASSERT_TRUE(run.question());
     run.pane().type("y");
 
