@@ -1,7 +1,10 @@
 #include "console/path_hint.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
+
+#include "console/colour_writer.h"
 
 namespace webtally {
 
@@ -17,6 +20,12 @@ ConsoleText unmappedDriveHint(const std::string& name) {
   const std::string drive(1, letter);
   return ConsoleText("`7drive " + drive + ": is not mapped: set WEBTALLY_DRIVE_" + drive +
                      " to the directory that holds drive " + drive);
+}
+
+void writeProblem(Console& console, const ConsoleText& message, const ConsoleText& hint, int lineEnds) {
+  writeColoured(console, message, 1);
+  writeColoured(console, "`7  ", 0);
+  writeColoured(console, hint, std::max(lineEnds, 1));
 }
 
 }  // namespace webtally

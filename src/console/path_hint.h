@@ -5,6 +5,7 @@
 
 #include "base/console_text.h"
 #include "platform/file_system.h"
+#include "terminal/console.h"
 
 namespace webtally {
 
@@ -16,5 +17,10 @@ ConsoleText pathHint(FileSystem& fs, const std::string& name, std::string_view b
 
 // The hint for a name whose drive letter has no mapping.
 ConsoleText unmappedDriveHint(const std::string& name);
+
+// Writes a problem as every problem is shown: its message on one line, its
+// hint on the next, indented two spaces, then `lineEnds` line ends (at
+// least the hint's own).
+void writeProblem(Console& console, const ConsoleText& message, const ConsoleText& hint, int lineEnds = 1);
 
 }  // namespace webtally

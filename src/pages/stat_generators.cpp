@@ -80,10 +80,8 @@ void generatePage(const PageInput& input, const PageKind& kind) {
     const ConsoleText hint = pathHint(input.fs, data.directory + std::string(kind.fileName), "looked for ",
                                       ": check the data directories in Renegade's own configuration");
     if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal), hint);
-    Console& problems = input.problemConsole();
-    writeColoured(problems, ConsoleText("`@can't find ").literal(data.directory).coloured(kind.skipText), 1);
-    writeColoured(problems, "`7  ", 0);
-    writeColoured(problems, hint, 1);
+    writeProblem(input.problemConsole(), ConsoleText("`@can't find ").literal(data.directory).coloured(kind.skipText),
+                 hint);
     return;
   }
   if (data.listing == Listing::linked) {

@@ -62,12 +62,8 @@ void warnOfMissingSystemFile(RunContext& ctx) {
   const std::string name = ctx.settings.renegadePath() + "RENEGADE.DAT";
   ConsoleText warning("`$warning: can't find ");
   warning.literal(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
-  Console& problems = ctx.problemConsole();
-  writeColoured(problems, warning, 1);
-  writeColoured(problems, "`7  ", 0);
-  writeColoured(problems,
-                pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"),
-                1);
+  writeProblem(ctx.problemConsole(), warning,
+               pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"));
 }
 
 // The page kind whose word is `upperCaseWord`, or nullptr.
@@ -189,9 +185,7 @@ int reportExit(Console& console, const ProcessExit& exit, bool atLineStart) {
   if (exit.hint().pieces().empty()) {
     writeColoured(console, exit.message(), exit.lineEnds());
   } else {
-    writeColoured(console, exit.message(), 1);
-    writeColoured(console, "`7  ", 0);
-    writeColoured(console, exit.hint(), std::max(exit.lineEnds(), 1));
+    writeProblem(console, exit.message(), exit.hint(), exit.lineEnds());
   }
   return exit.status();
 }
