@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: build demo test bench package browser-check clean
+.PHONY: build demo test bench package browser-check windows windows-test clean
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -43,5 +43,22 @@ package:
 browser-check: demo
 	python3 tests/browser_check.py $(BUILD)/demo/WWW $(BUILD)/browser-check
 
+# 64-bit Windows programs cross-built with MinGW-w64, statically linked, and
+# build-windows/webtally-VERSION-win64.zip with them, the sample templates,
+# the manual pages as plain text, the README and the licence.
+WINDOWS_BUILD ?= build-windows
+# Wine keeps its state in a prefix of the build's own, and stays quiet.
+WINE_ENV = WINEDEBUG=-all WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	$(WINE_ENV) cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && cpack -G ZIP
+
+# The unit and end-to-end tests of the Windows build, under Wine.
+windows-test: windows
+	@grep -q '^WEBTALLY_HAVE_TESTS:INTERNAL=ON$$' $(WINDOWS_BUILD)/CMakeCache.txt || \
+	  { echo "make windows-test needs GoogleTest's sources: apt-get install libgtest-dev, then make windows-test again." >&2; exit 1; }
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)

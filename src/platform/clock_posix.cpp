@@ -1,7 +1,7 @@
-#include "platform/clock_posix.h"
-
 #include <algorithm>
 #include <ctime>
+
+#include "platform/system_clock.h"
 
 namespace webtally {
 

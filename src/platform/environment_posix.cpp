@@ -1,6 +1,6 @@
-#include "platform/environment_posix.h"
-
 #include <cstdlib>
+
+#include "platform/process_environment.h"
 
 namespace webtally {
 

@@ -1,5 +1,3 @@
-#include "platform/file_system_posix.h"
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "base/dos_path.h"
 #include "base/process_exit.h"
+#include "platform/host_file_system.h"
 #include "platform/temp_file_guard_posix.h"
 
 namespace webtally {
@@ -292,22 +291,22 @@ std::string directoryWordsOf(const std::string& name) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(const Environment& env) : env_(env) {}
+HostFileSystem::HostFileSystem(const Environment& env) : env_(env) {}
 
-bool PosixFileSystem::fileExists(const std::string& name) {
+bool HostFileSystem::fileExists(const std::string& name) {
   PosixDirectoryView view;
   auto path = resolveExisting(name, view, driveRootsOf(env_));
   struct stat st {};
   return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool PosixFileSystem::directoryExists(const std::string& name) {
+bool HostFileSystem::directoryExists(const std::string& name) {
   PosixDirectoryView view;
   auto path = resolveExisting(directoryProbeName(name), view, driveRootsOf(env_));
   return path && view.kind(*path) == EntryKind::directory;
 }
 
-std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
+std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
   PosixDirectoryView view;
   auto path = resolveExisting(name, view, driveRootsOf(env_));
   if (!path) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
@@ -331,7 +330,7 @@ std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
   return std::make_unique<PosixInputFile>(fd, name);
 }
 
-std::optional<FileIdentity> PosixFileSystem::identity(const std::string& name) {
+std::optional<FileIdentity> HostFileSystem::identity(const std::string& name) {
   PosixDirectoryView view;
   auto path = resolveExisting(name, view, driveRootsOf(env_));
   struct stat st {};
@@ -339,7 +338,7 @@ std::optional<FileIdentity> PosixFileSystem::identity(const std::string& name) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::optional<std::string> PosixFileSystem::hostPath(const std::string& name) {
+std::optional<std::string> HostFileSystem::hostPath(const std::string& name) {
   PosixDirectoryView view;
   std::optional<std::string> path = hostPathOf(name, view, driveRootsOf(env_));
   // A relative path means little in a message read elsewhere (a mail from
@@ -356,7 +355,7 @@ std::optional<std::string> PosixFileSystem::hostPath(const std::string& name) {
   return path;
 }
 
-void PosixFileSystem::createDirectory(const std::string& name) {
+void HostFileSystem::createDirectory(const std::string& name) {
   if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");
   PosixDirectoryView view;
   // A trailing separator names the same directory.
@@ -368,7 +367,7 @@ void PosixFileSystem::createDirectory(const std::string& name) {
   if (::mkdir(target->c_str(), 0777) != 0) failWithErrno(errno, dos_error::accessDenied, "mkdir", name);
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::createReplacing(const std::string& name, LinkHandling links) {
+std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& name, LinkHandling links) {
   if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (a NUL byte in the name)");
   PosixDirectoryView view;
   auto resolved = resolveForCreate(name, view, driveRootsOf(env_));

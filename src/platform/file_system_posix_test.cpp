@@ -1,5 +1,3 @@
-#include "platform/file_system_posix.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,6 +14,7 @@
 #include <unistd.h>
 
 #include "base/process_exit.h"
+#include "platform/host_file_system.h"
 #include "support/fake_environment.h"
 
 namespace webtally {
@@ -25,7 +24,7 @@ namespace fs = std::filesystem;
 
 // A scratch directory named through a drive letter, so names need not
 // depend on the current directory.
-class PosixFileSystemTest : public ::testing::Test {
+class HostFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() / ("webtally_fs_" + std::to_string(::getpid()) + "_" +
@@ -49,10 +48,10 @@ class PosixFileSystemTest : public ::testing::Test {
 
   fs::path root;
   FakeEnvironment env;
-  PosixFileSystem files{env};
+  HostFileSystem files{env};
 };
 
-TEST_F(PosixFileSystemTest, ReplacesAPageInPlaceKeepingItsPermissions) {
+TEST_F(HostFileSystemTest, ReplacesAPageInPlaceKeepingItsPermissions) {
   { std::ofstream(root / "Www" / "Users.htm") << "old"; }
   ::chmod((root / "Www" / "Users.htm").c_str(), 0644);
   auto out = files.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
@@ -67,7 +66,7 @@ TEST_F(PosixFileSystemTest, ReplacesAPageInPlaceKeepingItsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-TEST_F(PosixFileSystemTest, AnUnfinishedPageLeavesNothingBehind) {
+TEST_F(HostFileSystemTest, AnUnfinishedPageLeavesNothingBehind) {
   { std::ofstream(root / "Www" / "HISTORY.htm") << "old"; }
   {
     auto out = files.createReplacing("W:/www/history.htm", LinkHandling::replaceLink);
@@ -77,7 +76,7 @@ TEST_F(PosixFileSystemTest, AnUnfinishedPageLeavesNothingBehind) {
   EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"HISTORY.htm"});
 }
 
-TEST_F(PosixFileSystemTest, ReadsFilesFoundInAnyLetterCase) {
+TEST_F(HostFileSystemTest, ReadsFilesFoundInAnyLetterCase) {
   fs::create_directories(root / "DATA");
   { std::ofstream(root / "DATA" / "USERS.DAT", std::ios::binary) << "abcdef"; }
   EXPECT_TRUE(files.fileExists("w:\\data\\users.dat"));
@@ -90,7 +89,7 @@ TEST_F(PosixFileSystemTest, ReadsFilesFoundInAnyLetterCase) {
   EXPECT_EQ(buf[0], 'e');
 }
 
-TEST_F(PosixFileSystemTest, CreatingInAMissingDirectoryIsPathNotFound) {
+TEST_F(HostFileSystemTest, CreatingInAMissingDirectoryIsPathNotFound) {
   try {
     files.createReplacing("W:\\NOPE\\USERS.htm", LinkHandling::replaceLink);
     FAIL();
@@ -106,7 +105,7 @@ TEST_F(PosixFileSystemTest, CreatingInAMissingDirectoryIsPathNotFound) {
 namespace webtally {
 namespace {
 
-TEST_F(PosixFileSystemTest, MakesADirectoryInsideAnExistingOne) {
+TEST_F(HostFileSystemTest, MakesADirectoryInsideAnExistingOne) {
   files.createDirectory("W:\\WWW\\TEMPLATES\\");
   EXPECT_TRUE(fs::is_directory(root / "Www" / "TEMPLATES"));
   EXPECT_TRUE(files.directoryExists("w:\\www\\templates"));
@@ -149,7 +148,7 @@ int failureOf(Run run, std::string* text = nullptr) {
   return 0;
 }
 
-TEST_F(PosixFileSystemTest, ANameHoldingANulByteIsNeverFoundNorCreated) {
+TEST_F(HostFileSystemTest, ANameHoldingANulByteIsNeverFoundNorCreated) {
   // The system would read each name only up to the NUL, and so find or
   // replace USERS.DAT, or make the directory Www.
   { std::ofstream(root / "Www" / "USERS.DAT") << "users"; }
@@ -202,7 +201,7 @@ class FifoRescue {
   std::thread thread_;
 };
 
-TEST_F(PosixFileSystemTest, OnlyRegularFilesAreInputs) {
+TEST_F(HostFileSystemTest, OnlyRegularFilesAreInputs) {
   // A FIFO would hold the run until someone writes to it, /dev/zero would
   // fill the memory with one endless template line.
   { std::ofstream(root / "Www" / "plain") << "abc"; }
@@ -263,7 +262,7 @@ mode_t modeOf(const fs::path& path, bool followLinks = false) {
   return st.st_mode;
 }
 
-TEST_F(PosixFileSystemTest, AReplacedPageTakesOnlyThePermissionBitsOfARegularFile) {
+TEST_F(HostFileSystemTest, AReplacedPageTakesOnlyThePermissionBitsOfARegularFile) {
   const UmaskFixed umask(022);
   { std::ofstream(root / "setuid-program") << "program"; }
   ASSERT_EQ(::chmod((root / "setuid-program").c_str(), 04755), 0);
@@ -323,7 +322,7 @@ TEST_F(PosixFileSystemTest, AReplacedPageTakesOnlyThePermissionBitsOfARegularFil
   EXPECT_EQ(namesIn(root / "Www").size(), cases.size());  // no temporary file
 }
 
-TEST_F(PosixFileSystemTest, ASettingsFileThatIsALinkIsReplacedWhereTheLinkLeads) {
+TEST_F(HostFileSystemTest, ASettingsFileThatIsALinkIsReplacedWhereTheLinkLeads) {
   const UmaskFixed umask(022);
   fs::create_directories(root / "Cfg");
   fs::create_directories(root / "store" / "deep");
@@ -378,7 +377,7 @@ TEST_F(PosixFileSystemTest, ASettingsFileThatIsALinkIsReplacedWhereTheLinkLeads)
   EXPECT_EQ(report, "Runtime error 3 at create of W:\\CFG\\LOOP-1 (" + std::string(std::strerror(ELOOP)) + ").");
 }
 
-TEST_F(PosixFileSystemTest, TemporaryNamesTakenInAdvanceDoNotStopAPage) {
+TEST_F(HostFileSystemTest, TemporaryNamesTakenInAdvanceDoNotStopAPage) {
   // Someone who may write in the output directory makes every name this
   // process could be expected to try, counting up from its process id, as
   // files, links to a file of theirs and directories.
@@ -400,7 +399,7 @@ TEST_F(PosixFileSystemTest, TemporaryNamesTakenInAdvanceDoNotStopAPage) {
 
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
-    PosixFileSystem fresh(env);
+    HostFileSystem fresh(env);
     auto out = fresh.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
     out->write("page");
     out->commit();
@@ -413,7 +412,7 @@ TEST_F(PosixFileSystemTest, TemporaryNamesTakenInAdvanceDoNotStopAPage) {
   EXPECT_EQ(namesIn(root / "Www"), expected);
 }
 
-TEST_F(PosixFileSystemTest, APageWhosePathComesCloseToTheLimitIsWritten) {
+TEST_F(HostFileSystemTest, APageWhosePathComesCloseToTheLimitIsWritten) {
   // A directory whose path leaves room for the page's name but not for a
   // temporary name longer than it: only the page's own name counts.
   const std::size_t pathMax = static_cast<std::size_t>(::pathconf("/", _PC_PATH_MAX));
@@ -444,7 +443,7 @@ TEST_F(PosixFileSystemTest, APageWhosePathComesCloseToTheLimitIsWritten) {
   EXPECT_EQ(namesIn(deep), std::vector<std::string>{page});
 }
 
-TEST_F(PosixFileSystemTest, IdentityTellsWhichNamesLeadToOneFile) {
+TEST_F(HostFileSystemTest, IdentityTellsWhichNamesLeadToOneFile) {
   fs::create_directories(root / "DATA");
   { std::ofstream(root / "DATA" / "USERS.DAT") << "users"; }
   { std::ofstream(root / "DATA" / "OTHER.DAT") << "users"; }

@@ -1,5 +1,3 @@
-#include "platform/full_screen_posix.h"
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "base/process_exit.h"
 #include "platform/fd_io_posix.h"
+#include "platform/terminal_full_screen.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_renderer.h"
 
@@ -253,7 +252,7 @@ class PosixSession : public FullScreenSession {
 
 }  // namespace
 
-std::optional<std::string> PosixFullScreen::unavailableReason() {
+std::optional<std::string> TerminalFullScreen::unavailableReason() {
   if (::isatty(STDIN_FILENO) != 1) return "the settings editor needs a terminal, and standard input is not one!";
   if (::isatty(STDOUT_FILENO) != 1) return "the settings editor needs a terminal, and standard output is not one!";
   winsize size{};
@@ -267,7 +266,7 @@ std::optional<std::string> PosixFullScreen::unavailableReason() {
   return std::nullopt;
 }
 
-std::unique_ptr<FullScreenSession> PosixFullScreen::open(const Screen& model) {
+std::unique_ptr<FullScreenSession> TerminalFullScreen::open(const Screen& model) {
   lineConsole_.finish();
   return std::make_unique<PosixSession>(model, colour_);
 }

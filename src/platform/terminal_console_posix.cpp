@@ -1,5 +1,3 @@
-#include "platform/terminal_console_posix.h"
-
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "base/process_exit.h"
 #include "platform/fd_io_posix.h"
+#include "platform/terminal_console.h"
 
 namespace webtally {
 namespace {

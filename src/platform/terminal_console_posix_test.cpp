@@ -1,5 +1,3 @@
-#include "platform/terminal_console_posix.h"
-
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -9,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/process_exit.h"
+#include "platform/terminal_console.h"
 
 namespace webtally {
 namespace {

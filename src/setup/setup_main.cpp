@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/process_exit.h"
-#include "platform/clock_posix.h"
-#include "platform/environment_posix.h"
-#include "platform/file_system_posix.h"
+#include "platform/host_file_system.h"
 #include "platform/process.h"
+#include "platform/process_environment.h"
+#include "platform/system_clock.h"
 #include "sample/sample_writer.h"
 #include "setup/settings_setup.h"
 #include "setup/setup_arguments.h"
@@ -39,7 +39,7 @@ int run(const std::vector<std::string>& args) {
       return 0;
     }
     ProcessEnvironment env;
-    PosixFileSystem fs(env);
+    HostFileSystem fs(env);
     if (const auto* sample = std::get_if<SampleRequest>(&request)) return writeSample(fs, SystemClock{}, *sample);
     writeSetupSettings(fs, std::get<SettingsRequest>(request), std::cout);
     return 0;

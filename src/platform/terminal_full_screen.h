@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/full_screen.h"
-#include "platform/terminal_console_posix.h"
+#include "platform/terminal_console.h"
 
 namespace webtally {
 
@@ -20,12 +20,12 @@ namespace webtally {
 // the terminal again and redraws the whole screen. Ending the session,
 // however it ends, restores the mode, the normal screen, the cursor and the
 // colours, and the signal handling from before.
-class PosixFullScreen : public FullScreenTerminal {
+class TerminalFullScreen : public FullScreenTerminal {
  public:
   // `lineConsole` is the ordinary console on standard output: what it holds
   // is written before a session takes the terminal over. Sessions draw in
   // colour when `colour`, and in monochrome otherwise (see ScreenRenderer).
-  PosixFullScreen(TerminalConsole& lineConsole, bool colour) : lineConsole_(lineConsole), colour_(colour) {}
+  TerminalFullScreen(TerminalConsole& lineConsole, bool colour) : lineConsole_(lineConsole), colour_(colour) {}
 
   std::optional<std::string> unavailableReason() override;
   std::unique_ptr<FullScreenSession> open(const Screen& model) override;

@@ -10,9 +10,9 @@ namespace webtally {
 //
 // A write past the file-size limit (ulimit -f) fails like a full disk only
 // once prepareProcess (platform/process.h) has run.
-class PosixFileSystem : public FileSystem {
+class HostFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(const Environment& env);
+  explicit HostFileSystem(const Environment& env);
 
   bool fileExists(const std::string& name) override;
   bool directoryExists(const std::string& name) override;

@@ -1,0 +1,191 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "binary_runner.h"
+
+extern char** environ;
+
+namespace {
+
+[[noreturn]] void failWithErrno(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+std::string variableName(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& extraEnv,
+                                          const std::vector<std::string>& unsetEnv) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = variableName(text);
+    // A layout forced in the developer's own shell would change what every
+    // run reads: the children see only what a test sets.
+    const bool dropped = std::find(unsetEnv.begin(), unsetEnv.end(), name) != unsetEnv.end() ||
+                         extraEnv.count(name) != 0 || name == "WEBTALLY_LAYOUT";
+    if (!dropped) env.push_back(text);
+  }
+  for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);
+  return env;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Reads both pipes until the child has closed them, so that neither can
+// fill up and stall it. A descriptor of -1 is no pipe to read.
+void drain(int outFd, int errFd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = (outFd >= 0 ? 1 : 0) + (errFd >= 0 ? 1 : 0);
+  char buffer[65536];
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      failWithErrno("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+// In the child before exec: only async-signal-safe calls.
+void resetSignals() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction current {};
+    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) ::sigaction(s, &byDefault, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+RunResult run(const std::string& binary, const std::vector<std::string>& args, const std::string& workingDirectory,
+              const std::map<std::string, std::string>& extraEnv, const std::vector<std::string>& unsetEnv,
+              bool closedOutput) {
+  // Everything the child needs is prepared before the fork: after it, the
+  // child only calls functions that are safe there.
+  std::vector<std::string> argTexts{binary};
+  argTexts.insert(argTexts.end(), args.begin(), args.end());
+  std::vector<std::string> envTexts = childEnvironment(extraEnv, unsetEnv);
+  std::vector<char*> argv = pointersTo(argTexts);
+  std::vector<char*> envp = pointersTo(envTexts);
+
+  int outPipe[2];
+  int errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0) failWithErrno("pipe");
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+    const int saved = errno;
+    ::close(outPipe[0]);
+    ::close(outPipe[1]);
+    errno = saved;
+    failWithErrno("pipe");
+  }
+  if (closedOutput) {
+    // The child's copy of the reading end goes at exec (O_CLOEXEC): from
+    // then on nobody can read the pipe.
+    ::close(outPipe[0]);
+    outPipe[0] = -1;
+  }
+
+  const pid_t pid = ::fork();
+  if (pid < 0) failWithErrno("fork");
+  if (pid == 0) {
+    resetSignals();
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(outPipe[1], STDOUT_FILENO) < 0 ||
+        ::dup2(errPipe[1], STDERR_FILENO) < 0) {
+      ::_exit(126);
+    }
+    if (::chdir(workingDirectory.c_str()) != 0) {
+      static const char message[] = "runBinary: cannot enter the working directory\n";
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
+      ::_exit(126);
+    }
+    ::execve(binary.c_str(), argv.data(), envp.data());
+    static const char message[] = "runBinary: cannot execute the program\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
+    ::_exit(127);
+  }
+
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  RunResult result{-1, {}, {}};
+  drain(outPipe[0], errPipe[0], result.out, result.err);
+
+  int waitStatus = 0;
+  while (::waitpid(pid, &waitStatus, 0) < 0) {
+    if (errno != EINTR) failWithErrno("waitpid");
+  }
+  if (WIFEXITED(waitStatus)) {
+    result.status = WEXITSTATUS(waitStatus);
+  } else if (WIFSIGNALED(waitStatus)) {
+    result.status = 128 + WTERMSIG(waitStatus);
+  }
+  return result;
+}
+
+}  // namespace
+
+RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
+                    const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
+                    const std::vector<std::string>& unsetEnv) {
+  return run(binary, args, workingDirectory, extraEnv, unsetEnv, false);
+}
+
+RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector<std::string>& args,
+                                    const std::string& workingDirectory,
+                                    const std::map<std::string, std::string>& extraEnv,
+                                    const std::vector<std::string>& unsetEnv) {
+  return run(binary, args, workingDirectory, extraEnv, unsetEnv, true);
+}
+
+std::map<std::string, std::string> signalAtFlush(int signal, int call) {
+  // AddressSanitizer wants its runtime to come before any preloaded
+  // library; the helper allocates nothing, so the order does not matter.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+  asanOptions += "verify_asan_link_order=0";
+  return {{"LD_PRELOAD", WEBTALLY_SIGNAL_AT_FSYNC},
+          {"WEBTALLY_TEST_FSYNC_SIGNAL", std::to_string(signal)},
+          {"WEBTALLY_TEST_FSYNC_CALL", std::to_string(call)},
+          {"ASAN_OPTIONS", asanOptions}};
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/webtally-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) failWithErrno("mkdtemp " + pattern);
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
