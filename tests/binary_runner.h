@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,35 @@ struct RunResult {
 RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
                     const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv = {},
                     const std::vector<std::string>& unsetEnv = {});
+
+// Where the program's standard output goes.
+enum class StandardOutput {
+  // Into RunResult::out.
+  captured,
+  // A pipe whose reading end is closed before the program starts, as after
+  // "| head -c1" has had its byte: every write to it fails. `out` stays
+  // empty.
+  closedPipe,
+  // The system's null device (/dev/null, NUL), which takes everything.
+  nullDevice,
+};
+
+// Bounds on a run that might never end; 0 is no bound. A program past one
+// is killed (status 137 on POSIX, 1 on Windows, which reports no signals).
+struct RunLimits {
+  // Real time.
+  int wallSeconds = 0;
+  // Processor time.
+  int cpuSeconds = 0;
+  // The largest file the program may write, in KiB (POSIX only: Windows has
+  // no such bound).
+  long fileKiB = 0;
+};
+
+// runBinary with the standard output and the bounds chosen.
+RunResult runBinaryWith(const std::string& binary, const std::vector<std::string>& args,
+                        const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
+                        const std::vector<std::string>& unsetEnv, StandardOutput output, RunLimits limits);
 
 // As runBinary, with standard output a pipe whose reading end is closed
 // before the program starts, as after "| head -c1" has had its byte: every
@@ -57,6 +87,19 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Why the system cannot make the files of kinds only POSIX has (FIFOs,
+// symbolic links to /dev/null and /proc, files that fail on read), or
+// nothing where it can: for tests to skip with.
+std::optional<std::string> posixFilesMissing();
+
+// Makes a FIFO at `path`; only where posixFilesMissing() is nothing.
+void makeFifo(const std::filesystem::path& path);
+
+// The processor time, user and system, of every program that runBinary and
+// its kin have run and seen end, in seconds. Unlike the time on the clock
+// it hardly changes when other tests run beside them.
+double childProcessorSeconds();
 
 // Writes `bytes` to `path` as they are, creating the parent directories.
 void writeFile(const std::filesystem::path& path, std::string_view bytes);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -8,6 +9,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,18 +50,33 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 }
 
 // Reads both pipes until the child has closed them, so that neither can
-// fill up and stall it. A descriptor of -1 is no pipe to read.
-void drain(int outFd, int errFd, std::string& out, std::string& err) {
+// fill up and stall it. A descriptor of -1 is no pipe to read. With a
+// deadline (seconds from now, 0 for none) the child is killed when it has
+// not closed them by then.
+void drain(int outFd, int errFd, std::string& out, std::string& err, pid_t child, int deadlineSeconds) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = (outFd >= 0 ? 1 : 0) + (errFd >= 0 ? 1 : 0);
   char buffer[65536];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    int waitMs = -1;
+    if (deadlineSeconds > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        ::kill(child, SIGKILL);
+        deadlineSeconds = 0;
+        continue;
+      }
+      waitMs = static_cast<int>(left.count());
+    }
+    const int ready = ::poll(fds, 2, waitMs);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       failWithErrno("poll");
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2 && ready > 0; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
       if (got > 0) {
@@ -86,9 +104,25 @@ void resetSignals() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-RunResult run(const std::string& binary, const std::vector<std::string>& args, const std::string& workingDirectory,
-              const std::map<std::string, std::string>& extraEnv, const std::vector<std::string>& unsetEnv,
-              bool closedOutput) {
+// In the child before exec: setrlimit is async-signal-safe.
+void applyLimits(const RunLimits& limits) {
+  if (limits.cpuSeconds > 0) {
+    const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds)};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+  }
+  if (limits.fileKiB > 0) {
+    const rlimit file{static_cast<rlim_t>(limits.fileKiB) * 1024, static_cast<rlim_t>(limits.fileKiB) * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &file);
+  }
+}
+
+}  // namespace
+
+RunResult runBinaryWith(const std::string& binary, const std::vector<std::string>& args,
+                        const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
+                        const std::vector<std::string>& unsetEnv, StandardOutput output, RunLimits limits) {
+  const bool closedOutput = output == StandardOutput::closedPipe;
+  const bool nullOutput = output == StandardOutput::nullDevice;
   // Everything the child needs is prepared before the fork: after it, the
   // child only calls functions that are safe there.
   std::vector<std::string> argTexts{binary};
@@ -118,9 +152,10 @@ RunResult run(const std::string& binary, const std::vector<std::string>& args, c
   if (pid < 0) failWithErrno("fork");
   if (pid == 0) {
     resetSignals();
-    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(outPipe[1], STDOUT_FILENO) < 0 ||
-        ::dup2(errPipe[1], STDERR_FILENO) < 0) {
+    applyLimits(limits);
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 ||
+        ::dup2(nullOutput ? devNull : outPipe[1], STDOUT_FILENO) < 0 || ::dup2(errPipe[1], STDERR_FILENO) < 0) {
       ::_exit(126);
     }
     if (::chdir(workingDirectory.c_str()) != 0) {
@@ -137,7 +172,11 @@ RunResult run(const std::string& binary, const std::vector<std::string>& args, c
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   RunResult result{-1, {}, {}};
-  drain(outPipe[0], errPipe[0], result.out, result.err);
+  if (nullOutput && outPipe[0] >= 0) {
+    ::close(outPipe[0]);
+    outPipe[0] = -1;
+  }
+  drain(outPipe[0], errPipe[0], result.out, result.err, pid, limits.wallSeconds);
 
   int waitStatus = 0;
   while (::waitpid(pid, &waitStatus, 0) < 0) {
@@ -151,19 +190,17 @@ RunResult run(const std::string& binary, const std::vector<std::string>& args, c
   return result;
 }
 
-}  // namespace
-
 RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
                     const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
                     const std::vector<std::string>& unsetEnv) {
-  return run(binary, args, workingDirectory, extraEnv, unsetEnv, false);
+  return runBinaryWith(binary, args, workingDirectory, extraEnv, unsetEnv, StandardOutput::captured, {});
 }
 
 RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector<std::string>& args,
                                     const std::string& workingDirectory,
                                     const std::map<std::string, std::string>& extraEnv,
                                     const std::vector<std::string>& unsetEnv) {
-  return run(binary, args, workingDirectory, extraEnv, unsetEnv, true);
+  return runBinaryWith(binary, args, workingDirectory, extraEnv, unsetEnv, StandardOutput::closedPipe, {});
 }
 
 std::map<std::string, std::string> signalAtFlush(int signal, int call) {
@@ -176,6 +213,19 @@ std::map<std::string, std::string> signalAtFlush(int signal, int call) {
           {"WEBTALLY_TEST_FSYNC_SIGNAL", std::to_string(signal)},
           {"WEBTALLY_TEST_FSYNC_CALL", std::to_string(call)},
           {"ASAN_OPTIONS", asanOptions}};
+}
+
+std::optional<std::string> posixFilesMissing() { return std::nullopt; }
+
+void makeFifo(const std::filesystem::path& path) {
+  if (::mkfifo(path.c_str(), 0644) != 0) failWithErrno("mkfifo " + path.string());
+}
+
+double childProcessorSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 TempDir::TempDir() {

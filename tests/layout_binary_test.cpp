@@ -487,14 +487,14 @@ class Tree {
   }
 
   // The same, for a run that might never end: ten seconds of processor
-  // time and pages of some megabytes at most, then the program is killed.
+  // time and pages of some megabytes at most, then the program is killed (the file bound holds where the system has
+  // one).
   RunResult runBounded(const std::vector<std::string>& args) const {
     std::map<std::string, std::string> env;
     std::vector<std::string> unset;
     prepare(env, unset);
-    std::vector<std::string> shellArgs = {"-c", "ulimit -t 10; ulimit -f 20000; exec \"$0\" \"$@\"", WEBTALLY_BINARY};
-    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-    return runBinary("/bin/sh", shellArgs, root().string(), env, unset);
+    return runBinaryWith(WEBTALLY_BINARY, args, root().string(), env, unset, StandardOutput::captured,
+                         RunLimits{.cpuSeconds = 10, .fileKiB = 10000});
   }
 
   std::string page(const std::string& name) const { return readFile(root() / "WWW" / name); }
@@ -502,7 +502,7 @@ class Tree {
   std::vector<std::string> outputEntries() const {
     std::vector<std::string> names;
     if (!fs::is_directory(root() / "WWW")) return names;
-    for (const auto& entry : fs::directory_iterator(root() / "WWW")) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(root() / "WWW")) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

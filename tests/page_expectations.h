@@ -3,6 +3,7 @@
 // and what the program makes of it, with the dates and ages as a page
 // shows them. Runs see TZ=UTC0 unless a test says otherwise.
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -22,10 +23,9 @@ struct Date {
 
 // The date the program sees as today.
 inline Date utcToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  ::gmtime_r(&now, &t);
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
+  const std::chrono::year_month_day d{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+  return {static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+          static_cast<int>(static_cast<unsigned>(d.day()))};
 }
 
 inline std::string mmddyyyy(const Date& d) {

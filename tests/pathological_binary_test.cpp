@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "binary_runner.h"
 #include "page_expectations.h"
@@ -110,16 +109,6 @@ std::string repeated(const std::string& s, std::size_t n) {
   return out;
 }
 
-// The processor time, user and system, of the finished child processes.
-// The time a run takes on the processor, unlike the time on the clock,
-// hardly changes when other tests run beside it.
-double childSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 TEST(PathologicalFiles, HundredMegabyteTemplateLineTakesLinearTime) {
   // One 64-byte piece holding two page-wide tags, repeated over a single
   // line; the list tag and the rest of the page come at its very end.
@@ -138,9 +127,9 @@ TEST(PathologicalFiles, HundredMegabyteTemplateLineTakesLinearTime) {
     writeFile(bbs.root() / "TPL/USR.hta", repeated(piece, pieces) + "<!--liststats--></table>\r\nend");
     writeFile(bbs.root() / "TPL/USR.htt", "<tr><!--username--></tr>");
 
-    const double before = childSeconds();
+    const double before = childProcessorSeconds();
     const RunResult r = bbs.run({"users"});
-    seconds[run] = childSeconds() - before;
+    seconds[run] = childProcessorSeconds() - before;
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     const std::string page = readLargeFile(bbs.root() / "WWW/USR.htm");

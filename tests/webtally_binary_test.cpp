@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "binary_runner.h"
 #include "page_expectations.h"
@@ -492,11 +491,8 @@ class SmallBbs {
     for (const char* name : {"CLICOLOR_FORCE", "NO_COLOR", "WEBTALLY_DRIVE_C"}) {
       if (env.count(name) == 0) unset.push_back(name);
     }
-    if (timeLimitSeconds == 0) return runBinary(WEBTALLY_BINARY, args, root().string(), env, unset);
-    std::vector<std::string> limited = {
-        "-c", "exec timeout -s KILL " + std::to_string(timeLimitSeconds) + " \"$0\" \"$@\"", WEBTALLY_BINARY};
-    limited.insert(limited.end(), args.begin(), args.end());
-    return runBinary("/bin/sh", limited, root().string(), env, unset);
+    return runBinaryWith(WEBTALLY_BINARY, args, root().string(), env, unset, StandardOutput::captured,
+                         RunLimits{.wallSeconds = timeLimitSeconds});
   }
 
   std::string page(const std::string& name) const { return readFile(root() / "WWW" / name); }
@@ -505,7 +501,7 @@ class SmallBbs {
   std::vector<std::string> outputEntries() const {
     std::vector<std::string> names;
     if (!fs::is_directory(root() / "WWW")) return names;
-    for (const auto& entry : fs::directory_iterator(root() / "WWW")) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(root() / "WWW")) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -818,7 +814,8 @@ TEST(WebtallyFiles, NamesMatchExactlyFirstThenIgnoringCase) {
   // A name found in another letter case is no problem: nothing to hint at.
   EXPECT_EQ(r.err, "");
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(bbs.root() / "www")) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(bbs.root() / "www"))
+    names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"usr.HTM"});
   EXPECT_EQ(readFile(bbs.root() / "www" / "usr.HTM"), kHeader + "Dark Realm:Any Case\r\n\r\n");
 }
@@ -932,6 +929,8 @@ TEST(WebtallyFiles, APageThatIsOneOfTheRunsInputsIsNotWritten) {
     SCOPED_TRACE(c.name);
     SmallBbs bbs;
     bbs.write();
+    // Where no symbolic link can be made, the hard links still show it.
+    if (!c.hardLink && posixFilesMissing()) continue;
     const std::string before = readFile(bbs.root() / c.input);
     if (c.hardLink) {
       fs::create_hard_link(bbs.root() / c.input, bbs.root() / "WWW" / c.page);
@@ -947,6 +946,7 @@ TEST(WebtallyFiles, APageThatIsOneOfTheRunsInputsIsNotWritten) {
 }
 
 TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
+  if (const auto missing = posixFilesMissing()) GTEST_SKIP() << *missing;
   // A FIFO would hold the run until someone wrote to it, and /dev/null
   // would pass for an empty file: each is reported at once as the missing
   // file it stands in for.
@@ -980,7 +980,7 @@ TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
     bbs.files.erase(c.path);
     bbs.write();
     if (c.fifo) {
-      ASSERT_EQ(::mkfifo((bbs.root() / c.path).c_str(), 0644), 0);
+      makeFifo(bbs.root() / c.path);
     } else {
       fs::create_symlink("/dev/null", bbs.root() / c.path);
     }
@@ -1140,8 +1140,8 @@ TEST(WebtallyErrors, WithStandardOutputHiddenOnlyProblemsShow) {
     SmallBbs bbs;
     if (*c.removed != '\0') bbs.files.erase(c.removed);
     bbs.write();
-    const RunResult r = runBinary("/bin/sh", {"-c", "exec \"$0\" all >/dev/null", WEBTALLY_BINARY}, bbs.root().string(),
-                                  {{"TZ", "UTC0"}}, {"CLICOLOR_FORCE", "WEBTALLY_DRIVE_C"});
+    const RunResult r = runBinaryWith(WEBTALLY_BINARY, {"all"}, bbs.root().string(), {{"TZ", "UTC0"}},
+                                      {"CLICOLOR_FORCE", "WEBTALLY_DRIVE_C"}, StandardOutput::nullDevice, {});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
@@ -1463,8 +1463,8 @@ TEST(WebtallyErrors, ShortRecordFilesEndWithARuntimeError) {
 // A template the program can find and open but not read: reading a
 // process's own memory at offset 0 fails with an I/O error.
 bool unreadableFileAvailable() {
-  struct stat st {};
-  return ::stat("/proc/self/mem", &st) == 0 && S_ISREG(st.st_mode);
+  std::error_code ignored;
+  return !posixFilesMissing() && fs::is_regular_file("/proc/self/mem", ignored);
 }
 
 TEST(WebtallyErrors, FailedPageKeepsThePreviousOneAndLeavesNoTemporaryFile) {

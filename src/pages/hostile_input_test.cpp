@@ -766,8 +766,10 @@ TEST(PathologicalInputTest, LargeTemplatesTakeLinearTime) {
       EXPECT_TRUE(bbs.page(StatKind::users) == kHeader + c.expected(size)) << "n = " << size;
     }
     // Four times the tags take about four times as long; a cost growing
-    // with the square of the size would take sixteen.
-    EXPECT_LT(seconds[1], 8 * seconds[0])
+    // with the square of the size would take sixteen. The small run counts
+    // as at least 5 ms, since some clocks tick only every millisecond or so
+    // and a run of one tick says nothing.
+    EXPECT_LT(seconds[1], 8 * std::max(seconds[0], 0.005))
         << seconds[0] << " s for " << kSmall << ", " << seconds[1] << " s for " << kLarge;
   }
 }
