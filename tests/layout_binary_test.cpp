@@ -460,7 +460,7 @@ const std::string kNoBbsListMessage = "can't find BBS\\DATA\\bbslist.dat, skippi
 // A skipped page's text on standard error: the message, then the hint that
 // names `path` under `root`, the directory the run was in.
 std::string skipped(const std::string& message, const fs::path& root, const std::string& path) {
-  return message + "\n  looked for " + (fs::canonical(root) / path).string() +
+  return message + "\n  looked for " + (fs::canonical(root) / fs::path(path).make_preferred()).string() +
          ": check the data directories in Renegade's own configuration\n";
 }
 

@@ -338,11 +338,17 @@ std::string outputHint(const std::string& path) {
 }
 
 // `text` with each "{root}" replaced by `root` as the program sees it (no
-// links in it), the directory it ran in.
+// links in it), the directory it ran in, and the "/" of the path after it
+// written as the system's separator.
 std::string rooted(std::string text, const fs::path& root) {
   const std::string real = fs::canonical(root).string();
-  for (std::size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at + real.size())) {
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  for (std::size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at)) {
     text.replace(at, 6, real);
+    at += real.size();
+    for (; at < text.size() && std::string_view(" :'\n").find(text[at]) == std::string_view::npos; ++at) {
+      if (text[at] == '/') text[at] = separator;
+    }
   }
   return text;
 }
