@@ -333,8 +333,10 @@ std::string dataHint(const std::string& path) {
   return "looked for " + path + ": check the data directories in Renegade's own configuration";
 }
 std::string outputHint(const std::string& path) {
-  return "looked for " + path + ": create it with mkdir -p '" + path +
-         "', or set the output directory in webtally.cfg (webtally config)";
+  // The command to make it is the one of the system's own shell.
+  const std::string mkdir = fs::path::preferred_separator == '/' ? "mkdir -p '" + path + "'" : "mkdir \"" + path + "\"";
+  return "looked for " + path + ": create it with " + mkdir +
+         ", or set the output directory in webtally.cfg (webtally config)";
 }
 
 // `text` with each "{root}" replaced by `root` as the program sees it (no

@@ -15,6 +15,7 @@
 #include "datetime/time_zone.h"
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
+#include "platform/system_commands.h"
 #include "run/check_command.h"
 #include "run/config_command.h"
 #include "run/run_context.h"
@@ -78,7 +79,7 @@ const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
   const std::string directory = ctx.settings.outputPath();
   ConsoleText hint;
   if (const std::optional<std::string> path = ctx.fs.hostPath(directory)) {
-    hint.coloured("`7looked for ").literal(*path).coloured(": create it with ").literal("mkdir -p '" + *path + "'");
+    hint.coloured("`7looked for ").literal(*path).coloured(": create it with ").literal(makeDirectoryCommand(*path));
     hint.coloured(", or set the output directory in webtally.cfg (webtally config)");
   } else {
     hint = unmappedDriveHint(directory);
