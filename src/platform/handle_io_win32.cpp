@@ -12,9 +12,10 @@
 namespace webtally {
 namespace {
 
-// Older consoles refuse a single WriteConsoleW much longer than this (the
-// call fails for lack of memory), so the text goes in pieces.
-constexpr std::size_t kConsoleChunk = 8192;
+// Consoles before Windows 8 fail a WriteConsoleW of more than about 32K
+// units for lack of memory, so longer text goes in pieces of this size,
+// which still holds any frame of the settings editor in one write.
+constexpr std::size_t kConsoleChunk = 16384;
 // WriteFile takes a 32-bit length.
 constexpr std::size_t kFileChunk = 1u << 30;
 
