@@ -11,11 +11,13 @@ constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kTab = 9;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kDel = 127;
 
 // The virtual-key codes the translation looks at, as Windows numbers them.
 namespace vk {
 constexpr std::uint16_t menu = 0x12;  // Alt
+constexpr std::uint16_t escape = 0x1B;
 constexpr std::uint16_t prior = 0x21;
 constexpr std::uint16_t next = 0x22;
 constexpr std::uint16_t end = 0x23;
@@ -106,7 +108,9 @@ void ConsoleKeyTranslator::feed(const ConsoleKeyEvent& event) {
     return;
   }
 
-  const char16_t unit = event.unicodeChar;
+  // Some consoles (Wine's on a terminal) report Esc without its character.
+  const char16_t unit =
+      event.unicodeChar == 0 && event.virtualKeyCode == vk::escape ? char16_t{kEsc} : event.unicodeChar;
   if (unit == 0) return;  // a modifier, F11, a Windows key...
   if (isHighSurrogate(unit)) {
     highSurrogate_ = unit;

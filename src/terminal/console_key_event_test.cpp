@@ -82,6 +82,7 @@ TEST(ConsoleKeyTranslatorTest, TranslatesRecordedEvents) {
       {"Backspace", press(0x08, 0x0E, u'\b'), {8}},
       {"Ctrl+Backspace", press(0x08, 0x0E, 0x7F, S::leftCtrl), {8}},
       {"Esc", press(0x1B, 0x01, 0x1B), {27}},
+      {"Esc without its character, as Wine's console reports it", press(0x1B, 0x01, 0), {27}},
       {"Tab", press(0x09, 0x0F, u'\t'), {9}},
       {"Shift+Tab", press(0x09, 0x0F, u'\t', S::shift), {}},
       {"Ctrl+A and Ctrl+Y",
