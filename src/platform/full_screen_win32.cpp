@@ -139,6 +139,8 @@ class WindowsSession : public FullScreenSession {
  private:
   // The editor's own screen and raw input; the next frame draws it all.
   void takeConsole() {
+    // A console that refuses the line feed flag still draws right without
+    // it: every frame places the cursor itself.
     if (!::SetConsoleMode(out_, savedOutputMode_ | kOutputMode) &&
         !::SetConsoleMode(out_, savedOutputMode_ | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
       fatalError(kNoVirtualTerminal);
