@@ -11,6 +11,7 @@
 #include "base/process_exit.h"
 #include "platform/fd_io_posix.h"
 #include "platform/terminal_full_screen.h"
+#include "terminal/full_screen_sequences.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_renderer.h"
 
@@ -45,13 +46,6 @@ void (*handlerFor(int signal))(int) {
       return onStopSignal;
   }
 }
-
-// Alternate screen (the normal screen and its cursor are saved), no
-// automatic wrap (so the bottom right cell never scrolls), default colours.
-constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
-// Default colours, wrap on, the terminal's own cursor shape, cursor shown,
-// normal screen back with its cursor.
-constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 
 [[noreturn]] void readFailure(int error) {
   throw ioFailure(dos_error::readError, std::string("read of standard input (") + std::strerror(error) + ")");
@@ -144,7 +138,7 @@ class PosixSession : public FullScreenSession {
     // TCSANOW keeps keys typed ahead of the editor.
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     renderer_.invalidate();
-    writeAllToFd(STDOUT_FILENO, kEnter, "standard output");
+    writeAllToFd(STDOUT_FILENO, full_screen_sequence::enter, "standard output");
   }
 
   // SIGTSTP (kill -TSTP; Ctrl-Z is a key in raw mode): the shell gets its
@@ -180,7 +174,7 @@ class PosixSession : public FullScreenSession {
   // fails.
   void giveTerminalBack() noexcept {
     try {
-      writeAllToFd(STDOUT_FILENO, kLeave, "standard output");
+      writeAllToFd(STDOUT_FILENO, full_screen_sequence::leave, "standard output");
     } catch (...) {
     }
     // TCSADRAIN lets the bytes above reach the terminal in raw mode first.
@@ -193,7 +187,7 @@ class PosixSession : public FullScreenSession {
       resized = 0;
       // The terminal may have reflowed or dropped what it showed.
       renderer_.invalidate();
-      frame = "\x1b[0m\x1b[2J";
+      frame = full_screen_sequence::clear;
     }
     frame += renderer_.render(model_);
     if (!frame.empty()) writeAllToFd(STDOUT_FILENO, frame, "standard output");

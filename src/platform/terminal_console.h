@@ -11,8 +11,12 @@ namespace webtally {
 // A console on a terminal (or a pipe or file) reached through a file
 // descriptor. Characters are encoded as EncodingConsole does; the bytes are
 // kept in memory and written by flush(), and also whenever more than about
-// 64 KiB are waiting. A failed write throws the I/O failure report (DOS
-// error 101, "write of standard output (reason)").
+// 64 KiB are waiting. A pipe or file gets the bytes as they are on every
+// system (a line end is LF). A Windows console is given the same text as
+// UTF-16, whatever its code page, and shows colours through its
+// virtual-terminal processing, which is switched on for the run; where it
+// cannot be, no colour sequence is sent. A failed write throws the I/O
+// failure report (DOS error 101, "write of standard output (reason)").
 class TerminalConsole : public Console {
  public:
   TerminalConsole(int fd, bool colour);
@@ -43,7 +47,8 @@ class TerminalConsole : public Console {
   EncodingConsole encoder_;
 };
 
-// Whether fd is a terminal.
+// Whether fd is a terminal: on Windows a console, which the NUL device is
+// not.
 bool isTerminal(int fd);
 // Whether standard output is a terminal.
 bool stdoutIsTerminal();
