@@ -296,6 +296,12 @@ class Win32OutputFile : public OutputFile {
       err = ::GetLastError();
       if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION) break;
     }
+    if (dosNumberFor(err, dos_error::writeError) == dos_error::accessDenied) {
+      // A read-only page was refused before anything was written, so this
+      // is most likely a program that keeps the page open.
+      throw ioFailure(dos_error::accessDenied,
+                      "rename of " + name_ + " (another program may have the file open: " + reasonOf(err) + ")");
+    }
     failWithError(err, dos_error::writeError, "rename", name_);
   }
 
@@ -350,8 +356,13 @@ bool samePath(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-// A name Windows would take as a pattern when listing a directory.
-bool holdsWildcard(const std::wstring& name) { return name.find_first_of(L"*?<>\"") != std::wstring::npos; }
+// A file name Windows refuses: one with a wildcard (which a directory
+// listing would take as a pattern), a stream separator, a pipe or a
+// control character.
+bool isInvalidFileName(const std::wstring& name) {
+  return name.find_first_of(L"*?<>\"|:") != std::wstring::npos ||
+         std::any_of(name.begin(), name.end(), [](wchar_t c) { return c < L' '; });
+}
 
 }  // namespace
 
@@ -469,8 +480,11 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
   // The entry itself is looked at, not what a link leads to: a page that
   // is a link is replaced by a new file, and only a regular file passes on
   // its attributes. An existing entry keeps its spelling.
+  // Refused here, it is the page's own fault; refused when the page is
+  // renamed, it would seem the directory's.
+  if (isInvalidFileName(base)) failWithError(ERROR_INVALID_NAME, dos_error::writeError, "create", name);
   DWORD keptAttributes = 0;
-  if (!holdsWildcard(base)) {
+  {
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(apiPath(target).c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {

@@ -223,6 +223,8 @@ TEST_F(HostFileSystemTest, FailuresGiveTheDosNumberAndNameTheFile) {
       {"create over a read-only page", create("W:\\WWW\\LOCKED.htm"), dos_error::accessDenied,
        "create of W:\\WWW\\LOCKED.htm (the file is read-only)"},
       {"create of NUL", create("W:\\WWW\\NUL"), dos_error::accessDenied, "create of W:\\WWW\\NUL (not a regular file)"},
+      {"create of a name with a wildcard", create("W:\\WWW\\*.htm"), dos_error::pathNotFound, ""},
+      {"create of a stream of a page", create("W:\\WWW\\USERS.htm:extra"), dos_error::pathNotFound, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,7 +278,9 @@ TEST_F(HostFileSystemTest, APageHeldOpenWithoutSharingKeepsItsOldContent) {
     ASSERT_TRUE(browser.valid());
     EXPECT_EQ(failureOf([&] { writePage("W:\\WWW\\USERS.htm", "new"); }, &report), dos_error::accessDenied);
   }
-  EXPECT_EQ(report.rfind("Runtime error 5 at rename of W:\\WWW\\USERS.htm (", 0), 0u) << report;
+  EXPECT_EQ(
+      report.rfind("Runtime error 5 at rename of W:\\WWW\\USERS.htm (another program may have the file open: ", 0), 0u)
+      << report;
   EXPECT_EQ(slurp(root / "Www" / "USERS.htm"), "old");
   EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.htm"});
 }
