@@ -477,12 +477,13 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
     throw ioFailure(dos_error::pathNotFound, "create of " + name + " (directory not found)");
   }
 
-  // The entry itself is looked at, not what a link leads to: a page that
-  // is a link is replaced by a new file, and only a regular file passes on
-  // its attributes. An existing entry keeps its spelling.
   // Refused here, it is the page's own fault; refused when the page is
   // renamed, it would seem the directory's.
   if (isInvalidFileName(base)) failWithError(ERROR_INVALID_NAME, dos_error::writeError, "create", name);
+
+  // The entry itself is looked at, not what a link leads to: a page that
+  // is a link is replaced by a new file, and only a regular file passes on
+  // its attributes. An existing entry keeps its spelling.
   DWORD keptAttributes = 0;
   {
     WIN32_FIND_DATAW found{};
