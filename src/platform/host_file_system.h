@@ -10,6 +10,10 @@ namespace webtally {
 //
 // A write past the file-size limit (ulimit -f) fails like a full disk only
 // once prepareProcess (platform/process.h) has run.
+//
+// On Windows the names are the system's own but for mapped drives, and a
+// page passes on its attributes instead of permission bits (see
+// file_system_win32.cpp).
 class HostFileSystem : public FileSystem {
  public:
   explicit HostFileSystem(const Environment& env);

@@ -16,6 +16,11 @@ namespace webtally {
 // page or of webtally.cfg being written (see installTempFileCleanup in
 // platform/temp_file_guard_posix.h), so the old file stays as it was and
 // nothing is left beside it.
+//
+// On Windows, Ctrl-C, Ctrl-Break, closing the console window, logoff and
+// shutdown likewise remove the temporary file before the process ends as
+// it would have (platform/temp_file_guard_win32.h), and a drive without a
+// disk fails the call instead of asking in a message box.
 void prepareProcess();
 
 }  // namespace webtally
