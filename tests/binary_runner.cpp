@@ -19,3 +19,12 @@ std::string readFile(const std::filesystem::path& path) {
   if (file.bad()) throw std::runtime_error("cannot read " + path.string());
   return bytes;
 }
+
+bool namesIgnoreCase(const std::filesystem::path& dir) {
+  const std::filesystem::path probe = dir / "case-probe";
+  writeFile(probe, "");
+  std::error_code ignored;
+  const bool same = std::filesystem::exists(dir / "CASE-PROBE", ignored);
+  std::filesystem::remove(probe, ignored);
+  return same;
+}

@@ -93,6 +93,20 @@ class TempDir {
 // nothing where it can: for tests to skip with.
 std::optional<std::string> posixFilesMissing();
 
+// True where a drive letter names one of the system's own drives (Windows),
+// false where only WEBTALLY_DRIVE_X gives it a directory.
+bool drivesAreNative();
+
+// Whether the system lets a file or directory be called `name` (one
+// component): POSIX forbids only "/" and NUL, Windows also control bytes
+// and any of <>:"\|?*.
+bool fileNameAllowed(const std::string& name);
+
+// Whether the file system of `dir` keeps one entry per name whatever its
+// letter case (NTFS, and Wine's view of any file system), found out by
+// making a file there and asking for it in another case.
+bool namesIgnoreCase(const std::filesystem::path& dir);
+
 // Makes a FIFO at `path`; only where posixFilesMissing() is nothing.
 void makeFifo(const std::filesystem::path& path);
 

@@ -217,6 +217,10 @@ std::map<std::string, std::string> signalAtFlush(int signal, int call) {
 
 std::optional<std::string> posixFilesMissing() { return std::nullopt; }
 
+bool drivesAreNative() { return false; }
+
+bool fileNameAllowed(const std::string& name) { return name.find_first_of(std::string("/\0", 2)) == std::string::npos; }
+
 void makeFifo(const std::filesystem::path& path) {
   if (::mkfifo(path.c_str(), 0644) != 0) failWithErrno("mkfifo " + path.string());
 }

@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -223,6 +224,14 @@ RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector
 
 std::optional<std::string> posixFilesMissing() {
   return "Windows has no FIFOs, no /dev/null or /proc to link to, and ordinary users cannot make symbolic links";
+}
+
+bool drivesAreNative() { return true; }
+
+bool fileNameAllowed(const std::string& name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+  });
 }
 
 void makeFifo(const std::filesystem::path& path) {

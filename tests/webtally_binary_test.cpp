@@ -797,6 +797,9 @@ TEST(WebtallyPages, TextFieldIsCutAtTheEndOfItsRecord) {
 
 TEST(WebtallyFiles, NamesMatchExactlyFirstThenIgnoringCase) {
   SmallBbs bbs;
+  if (namesIgnoreCase(bbs.root())) {
+    GTEST_SKIP() << "the file system keeps one file per name whatever its case, so no spelling can compete";
+  }
   bbs.files.clear();
   bbs.directories = {"www"};
   bbs.settings.renegadePath = "BBS\\";
@@ -843,11 +846,15 @@ TEST(WebtallyFiles, DriveLetterMapsToItsDirectory) {
   EXPECT_EQ(mapped.out, kBanner + kUsersDone + " \n");
   EXPECT_EQ(bbs.page("USR.htm"), kHeader + "On Drive C\r\n\r\n");
 
+  // Unmapped, the drive is nowhere, or on Windows the system's own drive C.
   const RunResult unmapped = bbs.run({"users"});
   EXPECT_EQ(unmapped.status, 255);
   EXPECT_EQ(unmapped.out, kBanner);
-  EXPECT_EQ(unmapped.err, fatal("can't find C:\\RG\\RENEGADE.DAT!",
-                                "drive C: is not mapped: set WEBTALLY_DRIVE_C to the directory that holds drive C"));
+  EXPECT_EQ(
+      unmapped.err,
+      fatal("can't find C:\\RG\\RENEGADE.DAT!",
+            drivesAreNative() ? systemHint("C:\\RG\\RENEGADE.DAT")
+                              : "drive C: is not mapped: set WEBTALLY_DRIVE_C to the directory that holds drive C"));
 }
 
 TEST(WebtallyFiles, ANameHoldingANulByteIsNeverFound) {
@@ -1064,7 +1071,10 @@ TEST(WebtallyErrors, HintsNameTheMappedPathOrTheUnmappedDrive) {
     std::string out;  // after the banner
     std::string err;  // "{root}" for the run's directory
   };
-  const std::string unmapped = "drive C: is not mapped: set WEBTALLY_DRIVE_C to the directory that holds drive C";
+  // On Windows an unmapped drive C is the system's own.
+  const std::string unmapped = drivesAreNative()
+                                   ? outputHint("C:\\WWW")
+                                   : "drive C: is not mapped: set WEBTALLY_DRIVE_C to the directory that holds drive C";
   const std::vector<Case> cases = {
       {"system record missing on the mapped drive",
        [](SmallBbs& b) { b.systemFile.clear(); },
@@ -1397,6 +1407,8 @@ TEST(WebtallyErrors, NamesFromFilesAreShownAsTheyAre) {
     // Standard error up to its hint line: the name shown between these.
     std::string before;
     std::string after;
+    // Whether the name is made as a directory, which not every system allows.
+    bool made = false;
   };
   const std::vector<Path> paths = {
       {"settings' BBS directory, missing",
@@ -1413,11 +1425,12 @@ TEST(WebtallyErrors, NamesFromFilesAreShownAsTheyAre) {
          b.systemFile = name + "/RENEGADE.DAT";
          b.systemSize = 10;
        },
-       100, "", "Runtime error 100 at read of ", "\\renegade.dat record 0 (read past end of file).\n"},
+       100, "", "Runtime error 100 at read of ", "\\renegade.dat record 0 (read past end of file).\n", true},
   };
   for (const Name& n : names) {
     for (const Path& p : paths) {
       SCOPED_TRACE(std::string(n.name) + ", " + p.name);
+      if (p.made && !fileNameAllowed(n.text)) continue;
       SmallBbs bbs;
       p.put(bbs, n.text);
       const RunResult r = bbs.run({"users"});

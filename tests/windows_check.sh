@@ -27,32 +27,42 @@ for exe in webtally.exe webtally-setup.exe; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$folder/$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
   for dll in $dlls; do
     case $dll in
-      kernel32.dll | user32.dll | advapi32.dll | msvcrt.dll | shell32.dll | ucrtbase.dll | api-ms-win-*) ;;
+      kernel32.dll | user32.dll | advapi32.dll | bcrypt.dll | msvcrt.dll | shell32.dll | ucrtbase.dll | api-ms-win-*) ;;
       *) echo "$exe needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac
   done
 done
 
 today=2026-12-24
-for layout in y2k 1.19 y2k-bbs; do
-  mkdir -p "$work/$layout"
-  "$linux/webtally-setup" sample --today "$today" --layout "$layout" "$work/$layout/linux" >"$work/$layout/linux.setup"
-  (cd "$work/$layout" && "$wine" "$folder/webtally-setup.exe" sample --today "$today" --layout "$layout" windows \
-    >"$work/$layout/windows.setup")
-  (cd "$work/$layout/linux" && TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err)
-  (cd "$work/$layout/windows" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err)
+# Each sample by its name and its options; the last one has thousands of
+# generated records besides the handcrafted ones.
+samples=(
+  "y2k|--layout y2k"
+  "1.19|--layout 1.19"
+  "y2k-bbs|--layout y2k-bbs"
+  "large|--layout 1.19 --users 3000 --callers 500 --days 400 --bbses 300 --nodes 60 --shown-callers 100 --shown-days 100"
+)
+for sample in "${samples[@]}"; do
+  name=${sample%%|*}
+  read -r -a options <<<"${sample#*|}"
+  dir=$work/$name
+  mkdir -p "$dir"
+  (cd "$dir" && "$linux/webtally-setup" sample --today "$today" "${options[@]}" linux >linux.setup)
+  (cd "$dir" && "$wine" "$folder/webtally-setup.exe" sample --today "$today" "${options[@]}" windows >windows.setup)
+  (cd "$dir/linux" && TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err)
+  (cd "$dir/windows" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err)
   # The sample's own directory name is the one difference in what setup says.
-  sed -i 's/linux/DIR/g' "$work/$layout/linux.setup"
-  sed -i 's/windows/DIR/g' "$work/$layout/windows.setup"
+  sed -i 's/linux/DIR/g' "$dir/linux.setup"
+  sed -i 's/windows/DIR/g' "$dir/windows.setup"
   for f in setup out err; do
-    cmp "$work/$layout/linux.$f" "$work/$layout/windows.$f" || {
-      echo "$layout: what the programs print differs ($f)" >&2
-      diff "$work/$layout/linux.$f" "$work/$layout/windows.$f" | head -20 >&2
+    cmp "$dir/linux.$f" "$dir/windows.$f" || {
+      echo "$name: what the programs print differs ($f)" >&2
+      diff "$dir/linux.$f" "$dir/windows.$f" | head -20 >&2
       exit 1
     }
   done
-  diff -r "$work/$layout/linux" "$work/$layout/windows" >&2 || { echo "$layout: the files differ" >&2; exit 1; }
-  pages=$(ls "$work/$layout/windows/WWW" | wc -l)
-  [ "$pages" = 5 ] || { echo "$layout: $pages pages instead of 5" >&2; exit 1; }
-  echo "$layout: the sample BBS, its settings and its five pages are byte-identical"
+  diff -r "$dir/linux" "$dir/windows" >&2 || { echo "$name: the files differ" >&2; exit 1; }
+  pages=$(ls "$dir/windows/WWW" | wc -l)
+  [ "$pages" = 5 ] || { echo "$name: $pages pages instead of 5" >&2; exit 1; }
+  echo "$name: the sample BBS, its settings, its five pages and what the runs print are byte-identical"
 done

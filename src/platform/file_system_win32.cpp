@@ -417,6 +417,21 @@ std::optional<FileIdentity> HostFileSystem::identity(const std::string& name) {
                       (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
 }
 
+namespace {
+
+// A directory is told without the separator its setting ends in, as on
+// POSIX, and so that a hint's "mkdir "C:\WWW"" has no backslash before its
+// closing quote; a drive's root keeps it ("C:\").
+std::string toldPath(std::wstring path) {
+  while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') && path[path.size() - 2] != L':' &&
+         path[path.size() - 2] != L'\\') {
+    path.pop_back();
+  }
+  return utf8FromWide(path);
+}
+
+}  // namespace
+
 std::optional<std::string> HostFileSystem::hostPath(const std::string& name) {
   const auto host = hostNameOf(name, driveRootsOf(env_));
   if (!host) return std::nullopt;
@@ -425,10 +440,10 @@ std::optional<std::string> HostFileSystem::hostPath(const std::string& name) {
   for (;;) {
     const DWORD got =
         ::GetLongPathNameW(apiPath(host->full).c_str(), spelled.data(), static_cast<DWORD>(spelled.size()));
-    if (got == 0) return utf8FromWide(host->full);
+    if (got == 0) return toldPath(host->full);
     if (got < spelled.size()) {
       spelled.resize(got);
-      return utf8FromWide(plainPath(spelled));
+      return toldPath(plainPath(spelled));
     }
     spelled.resize(got);
   }

@@ -182,7 +182,9 @@ TEST_F(HostFileSystemTest, HostPathsAreAbsoluteWindowsPaths) {
   const std::vector<Case> cases = {
       {"W:\\WWW\\Users.htm", rootText + "\\Www\\Users.htm"},
       {"W:/Www/new/page.htm", rootText + "\\Www\\new\\page.htm"},
-      {"W:", rootText + "\\"},
+      {"W:", rootText},
+      {"W:\\Www\\", rootText + "\\Www"},
+      {"W:\\missing\\", rootText + "\\missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -20,7 +20,10 @@ namespace webtally {
 // On Windows, Ctrl-C, Ctrl-Break, closing the console window, logoff and
 // shutdown likewise remove the temporary file before the process ends as
 // it would have (platform/temp_file_guard_win32.h), and a drive without a
-// disk fails the call instead of asking in a message box.
+// disk fails the call instead of asking in a message box. Standard output
+// and standard error of the C runtime write LF line ends unchanged, and a
+// console shows their UTF-8 in the UTF-8 code page (its own put back at
+// exit).
 void prepareProcess();
 
 }  // namespace webtally

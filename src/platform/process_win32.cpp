@@ -1,11 +1,42 @@
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
 #include <windows.h>
 
 #include "platform/process.h"
 #include "platform/temp_file_guard_win32.h"
 
 namespace webtally {
+namespace {
+
+// The console's output code page before the process set it to UTF-8, put
+// back at exit: the code page belongs to the console window, which outlives
+// the process. Zero while nothing is to be put back.
+UINT savedOutputCodePage = 0;
+
+void restoreOutputCodePage() {
+  if (savedOutputCodePage != 0) ::SetConsoleOutputCP(savedOutputCodePage);
+}
+
+}  // namespace
 
 void prepareProcess() {
+  // What the C runtime's streams carry (webtally-setup writes through them)
+  // leaves as it is: LF line ends, as the Linux build writes, not CR LF.
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+  // Their text is UTF-8; a console shows it as such only in that code page.
+  DWORD mode = 0;
+  if (::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
+      ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode)) {
+    const UINT before = ::GetConsoleOutputCP();
+    if (before != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+      savedOutputCodePage = before;
+      std::atexit(restoreOutputCodePage);
+    }
+  }
   // A drive without a disk or a share that is gone fails the call with an
   // error the report shows, instead of a message box nobody may be there
   // to answer (a run started by the task scheduler).
