@@ -134,7 +134,7 @@ std::atomic<unsigned long long> childTicks{0};
 RunResult runBinaryWith(const std::string& binary, const std::vector<std::string>& args,
                         const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
                         const std::vector<std::string>& unsetEnv, StandardOutput output, RunLimits limits) {
-  // A root-relative name such as "/work/build/webtally.exe" (how the build
+  // A root-relative name such as "/home/sysop/build/webtally.exe" (how the build
   // names the programs) is on the current drive.
   const std::wstring program = std::filesystem::absolute(std::filesystem::path(wide(binary))).wstring();
   std::wstring commandLine = quoted(program);

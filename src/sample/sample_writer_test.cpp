@@ -29,10 +29,10 @@ using std::chrono::sys_days;
 
 const SampleMoment kMoment = fixedMoment(sys_days{std::chrono::year{2024} / 7 / 4});
 
-// A machine whose current directory is /work.
+// A machine whose current directory is /home/sysop.
 struct Disk {
   FakeEnvironment env;
-  MemoryFileSystem fs{env, "/work"};
+  MemoryFileSystem fs{env, "/home/sysop"};
 };
 
 // The bytes of the files a sample is made of, by host path.
@@ -109,14 +109,14 @@ TEST(SampleWriterTest, SizeOptionsGiveTheRequestedRecordCounts) {
     };
     for (const auto& f : files) {
       SCOPED_TRACE(f.path);
-      const auto bytes = disk.fs.contents("/work/out/" + std::string(f.path));
+      const auto bytes = disk.fs.contents("/home/sysop/out/" + std::string(f.path));
       ASSERT_TRUE(bytes.has_value());
       EXPECT_EQ(bytes->size(), f.bytes);
     }
     EXPECT_TRUE(disk.fs.directoryExists("out/WWW"));
     for (const EmbeddedFile& t : sampleTemplates()) {
       SCOPED_TRACE(std::string(t.name));
-      EXPECT_EQ(disk.fs.contents("/work/out/TEMPLATES/" + std::string(t.name)), std::string(t.bytes));
+      EXPECT_EQ(disk.fs.contents("/home/sysop/out/TEMPLATES/" + std::string(t.name)), std::string(t.bytes));
     }
     // Nothing else: WWW stays empty, no temporary file is left.
     EXPECT_EQ(disk.fs.filePaths().size(), std::size(files) + sampleTemplates().size());
@@ -151,7 +151,7 @@ TEST(SampleWriterTest, RecordFilesHoldEachRecordAsBuiltAlone) {
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.path);
-    const std::string* bytes = disk.fs.peek("/work/out/" + std::string(f.path));
+    const std::string* bytes = disk.fs.peek("/home/sysop/out/" + std::string(f.path));
     ASSERT_NE(bytes, nullptr);
     EXPECT_TRUE(*bytes == f.bytes);  // not EXPECT_EQ: a failure would print megabytes
   }
@@ -163,20 +163,20 @@ TEST(SampleWriterTest, MakesEveryMissingLevelOfTheDirectory) {
     const char* settingsPath;
   };
   const Case cases[] = {
-      {"out", "/work/out/webtally.cfg"},
-      {"a/b/c", "/work/a/b/c/webtally.cfg"},
-      {"a/b/c/", "/work/a/b/c/webtally.cfg"},
-      {"x//y", "/work/x/y/webtally.cfg"},
+      {"out", "/home/sysop/out/webtally.cfg"},
+      {"a/b/c", "/home/sysop/a/b/c/webtally.cfg"},
+      {"a/b/c/", "/home/sysop/a/b/c/webtally.cfg"},
+      {"x//y", "/home/sysop/x/y/webtally.cfg"},
       {"/srv/bbs/sample", "/srv/bbs/sample/webtally.cfg"},
-      {"old/new", "/work/old/new/webtally.cfg"},  // "old" is there already
+      {"old/new", "/home/sysop/old/new/webtally.cfg"},  // "old" is there already
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     Disk disk;
-    disk.fs.addFile("/work/old/keep.txt", "mine");
+    disk.fs.addFile("/home/sysop/old/keep.txt", "mine");
     writeSampleBbs(disk.fs, c.dir, kMoment, defaultSampleSizes());
     EXPECT_EQ(disk.fs.contents(c.settingsPath)->size(), 522u);
-    EXPECT_EQ(disk.fs.contents("/work/old/keep.txt"), "mine");
+    EXPECT_EQ(disk.fs.contents("/home/sysop/old/keep.txt"), "mine");
   }
 }
 
@@ -188,10 +188,10 @@ TEST(SampleWriterTest, ReportsAPathThatCannotBeCreated) {
     const char* message;
   };
   const Case cases[] = {
-      {"a file for a directory of the sample", "/work/out/BBS", "out",
+      {"a file for a directory of the sample", "/home/sysop/out/BBS", "out",
        "cannot create directory out/BBS: Not a directory"},
-      {"a file for the sample's directory", "/work/out", "out", "cannot create directory out: Not a directory"},
-      {"a file on the way to it", "/work/a", "a/b/c", "cannot create directory a/b/c: Not a directory"},
+      {"a file for the sample's directory", "/home/sysop/out", "out", "cannot create directory out: Not a directory"},
+      {"a file on the way to it", "/home/sysop/a", "a/b/c", "cannot create directory a/b/c: Not a directory"},
       {"no name at all", nullptr, "", "cannot create directory : directory not found"},
   };
   for (const Case& c : cases) {
@@ -314,7 +314,7 @@ TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
   const SampleSizes sizes = defaultSampleSizes();
   writeSampleBbs(disk.fs, "out", kMoment, sizes, sampleSettings(), *sampleLayoutNamed("1.19"));
   auto file = [&](const char* path) {
-    const std::string* bytes = disk.fs.peek("/work/out/BBS/" + std::string(path));
+    const std::string* bytes = disk.fs.peek("/home/sysop/out/BBS/" + std::string(path));
     return bytes != nullptr ? *bytes : std::string("(missing)");
   };
   const struct {
@@ -470,7 +470,7 @@ TEST(SampleWriterTest, LinkedBbsListVisitsEveryBoardOnceInNameOrder) {
     Disk linked;
     writeSampleBbs(linked.fs, "out", kMoment, sizes, sampleSettings(), *sampleLayoutNamed("y2k-bbs"));
     EXPECT_FALSE(linked.fs.fileExists("out/BBS/DATA/BBSLIST.DAT"));
-    const std::string* list = linked.fs.peek("/work/out/BBS/DATA/BBSLIST.BBS");
+    const std::string* list = linked.fs.peek("/home/sysop/out/BBS/DATA/BBSLIST.BBS");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->size(), c.boards * 256ull);
 
@@ -523,9 +523,9 @@ TEST(SampleWriterTest, LinkedBbsListVisitsEveryBoardOnceInNameOrder) {
     Disk plain;
     writeSampleBbs(plain.fs, "out", kMoment, sizes);
     std::map<std::string, std::string> expected = sampleFiles(plain.fs);
-    expected.erase("/work/out/BBS/DATA/BBSLIST.DAT");
+    expected.erase("/home/sysop/out/BBS/DATA/BBSLIST.DAT");
     std::map<std::string, std::string> written = sampleFiles(linked.fs);
-    written.erase("/work/out/BBS/DATA/BBSLIST.BBS");
+    written.erase("/home/sysop/out/BBS/DATA/BBSLIST.BBS");
     EXPECT_TRUE(written == expected);
   }
 }
