@@ -1,4 +1,3 @@
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,8 +9,6 @@
 
 namespace webtally {
 namespace {
-
-constexpr std::size_t kFlushThreshold = 64 * 1024;
 
 // Console modes this process changed, put back when it ends: the console
 // belongs to the shell that started the program, which should get it back
@@ -51,37 +48,10 @@ bool coloursCanShow(int fd) {
 
 }  // namespace
 
+// The rest of TerminalConsole is the same on every system
+// (terminal_console.cpp).
+
 TerminalConsole::TerminalConsole(int fd, bool colour) : fd_(fd), encoder_(colour && coloursCanShow(fd)) {}
-
-TerminalConsole::~TerminalConsole() {
-  // Ending without finish() (say, while an exception unwinds) should still
-  // leave the console in its own colours; a failure here has nowhere to go.
-  try {
-    finish();
-  } catch (...) {
-  }
-}
-
-void TerminalConsole::putChar(std::uint8_t c) {
-  encoder_.putChar(c);
-  flushIfLarge();
-}
-
-void TerminalConsole::putGlyph(std::uint8_t c) {
-  encoder_.putGlyph(c);
-  flushIfLarge();
-}
-
-void TerminalConsole::lineEnd() {
-  encoder_.lineEnd();
-  flushIfLarge();
-}
-
-void TerminalConsole::setForeground(std::uint8_t v) { encoder_.setForeground(v); }
-
-void TerminalConsole::setBackground(std::uint8_t v) { encoder_.setBackground(v); }
-
-TextAttribute TerminalConsole::attribute() const { return encoder_.attribute(); }
 
 void TerminalConsole::flush() {
   // The bytes leave the buffer before the write, so a failed write is not
@@ -91,25 +61,6 @@ void TerminalConsole::flush() {
   writeAllToHandle(handleOfDescriptor(fd_), bytes, fd_ == 2 ? "standard error" : "standard output");
 }
 
-void TerminalConsole::finish() {
-  encoder_.finish();
-  flush();
-}
-
-void TerminalConsole::forgetShownColours() { encoder_.forgetShownColours(); }
-
-void TerminalConsole::flushIfLarge() {
-  if (encoder_.pendingBytes() > kFlushThreshold) flush();
-}
-
 bool isTerminal(int fd) { return isConsoleHandle(handleOfDescriptor(fd)); }
-
-bool stdoutIsTerminal() { return isTerminal(1); }
-
-std::unique_ptr<TerminalConsole> makeStdoutConsole(bool colour) { return std::make_unique<TerminalConsole>(1, colour); }
-
-bool stderrIsTerminal() { return isTerminal(2); }
-
-std::unique_ptr<TerminalConsole> makeStderrConsole(bool colour) { return std::make_unique<TerminalConsole>(2, colour); }
 
 }  // namespace webtally
