@@ -49,8 +49,15 @@ browser-check: demo
 WINDOWS_BUILD ?= build-windows
 # Wine keeps its state in a prefix of the build's own, and stays quiet.
 WINE_ENV = WINEDEBUG=-all WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix
+# The prefix is made once, and one Wine server kept up (for a minute after
+# its last program) before programs start side by side: several starting
+# one of their own at the same moment may fail to start at all.
+# (A server already up refuses to start a second one, which is as good.)
+WINE_UP = if command -v wineserver >/dev/null 2>&1; then \
+	  $(WINE_ENV) wineserver -p 60 2>/dev/null || true; $(WINE_ENV) wineboot -i >/dev/null 2>&1 || true; fi
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(WINE_UP)
 	$(WINE_ENV) cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
 
@@ -58,6 +65,7 @@ windows:
 windows-test: windows
 	@grep -q '^WEBTALLY_HAVE_TESTS:INTERNAL=ON$$' $(WINDOWS_BUILD)/CMakeCache.txt || \
 	  { echo "make windows-test needs GoogleTest's sources: apt-get install libgtest-dev, then make windows-test again." >&2; exit 1; }
+	$(WINE_UP)
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 clean:
