@@ -28,7 +28,7 @@ jobs=${JOBS:-$cores}
 [ "$jobs" -lt 1 ] && jobs=1
 
 if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz/run.sh needs clang++ and libFuzzer: apt-get install clang libclang-rt-14-dev" >&2
+  echo "fuzz/run.sh needs clang++ and libFuzzer: apt-get install clang libclang-rt-N-dev (N: the version of clang; 14 on Debian 12)" >&2
   exit 2
 fi
 

@@ -8,11 +8,11 @@ namespace webtally {
 
 // The settings a BBS starts with: no directories yet, each page's default
 // prefix (USERS, BBSLIST, LASTCALL, NODELIST, HISTORY), ten last callers
-// and ten days of history listed. Every byte the fields leave is zero.
+// and thirty days of history listed. Every byte the fields leave is zero.
 SettingsRecord startingSettings();
 
 // The sample's own: its directories BBS\, WWW\ and TEMPLATES\, relative to
-// the sample's directory, and thirty days of history.
+// the sample's directory.
 SettingsRecord sampleSettings();
 
 }  // namespace webtally
