@@ -191,12 +191,11 @@ std::size_t leadingPipeCodesLength(std::string_view text) {
 
 void appendProperCase(std::string& out, std::string_view text) {
   // Each character maps to one: upper case at the start and after a space,
-  // lower case elsewhere (spaces stay spaces). A text ending in a space
-  // that is its only character or follows another space gets one more.
-  // Opening colour codes are copied as they are: a name coloured from its
+  // lower case elsewhere (spaces stay spaces), and perhaps one more space
+  // at the end. Opening colour codes are copied as they are: a name coloured from its
   // first letter on would otherwise start with a lower-case letter.
   const std::size_t n = text.size();
-  const bool extraSpace = n > 0 && text[n - 1] == ' ' && (n == 1 || text[n - 2] == ' ');
+  const bool extraSpace = properCaseAddsSpace(text);
   const std::size_t codes = leadingPipeCodesLength(text);
   const std::size_t base = out.size();
   out.resize(base + n + (extraSpace ? 1 : 0));

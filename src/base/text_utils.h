@@ -57,6 +57,12 @@ std::string copyRange(const std::string& text, std::size_t first, std::size_t la
 std::string properCase(const std::string& text);
 // The same, appended to `out`.
 void appendProperCase(std::string& out, std::string_view text);
+// Whether proper case gives `text` one more space at its end: it ends in a
+// space that is its only character or follows another space.
+inline bool properCaseAddsSpace(std::string_view text) {
+  const std::size_t n = text.size();
+  return n > 0 && text[n - 1] == ' ' && (n == 1 || text[n - 2] == ' ');
+}
 
 // Whether "|" followed by `first` and `second` is a pipe code the console's
 // colour writer applies: "|00".."|15", "|30", "|B0".."|B7", "|U1".."|U5",

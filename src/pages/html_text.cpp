@@ -108,9 +108,20 @@ std::uint64_t spaces(std::uint64_t x) {
   return ~(((t & ~kHighBits) + ~kHighBits) | t) & kHighBits;
 }
 
-// Plain text (no "|" either) in proper case, eight bytes at a time: every letter made lower
-// case, then the letters that start a word (the first byte, or one after a
-// space) upper case. `text` holds n plain bytes, n <= 256.
+// Plain text (no "|" either) in proper case, eight bytes at a time: every
+// letter made lower case, then the letters that start a word (the first
+// byte, or one after a space) upper case. `text` holds n plain bytes,
+// n <= 256. The case of an ASCII letter is its bit 0x20; each 64-bit word
+// holds eight bytes of text, the first lowest (shown below in text order),
+// so "<< 8" moves a mark one byte on. "jOHN dOE" as a text's first eight:
+//   x                  6A 4F 48 4E 20 64 4F 45   j O H N _ d O E
+//   A..Z >> 2          00 20 20 20 00 00 20 20   the 0x80 marks, moved to 0x20
+//   x |= that          6A 6F 68 6E 20 64 6F 65   j o h n _ d o e
+//   spaces(x)          00 00 00 00 80 00 00 00
+//   starts             80 00 00 00 00 80 00 00   first byte, and one byte on
+//   a..z & starts >> 2 20 00 00 00 00 20 00 00
+//   x &= ~that         4A 6F 68 6E 20 44 6F 65   J o h n _ D o e
+// A space in the last byte makes the next word's first byte a start.
 void appendPlainProperCase(std::string& out, std::string_view text) {
   std::uint64_t words[32];
   const std::size_t count = (text.size() + 7) / 8;
@@ -148,7 +159,7 @@ bool appendHtmlProperCase(std::string& out, std::string_view text) {
   // Most names are plain ASCII: those take the fast way.
   if (n <= 256 && allPlain(text)) {
     appendPlainProperCase(out, text);
-    if (n > 0 && text[n - 1] == ' ' && (n == 1 || text[n - 2] == ' ')) out += ' ';
+    if (properCaseAddsSpace(text)) out += ' ';
     return false;
   }
   // Anything else the long way round, by definition.
