@@ -110,8 +110,19 @@ constexpr HistoryLayout kHistory = makeLayout<HistoryField>(  //
 // No file of this kind.
 constexpr BbsListLayout kNoList{"", 0, {}};
 
-constexpr BbsLayouts kY2k{"y2k",        kSystem, kUsers,   kBbsList, kNoList, kBbsListLinked,
-                          kLastCallers, kNodes,  kHistory, {0, 0},   false};
+constexpr BbsLayouts kY2k{
+    .name = "y2k",
+    .system = kSystem,
+    .users = kUsers,
+    .bbsList = kBbsList,
+    .bbsListWide = kNoList,
+    .bbsListLinked = kBbsListLinked,
+    .lastCallers = kLastCallers,
+    .nodes = kNodes,
+    .history = kHistory,
+    .noDates = {0, 0},
+    .zeroLogoffIsOnline = false,
+};
 
 // Renegade 1.19 to 1.40, field by field. MULTNODE.DAT is kept in the data
 // directory: its directory is the data directory's field.
@@ -204,9 +215,19 @@ constexpr HistoryLayout k119History = makeLayout<HistoryField>(  //
     });
 
 // The two values these versions store for a birth date nobody gave.
-constexpr BbsLayouts k119{"1.19",  k119System,   k119Users, k119BbsList, k119BbsListWide,
-                          kNoList, kLastCallers, k119Nodes, k119History, {-2145916799, -2146003199},
-                          true};
+constexpr BbsLayouts k119{
+    .name = "1.19",
+    .system = k119System,
+    .users = k119Users,
+    .bbsList = k119BbsList,
+    .bbsListWide = k119BbsListWide,
+    .bbsListLinked = kNoList,
+    .lastCallers = kLastCallers,
+    .nodes = k119Nodes,
+    .history = k119History,
+    .noDates = {-2145916799, -2146003199},
+    .zeroLogoffIsOnline = true,
+};
 
 // The sizes of RENEGADE.DAT that these versions write (every field read
 // sits at the same offset in all four).

@@ -37,29 +37,25 @@ constexpr std::array<TagDef, 11> kTags = {{
 // The history: the last N days of the settings. It is the one page whose
 // data file cannot be missing.
 const PageKind kHistoryPage{
-    StatKind::history,
-    "history",
-    "HISTORY",
-    "--history-prefix",
-    "... of the history",
-    SettingsField::historyPrefix,
-    "HISTORY.DAT",
-    DataDirectory::data,
-    [](const BbsLayouts& layouts) { return layouts.history.size; },
-    nullptr,
-    {},
-    [](const SettingsRecord& settings, std::int64_t count) {
-      return listing::lastOnes(count, settings.dailyStatsLength());
-    },
-    listing::always,
-    "`%generating bbs history... ",
-    "",
-    "can't find history.dat!",
-    kTags,
-    {"<!--maxcallers-->",
-     [](const BbsLayouts& layouts, RecordBytes record) -> std::int64_t {
-       return HistoryView(record, layouts.history).number(F::callers);
-     }},
+    .id = StatKind::history,
+    .word = "history",
+    .defaultPrefix = "HISTORY",
+    .prefixOption = "--history-prefix",
+    .prefixHelp = "... of the history",
+    .prefixField = SettingsField::historyPrefix,
+    .fileName = "HISTORY.DAT",
+    .directory = DataDirectory::data,
+    .recordSize = [](const BbsLayouts& layouts) { return layouts.history.size; },
+    .firstListed = [](const SettingsRecord& settings,
+                      std::int64_t count) { return listing::lastOnes(count, settings.dailyStatsLength()); },
+    .listed = listing::always,
+    .progressText = "`%generating bbs history... ",
+    .missingFatal = "can't find history.dat!",
+    .tags = kTags,
+    .listedMaximum = {.tag = "<!--maxcallers-->",
+                      .value = [](const BbsLayouts& layouts, RecordBytes record) -> std::int64_t {
+                        return HistoryView(record, layouts.history).number(F::callers);
+                      }},
 };
 
 }  // namespace webtally

@@ -44,27 +44,22 @@ constexpr std::array<TagDef, 8> kTags = {{
 
 // The last callers: the last N calls of the settings, hidden ones left out.
 const PageKind kLastCallersPage{
-    StatKind::lastCall,
-    "lastcall",
-    "LASTCALL",
-    "--lastcall-prefix",
-    "... of the last callers",
-    SettingsField::lastCallersPrefix,
-    "LASTON.DAT",
-    DataDirectory::data,
-    [](const BbsLayouts& layouts) { return layouts.lastCallers.size; },
-    nullptr,
-    {},
-    [](const SettingsRecord& settings, std::int64_t count) {
-      return listing::lastOnes(count, settings.lastCallersLength());
-    },
-    [](const BbsLayouts& layouts, RecordBytes record) {
-      return !LastCallerView(record, layouts.lastCallers).flag(F::hidden);
-    },
-    "`%generating last callers... ",
-    "laston.dat, skipping...",
-    "",
-    kTags,
+    .id = StatKind::lastCall,
+    .word = "lastcall",
+    .defaultPrefix = "LASTCALL",
+    .prefixOption = "--lastcall-prefix",
+    .prefixHelp = "... of the last callers",
+    .prefixField = SettingsField::lastCallersPrefix,
+    .fileName = "LASTON.DAT",
+    .directory = DataDirectory::data,
+    .recordSize = [](const BbsLayouts& layouts) { return layouts.lastCallers.size; },
+    .firstListed = [](const SettingsRecord& settings,
+                      std::int64_t count) { return listing::lastOnes(count, settings.lastCallersLength()); },
+    .listed = [](const BbsLayouts& layouts,
+                 RecordBytes record) { return !LastCallerView(record, layouts.lastCallers).flag(F::hidden); },
+    .progressText = "`%generating last callers... ",
+    .skipText = "laston.dat, skipping...",
+    .tags = kTags,
 };
 
 }  // namespace webtally

@@ -66,23 +66,21 @@ constexpr std::array<TagDef, 8> kTags = {{
 
 // The nodes: record n is node n + 1; invisible nodes are left out.
 const PageKind kNodesPage{
-    StatKind::nodeList,
-    "nodelist",
-    "NODELIST",
-    "--nodelist-prefix",
-    "... of the nodes",
-    SettingsField::nodeListPrefix,
-    "MULTNODE.DAT",
-    DataDirectory::nodes,
-    [](const BbsLayouts& layouts) { return layouts.nodes.size; },
-    nullptr,
-    {},
-    listing::fromFirst,
-    [](const BbsLayouts& layouts, RecordBytes record) { return !NodeView(record, layouts.nodes).flag(F::invisible); },
-    "`%generating node listing... ",
-    "multnode.dat, skipping...",
-    "",
-    kTags,
+    .id = StatKind::nodeList,
+    .word = "nodelist",
+    .defaultPrefix = "NODELIST",
+    .prefixOption = "--nodelist-prefix",
+    .prefixHelp = "... of the nodes",
+    .prefixField = SettingsField::nodeListPrefix,
+    .fileName = "MULTNODE.DAT",
+    .directory = DataDirectory::nodes,
+    .recordSize = [](const BbsLayouts& layouts) { return layouts.nodes.size; },
+    .firstListed = listing::fromFirst,
+    .listed = [](const BbsLayouts& layouts,
+                 RecordBytes record) { return !NodeView(record, layouts.nodes).flag(F::invisible); },
+    .progressText = "`%generating node listing... ",
+    .skipText = "multnode.dat, skipping...",
+    .tags = kTags,
 };
 
 }  // namespace webtally

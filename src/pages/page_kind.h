@@ -53,22 +53,22 @@ enum class DataDirectory { data, nodes };
 // records linked from record 0 on, each naming the next.
 struct LinkedFile {
   // Empty: the kind has no such file.
-  std::string_view fileName;
+  std::string_view fileName = {};
   // The console text after "from " and the directory while it is read.
-  std::string_view readingText;
+  std::string_view readingText = {};
   // Puts the linked file's layout in place of the data file's; false where
   // the board's version has no such file.
-  bool (*adopt)(BbsLayouts& layouts);
+  bool (*adopt)(BbsLayouts& layouts) = nullptr;
   // The index of the record after `record`; negative at the end.
-  std::int64_t (*next)(const BbsLayouts& layouts, RecordBytes record);
+  std::int64_t (*next)(const BbsLayouts& layouts, RecordBytes record) = nullptr;
 };
 
 // A page-wide tag whose value is the largest of a number over the listed
 // records, 0 when none is listed (the busiest listed day, to scale a chart).
 struct ListedMaximum {
   // Empty: the kind has none.
-  std::string_view tag;
-  std::int64_t (*value)(const BbsLayouts& layouts, RecordBytes record);
+  std::string_view tag = {};
+  std::int64_t (*value)(const BbsLayouts& layouts, RecordBytes record) = nullptr;
 };
 
 // Everything that makes one page kind what it is. generatePage, template
@@ -91,9 +91,9 @@ struct PageKind {
   std::size_t (*recordSize)(const BbsLayouts& layouts);
   // Fits the layouts to the data file found, of `fileSize` bytes, where its
   // size tells between record layouts; nullptr where there is no choice.
-  void (*fitToFile)(BbsLayouts& layouts, std::uint64_t fileSize);
+  void (*fitToFile)(BbsLayouts& layouts, std::uint64_t fileSize) = nullptr;
   // Where the records may be instead when the data file is missing.
-  LinkedFile linked;
+  LinkedFile linked = {};
 
   // The index of the first record looked at, of `count`.
   std::int64_t (*firstListed)(const SettingsRecord& settings, std::int64_t count);
@@ -104,8 +104,8 @@ struct PageKind {
   // file's directory the text for a missing data file. A kind without a
   // skip text cannot do without its file: `missingFatal` ends the run.
   std::string_view progressText;
-  std::string_view skipText;
-  std::string_view missingFatal;
+  std::string_view skipText = {};
+  std::string_view missingFatal = {};
 
   // The row template's tags, in the order a line is filled by replacing.
   std::span<const TagDef> tags;

@@ -56,23 +56,21 @@ constexpr std::array<TagDef, 8> kTags = {{
 
 // The user list: every user but the sysop's record 0 and deleted users.
 const PageKind kUsersPage{
-    StatKind::users,
-    "users",
-    "USERS",
-    "--user-prefix",
-    "file names of the user list",
-    SettingsField::userPrefix,
-    "USERS.DAT",
-    DataDirectory::data,
-    [](const BbsLayouts& layouts) { return layouts.users.size; },
-    nullptr,
-    {},
-    listing::fromSecond,
-    [](const BbsLayouts& layouts, RecordBytes record) { return !UserView(record, layouts.users).flag(F::deleted); },
-    "`%generating userlist... ",
-    "users.dat, skipping...",
-    "",
-    kTags,
+    .id = StatKind::users,
+    .word = "users",
+    .defaultPrefix = "USERS",
+    .prefixOption = "--user-prefix",
+    .prefixHelp = "file names of the user list",
+    .prefixField = SettingsField::userPrefix,
+    .fileName = "USERS.DAT",
+    .directory = DataDirectory::data,
+    .recordSize = [](const BbsLayouts& layouts) { return layouts.users.size; },
+    .firstListed = listing::fromSecond,
+    .listed = [](const BbsLayouts& layouts,
+                 RecordBytes record) { return !UserView(record, layouts.users).flag(F::deleted); },
+    .progressText = "`%generating userlist... ",
+    .skipText = "users.dat, skipping...",
+    .tags = kTags,
 };
 
 }  // namespace webtally

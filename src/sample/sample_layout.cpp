@@ -11,10 +11,21 @@ constexpr std::size_t k119SystemFileSize = 11473;
 
 const std::array<SampleLayout, 3>& table() {
   static const std::array<SampleLayout, 3> layouts{{
-      {"y2k", "Renegade Y2K", &y2kLayouts(), &y2kLayouts().bbsList, y2kLayouts().system.size},
-      {"1.19", "Renegade 1.19 to 1.40", &r119Layouts(), &r119Layouts().bbsList, k119SystemFileSize},
-      {"y2k-bbs", "Renegade Y2K with the BBS list in BBSLIST.BBS", &y2kLayouts(), &y2kLayouts().bbsListLinked,
-       y2kLayouts().system.size},
+      {.name = "y2k",
+       .about = "Renegade Y2K",
+       .layouts = &y2kLayouts(),
+       .bbsList = &y2kLayouts().bbsList,
+       .systemFileSize = y2kLayouts().system.size},
+      {.name = "1.19",
+       .about = "Renegade 1.19 to 1.40",
+       .layouts = &r119Layouts(),
+       .bbsList = &r119Layouts().bbsList,
+       .systemFileSize = k119SystemFileSize},
+      {.name = "y2k-bbs",
+       .about = "Renegade Y2K with the BBS list in BBSLIST.BBS",
+       .layouts = &y2kLayouts(),
+       .bbsList = &y2kLayouts().bbsListLinked,
+       .systemFileSize = y2kLayouts().system.size},
   }};
   return layouts;
 }
