@@ -229,9 +229,24 @@ constexpr BbsLayouts k119{
     .zeroLogoffIsOnline = true,
 };
 
-// The sizes of RENEGADE.DAT that these versions write (every field read
-// sits at the same offset in all four).
+constexpr std::array<std::uint64_t, 1> kY2kSystemSizes = {kSystem.size};
 constexpr std::array<std::uint64_t, 4> k119SystemSizes = {11392, 11422, 11471, 11473};
+
+constexpr std::array<BoardVersion, 2> kVersions = {{
+    {.name = "y2k", .description = "Renegade Y2K", .layouts = &kY2k, .systemFileSizes = kY2kSystemSizes},
+    {.name = "1.19", .description = "Renegade 1.19 to 1.40", .layouts = &k119, .systemFileSizes = k119SystemSizes},
+}};
+static_assert(
+    [] {
+      for (const BoardVersion& version : kVersions) {
+        if (version.name != version.layouts->name || version.systemFileSizes.empty()) return false;
+        for (std::uint64_t size : version.systemFileSizes) {
+          if (size < version.layouts->system.size) return false;
+        }
+      }
+      return true;
+    }(),
+    "every version is named as its layouts are, and each RENEGADE.DAT size holds its system record");
 
 }  // namespace
 
@@ -239,19 +254,46 @@ const BbsLayouts& y2kLayouts() { return kY2k; }
 
 const BbsLayouts& r119Layouts() { return k119; }
 
-LayoutChoice layoutsBySize(std::uint64_t size) {
-  const std::string start = "RENEGADE.DAT is " + std::to_string(size) + " bytes: ";
-  for (std::uint64_t known : k119SystemSizes) {
-    if (size == known) return {&k119, start + "Renegade 1.19 to 1.40"};
+std::span<const BoardVersion> boardVersions() { return kVersions; }
+
+const BoardVersion* boardVersionNamed(std::string_view name) {
+  for (const BoardVersion& version : kVersions) {
+    if (version.name == name) return &version;
   }
-  if (size == kSystem.size) return {&kY2k, start + "Renegade Y2K"};
-  return {&kY2k, start + "unknown size, read as the documented layout"};
+  return nullptr;
 }
 
-const BbsLayouts* layoutsNamed(std::string_view name) {
-  if (name == kY2k.name) return &kY2k;
-  if (name == k119.name) return &k119;
-  return nullptr;
+std::string boardVersionNames() {
+  std::string names;
+  for (std::size_t i = 0; i < kVersions.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == kVersions.size() ? " or " : ", ") + std::string(kVersions[i].name);
+  }
+  return names;
+}
+
+LayoutChoice chooseLayouts(std::string_view forcedName, std::uint64_t systemFileSize) {
+  LayoutChoice choice{.layouts = kVersions.front().layouts,
+                      .reason = "RENEGADE.DAT is " + std::to_string(systemFileSize) + " bytes: "};
+  const BoardVersion* bySize = nullptr;
+  for (const BoardVersion& version : kVersions) {
+    for (std::uint64_t size : version.systemFileSizes) {
+      if (size == systemFileSize) bySize = &version;
+    }
+  }
+  if (bySize != nullptr) {
+    choice.layouts = bySize->layouts;
+    choice.reason += bySize->description;
+  } else {
+    choice.reason += "unknown size, read as the documented layout";
+  }
+  if (forcedName.empty()) return choice;
+  if (const BoardVersion* named = boardVersionNamed(forcedName)) {
+    choice.layouts = named->layouts;
+    choice.reason = std::string(named->name) + ", as WEBTALLY_LAYOUT asks (" + choice.reason + ")";
+  } else {
+    choice.unknownName = true;
+  }
+  return choice;
 }
 
 }  // namespace webtally

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -135,18 +136,46 @@ const BbsLayouts& y2kLayouts();
 // under the data directory, HISTORY.DAT 132).
 const BbsLayouts& r119Layouts();
 
+// A generation of Renegade whose files webtally reads. The run, "check",
+// webtally-setup and the sample writer all tell versions apart by this
+// table: a new version is its layouts and one row.
+struct BoardVersion {
+  // As WEBTALLY_LAYOUT and webtally-setup's --layout name it ("1.19"); the
+  // same as its layouts' name.
+  std::string_view name;
+  // What the sysop knows it as ("Renegade 1.19 to 1.40").
+  std::string_view description;
+  const BbsLayouts* layouts;
+  // The sizes of RENEGADE.DAT the version writes, its newest release's last
+  // (every field read sits at the same offset in all of them).
+  std::span<const std::uint64_t> systemFileSizes;
+};
+
+// Every version, Renegade Y2K first: a RENEGADE.DAT of a size no version
+// writes is read as Y2K's, the documented layout.
+std::span<const BoardVersion> boardVersions();
+
+// The version `name` names; nullptr for any other name.
+const BoardVersion* boardVersionNamed(std::string_view name);
+
+// What a version may be named, for a message: "y2k or 1.19".
+std::string boardVersionNames();
+
 // How the layouts of a board were chosen, for telling the sysop.
 struct LayoutChoice {
   const BbsLayouts* layouts;
-  std::string reason;  // "RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40"
+  // "RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40", or for a version
+  // asked for by name "1.19, as WEBTALLY_LAYOUT asks (RENEGADE.DAT is ...)".
+  std::string reason;
+  // Set when `forcedName` names no version; `layouts` and `reason` are
+  // then those RENEGADE.DAT's size gives.
+  bool unknownName = false;
 };
 
-// The layouts of a board whose RENEGADE.DAT has `size` bytes: 11392,
-// 11422, 11471 and 11473 are Renegade 1.19 to 1.40, any other size is
-// read as Renegade Y2K's.
-LayoutChoice layoutsBySize(std::uint64_t size);
-
-// The layouts named "y2k" or "1.19"; nullptr for any other name.
-const BbsLayouts* layoutsNamed(std::string_view name);
+// The layouts of a board: those of the version `forcedName` names (the
+// value of WEBTALLY_LAYOUT) unless it is empty, else those of the version
+// that writes a RENEGADE.DAT of `systemFileSize` bytes (Y2K's for a size
+// none writes).
+LayoutChoice chooseLayouts(std::string_view forcedName, std::uint64_t systemFileSize);
 
 }  // namespace webtally

@@ -114,33 +114,41 @@ TEST(BbsLayoutsTest, RecordSizesOfTheFiles) {
   EXPECT_EQ(sizes, expected);
 }
 
-TEST(BbsLayoutsTest, TheSizeOfRenegadeDatTellsTheVersion) {
+TEST(BbsLayoutsTest, TheSizeOfRenegadeDatOrTheNameAskedForTellsTheVersion) {
   struct Case {
+    std::string_view forced;
     std::uint64_t size;
     std::string_view layouts;
     std::string reason;
+    bool unknownName;
   };
   const std::vector<Case> cases = {
-      {9473, "y2k", "RENEGADE.DAT is 9473 bytes: Renegade Y2K"},
-      {9474, "y2k", "RENEGADE.DAT is 9474 bytes: unknown size, read as the documented layout"},
-      {11391, "y2k", "RENEGADE.DAT is 11391 bytes: unknown size, read as the documented layout"},
-      {11392, "1.19", "RENEGADE.DAT is 11392 bytes: Renegade 1.19 to 1.40"},
-      {11422, "1.19", "RENEGADE.DAT is 11422 bytes: Renegade 1.19 to 1.40"},
-      {11471, "1.19", "RENEGADE.DAT is 11471 bytes: Renegade 1.19 to 1.40"},
-      {11473, "1.19", "RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40"},
-      {11474, "y2k", "RENEGADE.DAT is 11474 bytes: unknown size, read as the documented layout"},
-      {0, "y2k", "RENEGADE.DAT is 0 bytes: unknown size, read as the documented layout"},
+      {"", 9473, "y2k", "RENEGADE.DAT is 9473 bytes: Renegade Y2K", false},
+      {"", 9474, "y2k", "RENEGADE.DAT is 9474 bytes: unknown size, read as the documented layout", false},
+      {"", 11391, "y2k", "RENEGADE.DAT is 11391 bytes: unknown size, read as the documented layout", false},
+      {"", 11392, "1.19", "RENEGADE.DAT is 11392 bytes: Renegade 1.19 to 1.40", false},
+      {"", 11422, "1.19", "RENEGADE.DAT is 11422 bytes: Renegade 1.19 to 1.40", false},
+      {"", 11471, "1.19", "RENEGADE.DAT is 11471 bytes: Renegade 1.19 to 1.40", false},
+      {"", 11473, "1.19", "RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40", false},
+      {"", 11474, "y2k", "RENEGADE.DAT is 11474 bytes: unknown size, read as the documented layout", false},
+      {"", 0, "y2k", "RENEGADE.DAT is 0 bytes: unknown size, read as the documented layout", false},
+      {"1.19", 9473, "1.19", "1.19, as WEBTALLY_LAYOUT asks (RENEGADE.DAT is 9473 bytes: Renegade Y2K)", false},
+      {"y2k", 11473, "y2k", "y2k, as WEBTALLY_LAYOUT asks (RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40)", false},
+      // A name of no version leaves the choice to the size, and says so.
+      {"1.40", 11473, "1.19", "RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40", true},
+      {"Y2K", 9473, "y2k", "RENEGADE.DAT is 9473 bytes: Renegade Y2K", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
-    const LayoutChoice choice = layoutsBySize(c.size);
+    SCOPED_TRACE(std::string(c.forced) + " " + std::to_string(c.size));
+    const LayoutChoice choice = chooseLayouts(c.forced, c.size);
     EXPECT_EQ(choice.layouts->name, c.layouts);
     EXPECT_EQ(choice.reason, c.reason);
+    EXPECT_EQ(choice.unknownName, c.unknownName);
   }
-  EXPECT_EQ(layoutsNamed("y2k"), &y2kLayouts());
-  EXPECT_EQ(layoutsNamed("1.19"), &r119Layouts());
-  EXPECT_EQ(layoutsNamed("1.40"), nullptr);
-  EXPECT_EQ(layoutsNamed(""), nullptr);
+  EXPECT_EQ(boardVersionNames(), "y2k or 1.19");
+  ASSERT_NE(boardVersionNamed("1.19"), nullptr);
+  EXPECT_EQ(boardVersionNamed("1.19")->layouts, &r119Layouts());
+  EXPECT_EQ(boardVersionNamed(""), nullptr);
 }
 
 }  // namespace

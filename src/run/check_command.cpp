@@ -18,6 +18,7 @@
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
 #include "pages/template_expansion.h"
+#include "run/board_layouts.h"
 
 namespace webtally {
 namespace {
@@ -135,21 +136,15 @@ class Check {
     try {
       const auto file = ctx_.fs.openRead(name);
       const std::uint64_t size = file->size();
-      const LayoutChoice bySize = layoutsBySize(size);
-      ConsoleText layoutLine("`%layout `7");
-      ctx_.layouts = bySize.layouts;
-      const std::optional<std::string> forced = ctx_.env.get("WEBTALLY_LAYOUT");
-      if (forced && !forced->empty()) {
-        if (const BbsLayouts* named = layoutsNamed(*forced)) {
-          ctx_.layouts = named;
-          layoutLine.literal(named->name).coloured(", as WEBTALLY_LAYOUT asks (").coloured(bySize.reason).coloured(")");
-        } else {
-          problem(ConsoleText("WEBTALLY_LAYOUT is \"").literal(*forced).coloured("\": use y2k or 1.19"));
-          layoutLine.coloured(bySize.reason);
-        }
-      } else {
-        layoutLine.coloured(bySize.reason);
+      const LayoutChoice choice = chooseBoardLayouts(ctx_.env, size);
+      if (choice.unknownName) {
+        ConsoleText unknown;
+        appendUnknownLayout(unknown, ctx_.env);
+        problem(unknown);
       }
+      ctx_.layouts = choice.layouts;
+      ConsoleText layoutLine("`%layout `7");
+      layoutLine.coloured(choice.reason);
       show(layoutLine);
       if (size < ctx_.layouts->system.size) {
         problem(ConsoleText("RENEGADE.DAT is " + std::to_string(size) + " bytes, too short for a system record of " +

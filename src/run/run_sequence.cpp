@@ -16,6 +16,7 @@
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
 #include "platform/system_commands.h"
+#include "run/board_layouts.h"
 #include "run/check_command.h"
 #include "run/config_command.h"
 #include "run/run_context.h"
@@ -29,15 +30,6 @@ void writeBanner(Console& console) {
   writeColoured(console, "`8" + std::string(47, '-'), 2);
 }
 
-// The layouts the sysop asked for in WEBTALLY_LAYOUT, or nullptr to choose
-// them by the size of RENEGADE.DAT.
-const BbsLayouts* forcedLayouts(const Environment& env) {
-  const std::optional<std::string> name = env.get("WEBTALLY_LAYOUT");
-  if (!name || name->empty()) return nullptr;
-  if (const BbsLayouts* layouts = layoutsNamed(*name)) return layouts;
-  fatalError("WEBTALLY_LAYOUT is \"", *name, "\": use y2k or 1.19!");
-}
-
 // Reads the system record, and with it learns how the board's files are
 // laid out: once, for the whole run.
 void loadSystemRecord(RunContext& ctx) {
@@ -48,11 +40,15 @@ void loadSystemRecord(RunContext& ctx) {
                pathHint(ctx.fs, path + "RENEGADE.DAT", "looked for ",
                         ": set the Renegade directory in webtally.cfg (webtally config) to the one that holds it"));
   }
-  const BbsLayouts* layouts = forcedLayouts(ctx.env);
   const auto file = ctx.fs.openRead(name);
-  if (layouts == nullptr) layouts = layoutsBySize(file->size()).layouts;
-  ctx.layouts = layouts;
-  ctx.system = SystemRecord(layouts->system);
+  const LayoutChoice choice = chooseBoardLayouts(ctx.env, file->size());
+  if (choice.unknownName) {
+    ConsoleText message("`@");
+    appendUnknownLayout(message, ctx.env);
+    throw ProcessExit(255, std::move(message.coloured("!`7 ")), 2);
+  }
+  ctx.layouts = choice.layouts;
+  ctx.system = SystemRecord(ctx.layouts->system);
   readFirstRecord(*file, name, ctx.system.bytes());
 }
 

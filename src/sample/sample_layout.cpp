@@ -1,32 +1,35 @@
 #include "sample/sample_layout.h"
 
-#include <array>
+#include <string>
+#include <vector>
 
 namespace webtally {
 namespace {
 
-// Renegade 1.19's RENEGADE.DAT is written at the size of the line's newest
-// versions; the fields read sit at the same offsets in all its sizes.
-constexpr std::size_t k119SystemFileSize = 11473;
-
-const std::array<SampleLayout, 3>& table() {
-  static const std::array<SampleLayout, 3> layouts{{
-      {.name = "y2k",
-       .about = "Renegade Y2K",
-       .layouts = &y2kLayouts(),
-       .bbsList = &y2kLayouts().bbsList,
-       .systemFileSize = y2kLayouts().system.size},
-      {.name = "1.19",
-       .about = "Renegade 1.19 to 1.40",
-       .layouts = &r119Layouts(),
-       .bbsList = &r119Layouts().bbsList,
-       .systemFileSize = k119SystemFileSize},
-      {.name = "y2k-bbs",
-       .about = "Renegade Y2K with the BBS list in BBSLIST.BBS",
-       .layouts = &y2kLayouts(),
-       .bbsList = &y2kLayouts().bbsListLinked,
-       .systemFileSize = y2kLayouts().system.size},
-  }};
+// Each version's files with BBSLIST.DAT, in the order of the versions; then
+// the same again with the list in BBSLIST.BBS, for the versions that may
+// keep it there. RENEGADE.DAT is written at the size of the version's
+// newest release.
+const std::vector<SampleLayout>& table() {
+  static const std::vector<SampleLayout> layouts = [] {
+    std::vector<SampleLayout> all;
+    for (const BoardVersion& version : boardVersions()) {
+      all.push_back({.name = std::string(version.name),
+                     .about = std::string(version.description),
+                     .layouts = version.layouts,
+                     .bbsList = &version.layouts->bbsList,
+                     .systemFileSize = version.systemFileSizes.back()});
+    }
+    for (const BoardVersion& version : boardVersions()) {
+      if (version.layouts->bbsListLinked.size == 0) continue;
+      all.push_back({.name = std::string(version.name) + "-bbs",
+                     .about = std::string(version.description) + " with the BBS list in BBSLIST.BBS",
+                     .layouts = version.layouts,
+                     .bbsList = &version.layouts->bbsListLinked,
+                     .systemFileSize = version.systemFileSizes.back()});
+    }
+    return all;
+  }();
   return layouts;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "bbsdata/bbs_layouts.h"
@@ -18,8 +19,8 @@ namespace webtally {
 // list whose records have a `next` field is written as a linked list
 // (writeSampleBbs).
 struct SampleLayout {
-  std::string_view name;   // as --layout takes it
-  std::string_view about;  // what the files are, for the usage text
+  std::string name;   // as --layout takes it
+  std::string about;  // what the files are, for the usage text
   const BbsLayouts* layouts;
   // The layout the BBS list is written in: BBSLIST.DAT (layouts->bbsList)
   // or BBSLIST.BBS (layouts->bbsListLinked).
@@ -28,7 +29,8 @@ struct SampleLayout {
   std::size_t systemFileSize;
 };
 
-// Every layout a sample can have, the default first: y2k, 1.19, y2k-bbs.
+// Every layout a sample can have, the default first: one per board version
+// (y2k, 1.19), then those with the BBS list in BBSLIST.BBS (y2k-bbs).
 std::span<const SampleLayout> sampleLayouts();
 
 // Renegade Y2K's files with BBSLIST.DAT.

@@ -92,7 +92,7 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
   // was.
   const std::string systemFile = settings.renegadePath() + "RENEGADE.DAT";
   std::optional<LayoutChoice> boardFiles;
-  if (fs.fileExists(systemFile)) boardFiles = layoutsBySize(fs.openRead(systemFile)->size());
+  if (fs.fileExists(systemFile)) boardFiles = chooseLayouts("", fs.openRead(systemFile)->size());
 
   makeOutputDirectory(fs, settings, log);
   if (request.copyTemplates) copyTemplates(fs, settings, request.force, log);
