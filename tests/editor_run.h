@@ -23,9 +23,10 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include "base/version.h"
 #include "binary_runner.h"
-#include "settings_layout.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 #include "tmux_session.h"
 
 namespace editor_run {
@@ -34,40 +35,9 @@ namespace fs = std::filesystem;
 
 // --- webtally.cfg ----------------------------------------------------------
 
-struct Settings {
-  std::string renegadePath;  // where the sample BBS keeps RENEGADE.DAT
-  std::string outputPath = "WWW\\";
-  std::string templatePath = "TPL";  // saved with a backslash added
-  std::int16_t lastCallersLength = 10;
-  std::int16_t dailyStatsLength = 30;
-  std::string userPrefix = "USERS";
-  std::string bbsListPrefix = "BBSLIST";
-  std::string lastCallersPrefix = "LASTCALL";
-  std::string nodeListPrefix = "NODELIST";
-  std::string historyPrefix = "HISTORY";
-};
-
-// The record for `s`. The bytes after the text of each field named in
-// `noisy` are filled with non-zero bytes, as a file written by an older
-// program may have them: the editor must keep them as they are.
-inline std::string bytesOf(const Settings& s, const std::set<std::size_t>& noisy = {}) {
-  webtally::TestRecord record(cfg::size);
-  const std::pair<std::size_t, const std::string*> texts[] = {
-      {cfg::renegadePath, &s.renegadePath},     {cfg::outputPath, &s.outputPath},
-      {cfg::templatePath, &s.templatePath},     {cfg::userPrefix, &s.userPrefix},
-      {cfg::bbsListPrefix, &s.bbsListPrefix},   {cfg::lastCallersPrefix, &s.lastCallersPrefix},
-      {cfg::nodeListPrefix, &s.nodeListPrefix}, {cfg::historyPrefix, &s.historyPrefix},
-  };
-  for (const auto& [at, value] : texts) {
-    record.text(at, *value);
-    if (noisy.count(at) == 0) continue;
-    const std::size_t capacity = at < cfg::lastCallersLength ? cfg::pathCapacity : cfg::prefixCapacity;
-    for (std::size_t i = at + 1 + value->size(); i <= at + capacity; ++i) {
-      record.u8(i, static_cast<std::uint8_t>(0x80 | ((i * 37) & 0x7F)));
-    }
-  }
-  return record.s16(cfg::lastCallersLength, s.lastCallersLength).s16(cfg::dailyStatsLength, s.dailyStatsLength).bytes();
-}
+using webtally::renegade_files::bytesOf;
+using webtally::renegade_files::Settings;
+namespace cfg = webtally::renegade_files::cfg;
 
 // --- The editor's screen ---------------------------------------------------
 
@@ -209,7 +179,8 @@ inline std::string look(const PaneScreen& screen) {
 
 // --- One run of the editor -------------------------------------------------
 
-inline const std::string kBanner[] = {"webtally v05-19.4", "valdrix productions '04", std::string(47, '-')};
+inline const std::string kBanner[] = {std::string("webtally v") + webtally::kVersionText, "valdrix productions '04",
+                                      std::string(47, '-')};
 // What the pane's shell shows once the program has ended.
 inline const std::string kShellMarker = "[shell after webtally]";
 // The pane's modes that a full-screen program may change.
@@ -254,10 +225,19 @@ class EditorRun {
   }
 
   // Settings with the sample's RENEGADE.DAT, which the program reads first.
+  // The rest are a new BBS's, with the template directory saved without
+  // its backslash (the editor adds one).
   Settings settings() const {
-    Settings s;
-    s.renegadePath = renegadePath_;
-    return s;
+    return {.renegadePath = renegadePath_,
+            .outputPath = "WWW\\",
+            .templatePath = "TPL",
+            .lastCallersLength = 10,
+            .dailyStatsLength = 30,
+            .userPrefix = "USERS",
+            .bbsListPrefix = "BBSLIST",
+            .lastCallersPrefix = "LASTCALL",
+            .nodeListPrefix = "NODELIST",
+            .historyPrefix = "HISTORY"};
   }
 
   void start(const std::string& settingsBytes, const RunOptions& options = {}) {

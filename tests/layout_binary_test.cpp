@@ -23,8 +23,8 @@
 
 #include "binary_runner.h"
 #include "page_expectations.h"
-#include "settings_layout.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 
 namespace fs = std::filesystem;
 
@@ -32,426 +32,17 @@ namespace {
 
 using namespace webtally::testing_pages;
 
+using namespace webtally::renegade_files;
+
 using Record = webtally::TestRecord;
-
-enum class Layout { y2k, v119 };
-
-const char* nameOf(Layout layout) { return layout == Layout::y2k ? "Y2K" : "1.19"; }
-
-// --- Record layouts --------------------------------------------------------
-
-// RENEGADE.DAT. Y2K's record is 9473 bytes; the 1.19 one is 11392 bytes
-// and grew at its end in later releases (11422, 11471, 11473).
-struct SystemAt {
-  std::size_t size;
-  std::size_t dataPath;
-  std::size_t bbsName;
-  std::size_t bbsPhone;
-  std::size_t sysopName;
-  std::size_t totalCalls;
-  std::size_t totalUsers;
-  std::size_t daysOnline;
-  std::size_t totalTime;
-  std::size_t totalPosts;
-  std::size_t totalDownloads;
-  std::size_t totalUploads;
-};
-constexpr SystemAt kY2kSystem{.size = 9473,
-                              .dataPath = 0,
-                              .bbsName = 369,
-                              .bbsPhone = 410,
-                              .sysopName = 423,
-                              .totalCalls = 5904,
-                              .totalUsers = 5908,
-                              .daysOnline = 6365,
-                              .totalTime = 6371,
-                              .totalPosts = 6375,
-                              .totalDownloads = 6379,
-                              .totalUploads = 6383};
-constexpr SystemAt kV119System{.size = 11392,
-                               .dataPath = 275,
-                               .bbsName = 808,
-                               .bbsPhone = 901,
-                               .sysopName = 849,
-                               .totalCalls = 1704,
-                               .totalUsers = 1660,
-                               .daysOnline = 1678,
-                               .totalTime = 1716,
-                               .totalPosts = 1720,
-                               .totalDownloads = 1724,
-                               .totalUploads = 1728};
-// Y2K's directory of MULTNODE.DAT; 1.19 keeps that file under dataPath.
-constexpr std::size_t kY2kNodeDataPath = 5910;
-// 1.19's sum of past days' callers, next to the caller number 1704.
-constexpr std::size_t kV119HistoryCalls = 1712;
-
-struct UserAt {
-  std::size_t size;
-  std::size_t userName;
-  std::size_t realName;
-  std::size_t location;
-  std::size_t birthDate;
-  std::size_t lastOnTime;
-  std::size_t userFlags;
-  std::size_t sex;
-};
-constexpr UserAt kY2kUser{.size = 512,
-                          .userName = 0,
-                          .realName = 37,
-                          .location = 105,
-                          .birthDate = 293,
-                          .lastOnTime = 301,
-                          .userFlags = 362,
-                          .sex = 394};
-constexpr UserAt kV119User{.size = 562,
-                           .userName = 0,
-                           .realName = 37,
-                           .location = 105,
-                           .birthDate = 418,
-                           .lastOnTime = 426,
-                           .userFlags = 560,
-                           .sex = 400};
-
-// BBSLIST.DAT: Y2K runs read 603-byte records; 1.19 ones read 595-byte
-// records, or 706-byte records in a file whose size only 706 divides.
-struct BbsAt {
-  std::size_t size;
-  std::size_t bbsName;
-  std::size_t sysopName;
-  std::size_t telnetUrl;
-  std::size_t websiteUrl;
-  std::size_t bbsPhone;
-  std::size_t bbsSoftware;
-  std::size_t description;
-  std::size_t description2;
-};
-constexpr BbsAt kBbs603{.size = 603,
-                        .bbsName = 8,
-                        .sysopName = 39,
-                        .telnetUrl = 70,
-                        .websiteUrl = 131,
-                        .bbsPhone = 192,
-                        .bbsSoftware = 213,
-                        .description = 231,
-                        .description2 = 292};
-constexpr BbsAt kBbs595{.size = 595,
-                        .bbsName = 8,
-                        .sysopName = 39,
-                        .telnetUrl = 70,
-                        .websiteUrl = 131,
-                        .bbsPhone = 192,
-                        .bbsSoftware = 213,
-                        .description = 231,
-                        .description2 = 292};
-constexpr BbsAt kBbs706{.size = 706,
-                        .bbsName = 14,
-                        .sysopName = 45,
-                        .telnetUrl = 76,
-                        .websiteUrl = 137,
-                        .bbsPhone = 198,
-                        .bbsSoftware = 250,
-                        .description = 338,
-                        .description2 = 399};
-// In the 706-byte record: the number of nodes and the telnet port.
-constexpr std::size_t kBbs706MaxNodes = 8;
-constexpr std::size_t kBbs706Port = 12;
-
-// Y2K's BBSLIST.BBS: 256-byte records linked through `next`.
-namespace listbbs {
-constexpr std::size_t size = 256;
-constexpr std::size_t bbsPhone = 0;
-constexpr std::size_t bbsName = 21;
-constexpr std::size_t sysopName = 52;
-constexpr std::size_t description = 83;
-constexpr std::size_t bbsSoftware = 144;
-constexpr std::size_t next = 174;
-}  // namespace listbbs
-
-// LASTON.DAT is the same in both layouts.
-namespace call {
-constexpr std::size_t size = 128;
-constexpr std::size_t nodeNumber = 0;
-constexpr std::size_t userName = 1;
-constexpr std::size_t location = 38;
-constexpr std::size_t callNumber = 69;
-constexpr std::size_t callSpeed = 77;
-constexpr std::size_t logonTime = 81;
-constexpr std::size_t logoffTime = 85;
-constexpr std::size_t newUser = 89;
-constexpr std::size_t hidden = 90;
-}  // namespace call
-
-struct NodeAt {
-  std::size_t size;
-  std::size_t nodeUser;
-  std::size_t userName;
-  std::size_t location;
-  std::size_t sex;
-  std::size_t age;
-  std::size_t logonTime;
-  std::size_t description;
-  std::size_t nodeFlags;
-};
-constexpr NodeAt kY2kNode{.size = 198,
-                          .nodeUser = 0,
-                          .userName = 2,
-                          .location = 39,
-                          .sex = 70,
-                          .age = 71,
-                          .logonTime = 72,
-                          .description = 77,
-                          .nodeFlags = 98};
-constexpr NodeAt kV119Node{.size = 228,
-                           .nodeUser = 0,
-                           .userName = 2,
-                           .location = 39,
-                           .sex = 70,
-                           .age = 71,
-                           .logonTime = 72,
-                           .description = 77,
-                           .nodeFlags = 128};
-
-// HISTORY.DAT: ten counters, four bytes apart, from `callers` on (callers,
-// new users, posts, e-mail, feedback, errors, uploads, downloads, upload
-// KB, download KB). Y2K stores the date as text, 1.19 as a time stamp.
-constexpr std::size_t kY2kDaySize = 65;
-constexpr std::size_t kY2kDayDate = 0;
-constexpr std::size_t kY2kDayCallers = 25;
-constexpr std::size_t kV119DaySize = 132;
-constexpr std::size_t kV119DayDate = 0;
-constexpr std::size_t kV119DayActive = 4;
-constexpr std::size_t kV119DayCallers = 8;
-
-// --- Values and their bytes ------------------------------------------------
-
-struct Settings {
-  std::string renegadePath = "BBS\\";
-  std::string outputPath = "WWW\\";
-  std::string templatePath = "TPL\\";
-  std::int16_t lastCallersLength = 3;
-  std::int16_t dailyStatsLength = 2;
-  std::string userPrefix = "USR";
-  std::string bbsListPrefix = "BBSL";
-  std::string lastCallersPrefix = "LAST";
-  std::string nodeListPrefix = "NODE";
-  std::string historyPrefix = "HIST";
-};
-
-std::string bytesOf(const Settings& s) {
-  return Record(cfg::size)
-      .text(cfg::renegadePath, s.renegadePath)
-      .text(cfg::outputPath, s.outputPath)
-      .text(cfg::templatePath, s.templatePath)
-      .s16(cfg::lastCallersLength, s.lastCallersLength)
-      .s16(cfg::dailyStatsLength, s.dailyStatsLength)
-      .text(cfg::userPrefix, s.userPrefix)
-      .text(cfg::bbsListPrefix, s.bbsListPrefix)
-      .text(cfg::lastCallersPrefix, s.lastCallersPrefix)
-      .text(cfg::nodeListPrefix, s.nodeListPrefix)
-      .text(cfg::historyPrefix, s.historyPrefix)
-      .bytes();
-}
-
-struct System {
-  std::string dataPath = "BBS\\DATA\\";
-  std::string bbsName = "Dark Realm";
-  std::string bbsPhone = "555-0100";
-  std::string sysopName = "Vosk";
-  std::int32_t totalCalls = 123456;
-  std::uint16_t totalUsersBits = 0xFFFF;
-  std::uint16_t daysOnlineBits = 0xFFFF;
-  std::int32_t totalTime = -5;
-  std::int32_t totalPosts = 77;
-  std::int32_t totalDownloads = 88;
-  std::int32_t totalUploads = 99;
-};
-
-const SystemAt& systemAt(Layout layout) { return layout == Layout::y2k ? kY2kSystem : kV119System; }
-
-// Puts the fields of `s` at the offsets of `layout`; the two layouts use
-// bytes apart from each other, so one record can hold both.
-void put(Record& r, Layout layout, const System& s) {
-  const SystemAt& at = systemAt(layout);
-  r.text(at.dataPath, s.dataPath)
-      .text(at.bbsName, s.bbsName)
-      .text(at.bbsPhone, s.bbsPhone)
-      .text(at.sysopName, s.sysopName)
-      .s32(at.totalCalls, s.totalCalls)
-      .u16(at.totalUsers, s.totalUsersBits)
-      .u16(at.daysOnline, s.daysOnlineBits)
-      .s32(at.totalTime, s.totalTime)
-      .s32(at.totalPosts, s.totalPosts)
-      .s32(at.totalDownloads, s.totalDownloads)
-      .s32(at.totalUploads, s.totalUploads);
-  // Y2K names the node file's directory apart; here it is the data one.
-  if (layout == Layout::y2k) r.text(kY2kNodeDataPath, s.dataPath);
-}
-
-struct User {
-  std::string name{};
-  std::string realName{};
-  std::string location{};
-  std::int32_t birthDate = 0;
-  std::int32_t lastOnTime = 0;
-  std::uint8_t flags = 0;
-  char sex = 'M';
-};
-
-std::string bytesOf(Layout layout, const User& u) {
-  const UserAt& at = layout == Layout::y2k ? kY2kUser : kV119User;
-  return Record(at.size)
-      .text(at.userName, u.name)
-      .text(at.realName, u.realName)
-      .text(at.location, u.location)
-      .s32(at.birthDate, u.birthDate)
-      .s32(at.lastOnTime, u.lastOnTime)
-      .u8(at.userFlags, u.flags)
-      .u8(at.sex, static_cast<std::uint8_t>(u.sex))
-      .bytes();
-}
-
-// Texts fit every BBS-list record: a software name of up to 8 characters,
-// a phone number of up to 20, names of up to 30, the rest up to 60.
-struct Bbs {
-  std::string name{};
-  std::string sysop{};
-  std::string telnet{};
-  std::string website{};
-  std::string phone{};
-  std::string software{};
-  std::string description{};
-  std::string description2{};
-};
-
-std::string bytesOf(const BbsAt& at, const Bbs& b) {
-  return Record(at.size)
-      .text(at.bbsName, b.name)
-      .text(at.sysopName, b.sysop)
-      .text(at.telnetUrl, b.telnet)
-      .text(at.websiteUrl, b.website)
-      .text(at.bbsPhone, b.phone)
-      .text(at.bbsSoftware, b.software)
-      .text(at.description, b.description)
-      .text(at.description2, b.description2)
-      .bytes();
-}
-
-// A BBSLIST.BBS record; it has no telnet, web or second description field.
-std::string listRecord(const Bbs& b, std::int32_t next) {
-  return Record(listbbs::size)
-      .text(listbbs::bbsPhone, b.phone)
-      .text(listbbs::bbsName, b.name)
-      .text(listbbs::sysopName, b.sysop)
-      .text(listbbs::description, b.description)
-      .text(listbbs::bbsSoftware, b.software)
-      .s32(listbbs::next, next)
-      .bytes();
-}
-
-struct Call {
-  std::uint8_t node = 1;
-  std::string name{};
-  std::string location{};
-  std::int32_t number = 0;
-  std::int32_t speed = 0;
-  std::int32_t logon = 0;
-  std::int32_t logoff = 0;
-  std::uint8_t newUser = 0;
-  std::uint8_t hidden = 0;
-};
-
-std::string bytesOf(const Call& c) {
-  return Record(call::size)
-      .u8(call::nodeNumber, c.node)
-      .text(call::userName, c.name)
-      .text(call::location, c.location)
-      .s32(call::callNumber, c.number)
-      .s32(call::callSpeed, c.speed)
-      .s32(call::logonTime, c.logon)
-      .s32(call::logoffTime, c.logoff)
-      .u8(call::newUser, c.newUser)
-      .u8(call::hidden, c.hidden)
-      .bytes();
-}
-
-struct Node {
-  std::uint16_t user = 0;
-  std::string name{};
-  std::string location{};
-  char sex = 'X';
-  std::uint8_t age = 0;
-  std::int32_t logon = 0;
-  std::string description{};
-  std::uint8_t flags = 0;
-};
-
-std::string bytesOf(Layout layout, const Node& n) {
-  const NodeAt& at = layout == Layout::y2k ? kY2kNode : kV119Node;
-  return Record(at.size)
-      .u16(at.nodeUser, n.user)
-      .text(at.userName, n.name)
-      .text(at.location, n.location)
-      .u8(at.sex, static_cast<std::uint8_t>(n.sex))
-      .u8(at.age, n.age)
-      .s32(at.logonTime, n.logon)
-      .text(at.description, n.description)
-      .u8(at.nodeFlags, n.flags)
-      .bytes();
-}
-
-// A day of history: Y2K keeps `date`, 1.19 keeps `stamp`.
-struct Day {
-  std::string date{};
-  std::int32_t stamp = 0;
-  std::int32_t counts[10] = {};
-};
-
-std::string bytesOf(Layout layout, const Day& d) {
-  const bool y2k = layout == Layout::y2k;
-  Record r(y2k ? kY2kDaySize : kV119DaySize);
-  if (y2k) {
-    r.text(kY2kDayDate, d.date);
-  } else {
-    r.s32(kV119DayDate, d.stamp);
-  }
-  const std::size_t callers = y2k ? kY2kDayCallers : kV119DayCallers;
-  for (std::size_t i = 0; i < 10; ++i) r.s32(callers + 4 * i, d.counts[i]);
-  return r.bytes();
-}
-
-template <typename T, typename Bytes>
-std::string fileOf(const std::vector<T>& records, Bytes bytes) {
-  std::string file;
-  for (const T& record : records) file += bytes(record);
-  return file;
-}
 
 // --- Times and texts -------------------------------------------------------
 
-// 2001-09-09 00:05:00 UTC.
-constexpr std::int32_t kJustAfterMidnight = 999993900;
-// 2001-09-09 01:46:40 UTC.
-constexpr std::int32_t kBillennium = 1000000000;
-// 1970-07-04 00:00:00 UTC.
-constexpr std::int32_t kJuly4th1970 = 15897600;
-// 2000-02-29 00:00:00 UTC.
-constexpr std::int32_t kLeapDay2000 = 951782400;
-// 1.19 stores history days at midnight plus one second.
-constexpr std::int32_t kJune12th2026 = 1781222401;
-constexpr std::int32_t kJune13th2026 = 1781308801;
-constexpr std::int32_t kJune14th2026 = 1781395201;
 // Renegade 1.19's birth dates that mean "ask the user" (1902-01-01
 // 00:00:01) and "none" (1901-12-31 00:00:01).
 constexpr std::int32_t kBirthDateAsk = -2145916799;
 constexpr std::int32_t kBirthDateNone = -2146003199;
 
-const std::string kBanner = "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
-const std::string kUsersDone = "generating userlist... done.\n";
-const std::string kBbsListDone = "generating bbslist... done.\n";
-const std::string kLastCallDone = "generating last callers... done.\n";
-const std::string kNodeListDone = "generating node listing... done.\n";
-const std::string kHistoryDone = "generating bbs history... done.\n";
-const std::string kAllDone = kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + kHistoryDone;
 // A skipped BBS list: its progress text on standard output, its message on
 // standard error (see skipped()).
 const std::string kNoBbsList = "generating bbslist... ";
@@ -524,74 +115,6 @@ class Tree {
 // Which file holds the BBS list, and in which records.
 enum class BbsList { dat603, dat595, dat706, listBbs };
 
-// The values of a whole BBS, to be written in either layout.
-struct Board {
-  System system;
-  std::vector<User> users = {
-      {.name = "SYSOP RECORD ZERO", .location = "never shown"},
-      {.name = "JOHN SMITH",
-       .realName = "john q. public",
-       .location = "Toronto, ON",
-       .birthDate = kJuly4th1970,
-       .lastOnTime = kJustAfterMidnight,
-       .flags = 0x01,
-       .sex = 'M'},
-      {.name = "DELETED GUY", .flags = 0x02},
-      {.name = "mary o'neil-jones",
-       .location = "|04Red Town",
-       .birthDate = -1,
-       .lastOnTime = kLeapDay2000,
-       .flags = 0xFD,
-       .sex = 'F'},
-      {.name = "ALSO DELETED", .flags = 0x03},
-      {.name = "ZED", .sex = 'm'},
-  };
-  std::vector<Bbs> boards = {
-      {.name = "Rusty MODEM",
-       .sysop = "al",
-       .telnet = "telnet://rusty.example",
-       .website = "https://rusty.example/?a=1&b=2",
-       .phone = "555-0199",
-       .software = "Renegade",
-       .description = "Oldest board",
-       .description2 = "Since 1994"},
-      {.name = "Second BBS"},
-  };
-  std::vector<Call> calls = {
-      {.node = 1, .name = "OLD ONE", .number = 998},
-      {.node = 1, .name = "OLD TWO", .number = 999},
-      {.node = 200,
-       .name = "ACE RIMMER",
-       .location = "Red Dwarf",
-       .number = 1001,
-       .speed = 33600,
-       .logon = kBillennium,
-       .logoff = kBillennium + 3600,
-       .newUser = 1},
-      {.node = 3, .name = "HIDDEN CALLER", .number = 1002, .hidden = 1},
-      {.node = 2, .name = "bob", .number = -1, .logon = 0, .logoff = 43200 + 5 * 60},
-  };
-  std::vector<Node> nodes = {
-      {.user = 5,
-       .name = "JANE DOE",
-       .location = "Here",
-       .sex = 'F',
-       .age = 30,
-       .logon = kBillennium,
-       .description = "Reading mail"},
-      // An empty node still holds its last user's values.
-      {.user = 0, .name = "OLD USER", .location = "Old", .sex = 'M', .age = 40, .logon = 12345, .description = "stale"},
-      {.user = 7, .name = "GHOST", .location = "Nowhere", .sex = 'M', .age = 50, .flags = 0x20},
-      {.user = 9, .name = "X MAN", .location = "There", .sex = 'X', .age = 0, .logon = 0, .flags = 0xDF},
-      {.user = 0x0100, .name = "SAM", .sex = 'M', .age = 255, .logon = -5, .description = "Chat"},
-  };
-  std::vector<Day> days = {
-      {.date = "06-12-2026", .stamp = kJune12th2026, .counts = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
-      {.date = "06-13-2026", .stamp = kJune13th2026, .counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-      {.date = "06-14-2026", .stamp = kJune14th2026, .counts = {2147483647, 12, 13, 14, 15, 16, 17, 18, 19, -20}},
-  };
-};
-
 std::string bbsListFile(BbsList form, const std::vector<Bbs>& boards) {
   if (form == BbsList::listBbs) {
     std::string file;
@@ -601,41 +124,24 @@ std::string bbsListFile(BbsList form, const std::vector<Bbs>& boards) {
     return file;
   }
   const BbsAt& at = form == BbsList::dat603 ? kBbs603 : form == BbsList::dat595 ? kBbs595 : kBbs706;
-  return fileOf(boards, [&](const Bbs& b) { return bytesOf(at, b); });
+  std::string file;
+  for (const Bbs& b : boards) file += bytesOf(at, b);
+  return file;
 }
 
 // The board written in `layout`: RENEGADE.DAT of the layout's own size, all
 // data files under BBS\DATA\, and the templates of the five pages.
-void writeBoard(Tree& tree, Layout layout, const Board& b, BbsList list) {
+void writeBoard(Tree& tree, Layout layout, const SmallBoard& b, BbsList list) {
   Record system(systemAt(layout).size);
   put(system, layout, b.system);
   tree.files["BBS/RENEGADE.DAT"] = system.bytes();
-  tree.files["BBS/DATA/USERS.DAT"] = fileOf(b.users, [&](const User& u) { return bytesOf(layout, u); });
+  tree.files["BBS/DATA/USERS.DAT"] = fileOf(b.users, layout);
   tree.files[list == BbsList::listBbs ? "BBS/DATA/BBSLIST.BBS" : "BBS/DATA/BBSLIST.DAT"] = bbsListFile(list, b.boards);
-  tree.files["BBS/DATA/LASTON.DAT"] = fileOf(b.calls, [](const Call& c) { return bytesOf(c); });
-  tree.files["BBS/DATA/MULTNODE.DAT"] = fileOf(b.nodes, [&](const Node& n) { return bytesOf(layout, n); });
-  tree.files["BBS/DATA/HISTORY.DAT"] = fileOf(b.days, [&](const Day& d) { return bytesOf(layout, d); });
+  tree.files["BBS/DATA/LASTON.DAT"] = fileOf(b.calls, layout);
+  tree.files["BBS/DATA/MULTNODE.DAT"] = fileOf(b.nodes, layout);
+  tree.files["BBS/DATA/HISTORY.DAT"] = fileOf(b.days, layout);
 
-  tree.files["TPL/USR.hta"] = pageTemplate("Users");
-  tree.files["TPL/USR.htt"] =
-      "<tr><td><!--username--></td><td><!--realname--></td><td><!--location--></td>\r\n"
-      "<td><!--birthdate--> (<!--age-->)</td><td><!--laston--></td><td><!--sex--> <!--sexlong--></td></tr>\r\n";
-  tree.files["TPL/BBSL.hta"] = pageTemplate("Boards");
-  tree.files["TPL/BBSL.htt"] =
-      "<li><!--bbsname--> / <!--sysopname--> / <!--telneturl--> / <!--websiteurl--> / <!--bbsphone--> / "
-      "<!--bbssoftware--> / <!--bbsdesc--> / <!--bbsdesc2--> <!--lastupdate--> <!--username--></li>";
-  tree.files["TPL/LAST.hta"] = pageTemplate("Callers");
-  tree.files["TPL/LAST.htt"] =
-      "<tr><td><!--bbsnode--></td><td><!--username--></td><td><!--location--></td><td><!--callnum--></td>"
-      "<td><!--callspeed--></td><td><!--logontime--></td><td><!--logofftime--></td><td><!--newuser--></td></tr>\r\n";
-  tree.files["TPL/NODE.hta"] = pageTemplate("Nodes");
-  tree.files["TPL/NODE.htt"] =
-      "<tr><td><!--nodenum--></td><td><!--username--></td><td><!--location--></td><td><!--userage--></td>"
-      "<td><!--sex--></td><td><!--sexlong--></td><td><!--logontime--></td><td><!--userdesc--></td></tr>";
-  tree.files["TPL/HIST.hta"] = pageTemplate("History");
-  tree.files["TPL/HIST.htt"] =
-      "<tr><td><!--bbsdate--></td><td><!--callers-->/<!--newusers-->/<!--msgposts-->/<!--email-->/"
-      "<!--feedback-->/<!--errors-->/<!--uploads-->/<!--downloads-->/<!--uploadsk-->/<!--downloadsk--></td></tr>";
+  for (const auto& [path, bytes] : smallBoardTemplates()) tree.files[path] = bytes;
 }
 
 // Bytes of `file` from `at` on replaced by `bytes`: what another layout
@@ -664,7 +170,7 @@ void expectListBbsLine(const RunResult& r) {
 class Release119Bbs {
  public:
   Release119Bbs() {
-    Board b;
+    SmallBoard b;
     // A 562-byte record 6 whose birth date is 1.19's "none".
     b.users.push_back({.name = "NO BIRTHDAY", .birthDate = kBirthDateNone, .sex = 'M'});
     // A description reaching past byte 98, where a blank (0x20) stands.
@@ -839,7 +345,7 @@ TEST(Release119, UserRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(nameOf(c.layout)) + ": " + c.name);
     Tree tree;
-    writeBoard(tree, c.layout, Board{}, BbsList::dat595);
+    writeBoard(tree, c.layout, SmallBoard{}, BbsList::dat595);
     std::string record = bytesOf(c.layout, c.user);
     c.change(record);
     // Record 0 is never listed; the user after the one under test shows
@@ -875,7 +381,7 @@ TEST(Release119, LogoffTimeOfACallerStillOnline) {
     SCOPED_TRACE(std::string(nameOf(c.layout)) + ", logon " + std::to_string(c.logon) + ", logoff " +
                  std::to_string(c.logoff));
     Tree tree;
-    writeBoard(tree, c.layout, Board{}, BbsList::dat595);
+    writeBoard(tree, c.layout, SmallBoard{}, BbsList::dat595);
     tree.files["BBS/DATA/LASTON.DAT"] = bytesOf(Call{.name = "ACE", .logon = c.logon, .logoff = c.logoff});
     tree.files["TPL/LAST.hta"] = "<!--liststats-->";
     tree.files["TPL/LAST.htt"] = "<!--logontime--> - <!--logofftime-->";
@@ -911,7 +417,7 @@ TEST(Release119, NodeRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree tree;
-    writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+    writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
     std::string record = bytesOf(Layout::v119, c.node);
     c.change(record);
     tree.files["BBS/DATA/MULTNODE.DAT"] =
@@ -943,7 +449,7 @@ TEST(Release119, HistoryDateIsTheStampsDateInEveryZone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.stamp) + (c.tz ? std::string(" in ") + c.tz : " with TZ unset"));
     Tree tree;
-    writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+    writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
     tree.files["BBS/DATA/HISTORY.DAT"] =
         bytesOf(Layout::v119, Day{.stamp = c.stamp, .counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}});
     tree.files["TPL/HIST.hta"] = "<!--liststats-->";
@@ -980,7 +486,7 @@ TEST(Release119, BbsListRecordSizeFollowsTheFileSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree tree;
-    writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+    writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
     tree.files["BBS/DATA/BBSLIST.DAT"] = c.file;
     tree.files["TPL/BBSL.hta"] = "<!--liststats-->";
     tree.files["TPL/BBSL.htt"] = "<!--bbsname-->/<!--bbssoftware-->";
@@ -1025,7 +531,7 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree tree;
-    writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+    writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
     c.change(tree);
     const RunResult r = tree.run(c.args);
     EXPECT_EQ(r.status, 0);
@@ -1039,7 +545,7 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
 
 TEST(Y2kBbsListBbs, FieldsOfARecord) {
   Tree tree;
-  writeBoard(tree, Layout::y2k, Board{}, BbsList::listBbs);
+  writeBoard(tree, Layout::y2k, SmallBoard{}, BbsList::listBbs);
   tree.files["BBS/DATA/BBSLIST.BBS"] = listRecord({.name = "Rusty MODEM",
                                                    .sysop = "al",
                                                    .phone = "555-0199",
@@ -1090,7 +596,7 @@ TEST(Y2kBbsListBbs, ListIsFollowedFromTheFirstRecordAndEndsWhenBroken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree tree;
-    writeBoard(tree, Layout::y2k, Board{}, BbsList::listBbs);
+    writeBoard(tree, Layout::y2k, SmallBoard{}, BbsList::listBbs);
     std::string file;
     for (const Entry& e : c.records) file += listRecord({.name = e.name}, e.next);
     tree.files["BBS/DATA/BBSLIST.BBS"] = file + c.tail;
@@ -1125,7 +631,7 @@ TEST(Y2kBbsListBbs, ReadOnlyWhenBbsListDatIsMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree tree;
-    writeBoard(tree, Layout::y2k, Board{}, BbsList::dat603);
+    writeBoard(tree, Layout::y2k, SmallBoard{}, BbsList::dat603);
     tree.files.erase("BBS/DATA/BBSLIST.DAT");
     for (const auto& [name, bytes] : c.lists) tree.files["BBS/DATA/" + name] = bytes;
     tree.files["TPL/BBSL.hta"] = "<!--liststats-->";
@@ -1161,7 +667,7 @@ TEST(Layouts, SameValuesGiveTheSamePages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Board board;
+    SmallBoard board;
     if (c.y2kList == BbsList::listBbs) {
       // Fields BBSLIST.BBS does not have.
       board.boards[0].telnet.clear();
@@ -1199,11 +705,12 @@ struct TwoSystems {
     Record system(size);
     put(system, Layout::y2k,
         {.dataPath = "BBS\\OLD\\",
-         .bbsName = "Y2K Board",
+         .bbsName = "Y2K SmallBoard",
          .bbsPhone = "555-0100",
          .sysopName = "Old Sysop",
          .totalCalls = 1111,
          .totalUsersBits = 11,
+         .nodeDataPath = "BBS\\OLD\\",
          .daysOnlineBits = 66,
          .totalTime = 2222,
          .totalPosts = 3333,
@@ -1211,7 +718,7 @@ struct TwoSystems {
          .totalUploads = 5555});
     put(system, Layout::v119,
         {.dataPath = "BBS\\NEW\\",
-         .bbsName = "Release Board",
+         .bbsName = "Release SmallBoard",
          .bbsPhone = "555-0119",
          .sysopName = "New Sysop",
          .totalCalls = 7001,
@@ -1236,9 +743,9 @@ struct TwoSystems {
 };
 
 const std::string kY2kRead =
-    kHeader + "Y2K Board/555-0100/Old Sysop/1111/11/2222/3333/4444/5555/66\r\n" + "Old User 02-29-2000\r\n\r\n";
-const std::string kV119Read =
-    kHeader + "Release Board/555-0119/New Sysop/7001/12/7002/7003/7004/7005/77\r\n" + "New User 09-09-2001\r\n\r\n";
+    kHeader + "Y2K SmallBoard/555-0100/Old Sysop/1111/11/2222/3333/4444/5555/66\r\n" + "Old User 02-29-2000\r\n\r\n";
+const std::string kV119Read = kHeader + "Release SmallBoard/555-0119/New Sysop/7001/12/7002/7003/7004/7005/77\r\n" +
+                              "New User 09-09-2001\r\n\r\n";
 
 TEST(Layouts, ChosenBySizeOfRenegadeDat) {
   struct Case {

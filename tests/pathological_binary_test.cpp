@@ -17,8 +17,8 @@
 
 #include "binary_runner.h"
 #include "page_expectations.h"
-#include "settings_layout.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +27,9 @@ namespace {
 using webtally::testing_pages::kHeader;
 
 using Record = webtally::TestRecord;
+namespace cfg = webtally::renegade_files::cfg;
+using webtally::renegade_files::kY2kNodeDataPath;
+using webtally::renegade_files::kY2kSystem;
 
 // The program under test is built as this test is: a sanitizer or debug
 // build runs many times slower and gets smaller inputs.
@@ -40,15 +43,6 @@ constexpr bool kSlowBuild = true;
 #else
 constexpr bool kSlowBuild = false;
 #endif
-
-// Offsets of the system record (RENEGADE.DAT) and the data records.
-namespace sys {
-constexpr std::size_t size = 9473;
-constexpr std::size_t dataPath = 0;
-constexpr std::size_t bbsName = 369;
-constexpr std::size_t totalCalls = 5904;
-constexpr std::size_t nodeDataPath = 5910;
-}  // namespace sys
 
 // A BBS in a temporary directory with settings and system record; the data
 // files and templates are the test's. Pages go to WWW, templates are under
@@ -71,11 +65,11 @@ class Bbs {
                                      .text(cfg::historyPrefix, "HIST")
                                      .bytes();
     writeFile(root() / "webtally.cfg", settings);
-    writeFile(root() / "BBS/RENEGADE.DAT", Record(sys::size)
-                                               .text(sys::dataPath, "BBS\\DATA\\")
-                                               .text(sys::bbsName, "Dark & Realm")
-                                               .s32(sys::totalCalls, 123456)
-                                               .text(sys::nodeDataPath, "BBS\\NODES\\")
+    writeFile(root() / "BBS/RENEGADE.DAT", Record(kY2kSystem.size)
+                                               .text(kY2kSystem.dataPath, "BBS\\DATA\\")
+                                               .text(kY2kSystem.bbsName, "Dark & Realm")
+                                               .s32(kY2kSystem.totalCalls, 123456)
+                                               .text(kY2kNodeDataPath, "BBS\\NODES\\")
                                                .bytes());
     fs::create_directories(root() / "WWW");
   }

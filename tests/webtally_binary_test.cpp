@@ -19,8 +19,8 @@
 
 #include "binary_runner.h"
 #include "page_expectations.h"
-#include "settings_layout.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,271 +28,12 @@ namespace {
 
 using namespace webtally::testing_pages;
 
+using namespace webtally::renegade_files;
+
 using Record = webtally::TestRecord;
-
-// --- Record layouts --------------------------------------------------------
-
-namespace sys {
-constexpr std::size_t size = 9473;
-constexpr std::size_t dataPath = 0;
-constexpr std::size_t bbsName = 369;
-constexpr std::size_t bbsPhone = 410;
-constexpr std::size_t sysopName = 423;
-constexpr std::size_t totalCalls = 5904;
-constexpr std::size_t totalUsers = 5908;
-constexpr std::size_t nodeDataPath = 5910;
-constexpr std::size_t daysOnline = 6365;
-constexpr std::size_t totalTime = 6371;
-constexpr std::size_t totalPosts = 6375;
-constexpr std::size_t totalDownloads = 6379;
-constexpr std::size_t totalUploads = 6383;
-}  // namespace sys
-
-namespace usr {
-constexpr std::size_t size = 512;
-constexpr std::size_t userName = 0;
-constexpr std::size_t realName = 37;
-constexpr std::size_t location = 105;
-constexpr std::size_t birthDate = 293;
-constexpr std::size_t lastOnTime = 301;
-constexpr std::size_t userFlags = 362;
-constexpr std::size_t sex = 394;
-}  // namespace usr
-
-namespace bbs {
-constexpr std::size_t size = 603;
-constexpr std::size_t bbsName = 8;
-constexpr std::size_t sysopName = 39;
-constexpr std::size_t telnetUrl = 70;
-constexpr std::size_t websiteUrl = 131;
-constexpr std::size_t bbsPhone = 192;
-constexpr std::size_t bbsSoftware = 213;
-constexpr std::size_t description = 231;
-constexpr std::size_t description2 = 292;
-}  // namespace bbs
-
-namespace call {
-constexpr std::size_t size = 128;
-constexpr std::size_t nodeNumber = 0;
-constexpr std::size_t userName = 1;
-constexpr std::size_t location = 38;
-constexpr std::size_t callNumber = 69;
-constexpr std::size_t callSpeed = 77;
-constexpr std::size_t logonTime = 81;
-constexpr std::size_t logoffTime = 85;
-constexpr std::size_t newUser = 89;
-constexpr std::size_t hidden = 90;
-}  // namespace call
-
-namespace node {
-constexpr std::size_t size = 198;
-constexpr std::size_t nodeUser = 0;
-constexpr std::size_t userName = 2;
-constexpr std::size_t location = 39;
-constexpr std::size_t sex = 70;
-constexpr std::size_t age = 71;
-constexpr std::size_t logonTime = 72;
-constexpr std::size_t description = 77;
-constexpr std::size_t nodeFlags = 98;
-}  // namespace node
-
-namespace day {
-constexpr std::size_t size = 65;
-constexpr std::size_t historyDate = 0;
-constexpr std::size_t callers = 25;
-constexpr std::size_t newUsers = 29;
-constexpr std::size_t messagePosts = 33;
-constexpr std::size_t emailSent = 37;
-constexpr std::size_t feedbackSent = 41;
-constexpr std::size_t errors = 45;
-constexpr std::size_t uploads = 49;
-constexpr std::size_t downloads = 53;
-constexpr std::size_t uploadKbytes = 57;
-constexpr std::size_t downloadKbytes = 61;
-}  // namespace day
-
-// --- The BBS's files -------------------------------------------------------
-
-struct Settings {
-  std::string renegadePath = "BBS\\";
-  std::string outputPath = "WWW\\";
-  std::string templatePath = "TPL\\";
-  std::int16_t lastCallersLength = 3;
-  std::int16_t dailyStatsLength = 2;
-  std::string userPrefix = "USR";
-  std::string bbsListPrefix = "BBSL";
-  std::string lastCallersPrefix = "LAST";
-  std::string nodeListPrefix = "NODE";
-  std::string historyPrefix = "HIST";
-};
-
-std::string bytesOf(const Settings& s) {
-  return Record(cfg::size)
-      .text(cfg::renegadePath, s.renegadePath)
-      .text(cfg::outputPath, s.outputPath)
-      .text(cfg::templatePath, s.templatePath)
-      .s16(cfg::lastCallersLength, s.lastCallersLength)
-      .s16(cfg::dailyStatsLength, s.dailyStatsLength)
-      .text(cfg::userPrefix, s.userPrefix)
-      .text(cfg::bbsListPrefix, s.bbsListPrefix)
-      .text(cfg::lastCallersPrefix, s.lastCallersPrefix)
-      .text(cfg::nodeListPrefix, s.nodeListPrefix)
-      .text(cfg::historyPrefix, s.historyPrefix)
-      .bytes();
-}
-
-struct System {
-  std::string dataPath = "BBS\\DATA\\";
-  std::string bbsName = "Dark Realm";
-  std::string bbsPhone = "555-0100";
-  std::string sysopName = "Vosk";
-  std::int32_t totalCalls = 123456;
-  std::uint16_t totalUsersBits = 0xFFFF;
-  std::string nodeDataPath = "BBS\\NODES\\";
-  std::uint16_t daysOnlineBits = 0xFFFF;
-  std::int32_t totalTime = -5;
-  std::int32_t totalPosts = 77;
-  std::int32_t totalDownloads = 88;
-  std::int32_t totalUploads = 99;
-};
-
-std::string bytesOf(const System& s) {
-  return Record(sys::size)
-      .text(sys::dataPath, s.dataPath)
-      .text(sys::bbsName, s.bbsName)
-      .text(sys::bbsPhone, s.bbsPhone)
-      .text(sys::sysopName, s.sysopName)
-      .s32(sys::totalCalls, s.totalCalls)
-      .u16(sys::totalUsers, s.totalUsersBits)
-      .text(sys::nodeDataPath, s.nodeDataPath)
-      .u16(sys::daysOnline, s.daysOnlineBits)
-      .s32(sys::totalTime, s.totalTime)
-      .s32(sys::totalPosts, s.totalPosts)
-      .s32(sys::totalDownloads, s.totalDownloads)
-      .s32(sys::totalUploads, s.totalUploads)
-      .bytes();
-}
-
-struct User {
-  std::string name{};
-  std::string realName{};
-  std::string location{};
-  std::int32_t birthDate = 0;
-  std::int32_t lastOnTime = 0;
-  std::uint8_t flags = 0;
-  char sex = 'M';
-};
-
-std::string bytesOf(const User& u) {
-  return Record(usr::size)
-      .text(usr::userName, u.name)
-      .text(usr::realName, u.realName)
-      .text(usr::location, u.location)
-      .s32(usr::birthDate, u.birthDate)
-      .s32(usr::lastOnTime, u.lastOnTime)
-      .u8(usr::userFlags, u.flags)
-      .u8(usr::sex, static_cast<std::uint8_t>(u.sex))
-      .bytes();
-}
-
-struct Bbs {
-  std::string name{};
-  std::string sysop{};
-  std::string telnet{};
-  std::string website{};
-  std::string phone{};
-  std::string software{};
-  std::string description{};
-  std::string description2{};
-};
-
-std::string bytesOf(const Bbs& b) {
-  return Record(bbs::size)
-      .text(bbs::bbsName, b.name)
-      .text(bbs::sysopName, b.sysop)
-      .text(bbs::telnetUrl, b.telnet)
-      .text(bbs::websiteUrl, b.website)
-      .text(bbs::bbsPhone, b.phone)
-      .text(bbs::bbsSoftware, b.software)
-      .text(bbs::description, b.description)
-      .text(bbs::description2, b.description2)
-      .bytes();
-}
-
-struct Call {
-  std::uint8_t node = 1;
-  std::string name{};
-  std::string location{};
-  std::int32_t number = 0;
-  std::int32_t speed = 0;
-  std::int32_t logon = 0;
-  std::int32_t logoff = 0;
-  std::uint8_t newUser = 0;
-  std::uint8_t hidden = 0;
-};
-
-std::string bytesOf(const Call& c) {
-  return Record(call::size)
-      .u8(call::nodeNumber, c.node)
-      .text(call::userName, c.name)
-      .text(call::location, c.location)
-      .s32(call::callNumber, c.number)
-      .s32(call::callSpeed, c.speed)
-      .s32(call::logonTime, c.logon)
-      .s32(call::logoffTime, c.logoff)
-      .u8(call::newUser, c.newUser)
-      .u8(call::hidden, c.hidden)
-      .bytes();
-}
-
-struct Node {
-  std::uint16_t user = 0;
-  std::string name{};
-  std::string location{};
-  char sex = 'X';
-  std::uint8_t age = 0;
-  std::int32_t logon = 0;
-  std::string description{};
-  std::uint8_t flags = 0;
-};
-
-std::string bytesOf(const Node& n) {
-  return Record(node::size)
-      .u16(node::nodeUser, n.user)
-      .text(node::userName, n.name)
-      .text(node::location, n.location)
-      .u8(node::sex, static_cast<std::uint8_t>(n.sex))
-      .u8(node::age, n.age)
-      .s32(node::logonTime, n.logon)
-      .text(node::description, n.description)
-      .u8(node::nodeFlags, n.flags)
-      .bytes();
-}
-
-struct Day {
-  std::string date{};
-  std::int32_t counts[10] = {};
-};
-
-std::string bytesOf(const Day& d) {
-  const std::size_t at[10] = {day::callers, day::newUsers, day::messagePosts, day::emailSent,    day::feedbackSent,
-                              day::errors,  day::uploads,  day::downloads,    day::uploadKbytes, day::downloadKbytes};
-  Record r(day::size);
-  r.text(day::historyDate, d.date);
-  for (int i = 0; i < 10; ++i) r.s32(at[i], d.counts[i]);
-  return r.bytes();
-}
-
-template <typename T>
-std::string fileOf(const std::vector<T>& records) {
-  std::string bytes;
-  for (const T& record : records) bytes += bytesOf(record);
-  return bytes;
-}
 
 // --- Expected texts --------------------------------------------------------
 
-const std::string kBanner = "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
 const std::string kUsage =
     "usage: WEBTALLY <stat to generate>\n"
     "       (users,bbslist,lastcall,nodelist,history,all)\n"
@@ -300,12 +41,6 @@ const std::string kUsage =
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"
     "see man webtally for the settings, the templates and the messages.\n";
-const std::string kUsersDone = "generating userlist... done.\n";
-const std::string kBbsListDone = "generating bbslist... done.\n";
-const std::string kLastCallDone = "generating last callers... done.\n";
-const std::string kNodeListDone = "generating node listing... done.\n";
-const std::string kHistoryDone = "generating bbs history... done.\n";
-const std::string kAllDone = kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + kHistoryDone;
 
 // How a fatal error shows: the message, a blank and an empty line.
 std::string fatal(const std::string& message) { return message + " \n\n"; }
@@ -355,15 +90,6 @@ std::string rooted(std::string text, const fs::path& root) {
   return text;
 }
 
-// 2001-09-09 00:05:00 UTC, five minutes past midnight of the stored date.
-constexpr std::int32_t kJustAfterMidnight = 999993900;
-// 2001-09-09 01:46:40 UTC.
-constexpr std::int32_t kBillennium = 1000000000;
-// 1970-07-04 00:00:00 UTC.
-constexpr std::int32_t kJuly4th1970 = 15897600;
-// 2000-02-29 00:00:00 UTC.
-constexpr std::int32_t kLeapDay2000 = 951782400;
-
 // --- The BBS under test ----------------------------------------------------
 
 // A small BBS in a temporary directory; its parts can be changed before
@@ -372,97 +98,15 @@ constexpr std::int32_t kLeapDay2000 = 951782400;
 class SmallBbs {
  public:
   SmallBbs() {
-    files["BBS/DATA/USERS.DAT"] = fileOf<User>({
-                                      {.name = "SYSOP RECORD ZERO", .location = "never shown"},
-                                      {.name = "JOHN SMITH",
-                                       .realName = "john q. public",
-                                       .location = "Toronto, ON",
-                                       .birthDate = kJuly4th1970,
-                                       .lastOnTime = kJustAfterMidnight,
-                                       .flags = 0x01,
-                                       .sex = 'M'},
-                                      {.name = "DELETED GUY", .flags = 0x02},
-                                      {.name = "mary o'neil-jones",
-                                       .location = "|04Red Town",
-                                       .birthDate = -1,
-                                       .lastOnTime = kLeapDay2000,
-                                       .flags = 0xFD,
-                                       .sex = 'F'},
-                                      {.name = "ALSO DELETED", .flags = 0x03},
-                                      {.name = "ZED", .sex = 'm'},
-                                  }) +
-                                  std::string(100, 'J');  // a partial record at the end is never read
-    files["BBS/DATA/BBSLIST.DAT"] = fileOf<Bbs>({
-        {.name = "Rusty MODEM",
-         .sysop = "al",
-         .telnet = "telnet://rusty.example",
-         .website = "https://rusty.example/?a=1&b=2",
-         .phone = "555-0199",
-         .software = "Renegade 05-19",
-         .description = "Oldest board",
-         .description2 = "Since 1994"},
-        {.name = "Second BBS"},
-    });
-    files["BBS/DATA/LASTON.DAT"] = fileOf<Call>({
-        {.node = 1, .name = "OLD ONE", .number = 998},
-        {.node = 1, .name = "OLD TWO", .number = 999},
-        {.node = 200,
-         .name = "ACE RIMMER",
-         .location = "Red Dwarf",
-         .number = 1001,
-         .speed = 33600,
-         .logon = kBillennium,
-         .logoff = kBillennium + 3600,
-         .newUser = 1},
-        {.node = 3, .name = "HIDDEN CALLER", .number = 1002, .hidden = 1},
-        {.node = 2, .name = "bob", .number = -1, .logon = 0, .logoff = 43200 + 5 * 60},
-    });
-    files["BBS/NODES/MULTNODE.DAT"] = fileOf<Node>({
-        {.user = 5,
-         .name = "JANE DOE",
-         .location = "Here",
-         .sex = 'F',
-         .age = 30,
-         .logon = kBillennium,
-         .description = "Reading mail"},
-        // An empty node still holds its last user's values.
-        {.user = 0,
-         .name = "OLD USER",
-         .location = "Old",
-         .sex = 'M',
-         .age = 40,
-         .logon = 12345,
-         .description = "stale"},
-        {.user = 7, .name = "GHOST", .location = "Nowhere", .sex = 'M', .age = 50, .flags = 0x20},
-        {.user = 9, .name = "X MAN", .location = "There", .sex = 'X', .age = 0, .logon = 0, .flags = 0xDF},
-        {.user = 0x0100, .name = "SAM", .sex = 'M', .age = 255, .logon = -5, .description = "Chat"},
-    });
-    files["BBS/DATA/HISTORY.DAT"] = fileOf<Day>({
-        {.date = "06-12-2026", .counts = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
-        {.date = "06-13-2026", .counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {.date = "06-14-2026", .counts = {2147483647, 12, 13, 14, 15, 16, 17, 18, 19, -20}},
-    });
-
-    files["TPL/USR.hta"] = pageTemplate("Users");
-    files["TPL/USR.htt"] =
-        "<tr><td><!--username--></td><td><!--realname--></td><td><!--location--></td>\r\n"
-        "<td><!--birthdate--> (<!--age-->)</td><td><!--laston--></td><td><!--sex--> <!--sexlong--></td></tr>\r\n";
-    files["TPL/BBSL.hta"] = pageTemplate("Boards");
-    files["TPL/BBSL.htt"] =
-        "<li><!--bbsname--> / <!--sysopname--> / <!--telneturl--> / <!--websiteurl--> / <!--bbsphone--> / "
-        "<!--bbssoftware--> / <!--bbsdesc--> / <!--bbsdesc2--> <!--lastupdate--> <!--username--></li>";
-    files["TPL/LAST.hta"] = pageTemplate("Callers");
-    files["TPL/LAST.htt"] =
-        "<tr><td><!--bbsnode--></td><td><!--username--></td><td><!--location--></td><td><!--callnum--></td>"
-        "<td><!--callspeed--></td><td><!--logontime--></td><td><!--logofftime--></td><td><!--newuser--></td></tr>\r\n";
-    files["TPL/NODE.hta"] = pageTemplate("Nodes");
-    files["TPL/NODE.htt"] =
-        "<tr><td><!--nodenum--></td><td><!--username--></td><td><!--location--></td><td><!--userage--></td>"
-        "<td><!--sex--></td><td><!--sexlong--></td><td><!--logontime--></td><td><!--userdesc--></td></tr>";
-    files["TPL/HIST.hta"] = pageTemplate("History");
-    files["TPL/HIST.htt"] =
-        "<tr><td><!--bbsdate--></td><td><!--callers-->/<!--newusers-->/<!--msgposts-->/<!--email-->/"
-        "<!--feedback-->/<!--errors-->/<!--uploads-->/<!--downloads-->/<!--uploadsk-->/<!--downloadsk--></td></tr>";
+    SmallBoard board;
+    board.boards[0].software = "Renegade 05-19";
+    files["BBS/DATA/USERS.DAT"] =
+        fileOf(board.users) + std::string(100, 'J');  // a partial record at the end is never read
+    files["BBS/DATA/BBSLIST.DAT"] = fileOf(board.boards);
+    files["BBS/DATA/LASTON.DAT"] = fileOf(board.calls);
+    files["BBS/NODES/MULTNODE.DAT"] = fileOf(board.nodes);
+    files["BBS/DATA/HISTORY.DAT"] = fileOf(board.days);
+    for (const auto& [path, bytes] : smallBoardTemplates()) files[path] = bytes;
   }
 
   Settings settings;
@@ -472,7 +116,7 @@ class SmallBbs {
   std::string settingsFile = "webtally.cfg";
   std::size_t settingsSize = cfg::size;
   std::string systemFile = "BBS/RENEGADE.DAT";
-  std::size_t systemSize = sys::size;
+  std::size_t systemSize = kY2kSystem.size;
   // Every other file by its path relative to the root, and the directories
   // made even when empty.
   std::map<std::string, std::string> files;
@@ -486,7 +130,7 @@ class SmallBbs {
   void write() const {
     for (const std::string& d : directories) fs::create_directories(root() / d);
     if (!settingsFile.empty()) writeFile(root() / settingsFile, sized(bytesOf(settings), settingsSize));
-    if (!systemFile.empty()) writeFile(root() / systemFile, sized(bytesOf(system), systemSize));
+    if (!systemFile.empty()) writeFile(root() / systemFile, sized(bytesOf(Layout::y2k, system), systemSize));
     for (const auto& [path, bytes] : files) writeFile(root() / path, bytes);
   }
 
@@ -779,12 +423,13 @@ TEST(WebtallyPages, TextFieldIsCutAtTheEndOfItsRecord) {
   // Node 1's description claims 255 characters where only 120 are left in
   // its record; node 2 right after it is all "Z", so reading on into the
   // next record would show.
-  const std::string first = Record(node::size)
-                                .u16(node::nodeUser, 1)
-                                .raw(node::description + 1, std::string(node::size - node::description - 1, 'B'))
-                                .u8(node::description, 255)
-                                .bytes();
-  bbs.files["BBS/NODES/MULTNODE.DAT"] = first + std::string(node::size, 'Z');
+  const std::string first =
+      Record(kY2kNode.size)
+          .u16(kY2kNode.nodeUser, 1)
+          .raw(kY2kNode.description + 1, std::string(kY2kNode.size - kY2kNode.description - 1, 'B'))
+          .u8(kY2kNode.description, 255)
+          .bytes();
+  bbs.files["BBS/NODES/MULTNODE.DAT"] = first + std::string(kY2kNode.size, 'Z');
   bbs.files["TPL/NODE.hta"] = "<!--liststats-->";
   bbs.files["TPL/NODE.htt"] = "<!--nodenum-->:<!--userdesc-->";
   const RunResult r = bbs.run({"nodelist"});
@@ -810,7 +455,7 @@ TEST(WebtallyFiles, NamesMatchExactlyFirstThenIgnoringCase) {
   bbs.systemFile = "bbs/renegade.dat";
   System decoy;
   decoy.bbsName = "Wrong Record";
-  bbs.files["bbs/RENEGADE.DAT"] = bytesOf(decoy);
+  bbs.files["bbs/RENEGADE.DAT"] = bytesOf(Layout::y2k, decoy);
   bbs.files["tpl/USR.hta"] = "<!--bbsname-->:<!--liststats-->";
   bbs.files["tpl/USR.HTA"] = "wrong template<!--liststats-->";
   // Only other spellings exist: they are found ignoring case.
@@ -1043,8 +688,8 @@ TEST(WebtallyErrors, UsageAndVersionReadNoFile) {
       {{}, 0, kBanner + kUsage, ""},
       {{"--help"}, 0, kBanner + kUsage, ""},
       {{"-h"}, 0, kBanner + kUsage, ""},
-      {{"--version"}, 0, "webtally 05-19.4\n", ""},
-      {{"--VERSION", "users"}, 0, "webtally 05-19.4\n", ""},
+      {{"--version"}, 0, std::string("webtally ") + webtally::kVersionText + "\n", ""},
+      {{"--VERSION", "users"}, 0, std::string("webtally ") + webtally::kVersionText + "\n", ""},
       {{"al"}, 2, kBanner, kUsage},
       {{"--verbose"}, 2, kBanner, kUsage},
   };
@@ -1458,10 +1103,10 @@ TEST(WebtallyErrors, ShortRecordFilesEndWithARuntimeError) {
     int status;
   };
   const std::vector<Case> cases = {
-      {"settings one byte short", cfg::size - 1, sys::size, 100},
-      {"empty settings file", 0, sys::size, 100},
-      {"system record one byte short", cfg::size, sys::size - 1, 100},
-      {"longer files are fine", cfg::size + 100, sys::size + 100, 0},
+      {"settings one byte short", cfg::size - 1, kY2kSystem.size, 100},
+      {"empty settings file", 0, kY2kSystem.size, 100},
+      {"system record one byte short", cfg::size, kY2kSystem.size - 1, 100},
+      {"longer files are fine", cfg::size + 100, kY2kSystem.size + 100, 0},
   };
   const std::regex report("Runtime error 100 at [^\n]+\\.\n");
   for (const Case& c : cases) {

@@ -9,23 +9,27 @@
 #include "support/fake_environment.h"
 #include "support/memory_file_system.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 
 namespace webtally {
 namespace {
 
+namespace cfg = renegade_files::cfg;
+
 TEST(SettingsTest, ReadsEveryFieldAtItsOffset) {
-  const std::string file = TestRecord::from(std::string(522, '\xEE'))  // leftovers everywhere the texts do not reach
-                               .text(0, "C:\\RG\\")
-                               .text(121, "/srv/www/")
-                               .text(242, "TEMPLATES\\")
-                               .u16(363, 10)
-                               .u16(365, 0xFFFF)
-                               .text(367, "USERS")
-                               .text(398, "BBSLIST")
-                               .text(429, "LAST")
-                               .text(460, "")
-                               .text(491, "HIST")
-                               .bytes();
+  const std::string file =
+      TestRecord::from(std::string(cfg::size, '\xEE'))  // leftovers everywhere the texts do not reach
+          .text(cfg::renegadePath, "C:\\RG\\")
+          .text(cfg::outputPath, "/srv/www/")
+          .text(cfg::templatePath, "TEMPLATES\\")
+          .u16(cfg::lastCallersLength, 10)
+          .u16(cfg::dailyStatsLength, 0xFFFF)
+          .text(cfg::userPrefix, "USERS")
+          .text(cfg::bbsListPrefix, "BBSLIST")
+          .text(cfg::lastCallersPrefix, "LAST")
+          .text(cfg::nodeListPrefix, "")
+          .text(cfg::historyPrefix, "HIST")
+          .bytes();
 
   FakeEnvironment env;
   MemoryFileSystem fs(env);
@@ -68,11 +72,11 @@ TEST(SettingsTest, TextsAreCutToTheirFieldsCapacity) {
   SettingsRecord s;
   s.setText(SettingsField::userPrefix, std::string(40, 'p'));
   EXPECT_EQ(s.text(SettingsField::userPrefix), std::string(30, 'p'));
-  EXPECT_EQ(s.bytes()[398], 0);  // the next field is untouched
+  EXPECT_EQ(s.bytes()[cfg::bbsListPrefix], 0);  // the next field is untouched
   s.setText(SettingsField::outputPath, std::string(130, 'o'));
   EXPECT_EQ(s.outputPath().size(), 120u);
   s.setNumber(SettingsField::dailyStatsLength, -2);
-  EXPECT_EQ(s.bytes()[365], 0xFE);
+  EXPECT_EQ(s.bytes()[cfg::dailyStatsLength], 0xFE);
   EXPECT_EQ(s.bytes()[366], 0xFF);
 }
 
@@ -84,9 +88,9 @@ TEST(SettingsTest, ClearZeroesTheWholeFieldAndNothingElse) {
     std::size_t width;
   };
   const Case cases[] = {
-      {"first directory", SettingsField::renegadePath, 0, 121},
-      {"a number", SettingsField::dailyStatsLength, 365, 2},
-      {"last prefix", SettingsField::historyPrefix, 491, 31},
+      {"first directory", SettingsField::renegadePath, cfg::renegadePath, 1 + cfg::pathCapacity},
+      {"a number", SettingsField::dailyStatsLength, cfg::dailyStatsLength, 2},
+      {"last prefix", SettingsField::historyPrefix, cfg::historyPrefix, 1 + cfg::prefixCapacity},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,10 +13,13 @@
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 #include "support/text_console.h"
 
 namespace webtally {
 namespace {
+
+namespace cfg = renegade_files::cfg;
 
 // A board under C:\RG\ (drive C: at /dos/c) with every file in place:
 // settings in /bbs, data under C:\RG\DATA\, nodes under C:\RG\NODES\,
@@ -46,17 +49,17 @@ struct Board {
   }
 
   void settings(const std::string& renegade, const std::string& output) {
-    fs.addFile("/bbs/webtally.cfg", TestRecord(522)
-                                        .text(0, renegade)
-                                        .text(121, output)
-                                        .text(242, "C:\\RG\\TPL\\")
-                                        .u16(363, 10)
-                                        .u16(365, 30)
-                                        .text(367, "USERS")
-                                        .text(398, "BBSLIST")
-                                        .text(429, "LASTCALL")
-                                        .text(460, "NODELIST")
-                                        .text(491, "HISTORY")
+    fs.addFile("/bbs/webtally.cfg", TestRecord(cfg::size)
+                                        .text(cfg::renegadePath, renegade)
+                                        .text(cfg::outputPath, output)
+                                        .text(cfg::templatePath, "C:\\RG\\TPL\\")
+                                        .u16(cfg::lastCallersLength, 10)
+                                        .u16(cfg::dailyStatsLength, 30)
+                                        .text(cfg::userPrefix, "USERS")
+                                        .text(cfg::bbsListPrefix, "BBSLIST")
+                                        .text(cfg::lastCallersPrefix, "LASTCALL")
+                                        .text(cfg::nodeListPrefix, "NODELIST")
+                                        .text(cfg::historyPrefix, "HISTORY")
                                         .bytes());
   }
 

@@ -13,28 +13,31 @@
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 #include "support/screen_text.h"
 #include "support/text_console.h"
 
 namespace webtally {
 namespace {
 
+namespace cfg = renegade_files::cfg;
+
 using namespace testing_support;
 
 // A settings file with every field set, laid out at the file's offsets.
 // Bytes past a field's text (200) are kept as they were.
 std::string settingsFile() {
-  return TestRecord(522)
-      .text(0, "C:\\RG")
-      .text(121, "C:\\RG\\WWW\\")
-      .text(242, "")
-      .s16(363, 10)
-      .s16(365, 30)
-      .text(367, "USERS")
-      .text(398, "BBSLIST")
-      .text(429, "LASTCALL")
-      .text(460, "NODELIST")
-      .text(491, "HISTORY")
+  return TestRecord(cfg::size)
+      .text(cfg::renegadePath, "C:\\RG")
+      .text(cfg::outputPath, "C:\\RG\\WWW\\")
+      .text(cfg::templatePath, "")
+      .s16(cfg::lastCallersLength, 10)
+      .s16(cfg::dailyStatsLength, 30)
+      .text(cfg::userPrefix, "USERS")
+      .text(cfg::bbsListPrefix, "BBSLIST")
+      .text(cfg::lastCallersPrefix, "LASTCALL")
+      .text(cfg::nodeListPrefix, "NODELIST")
+      .text(cfg::historyPrefix, "HISTORY")
       .u8(200, 0x7F)
       .bytes();
 }
@@ -72,7 +75,9 @@ class ConfigCommandTest : public ::testing::Test {
   std::string saved() const { return fs.contents("/bbs/webtally.cfg").value_or("<missing>"); }
   // The original file with the three directories ending in a backslash, as
   // any save leaves them.
-  std::string savedUnchanged() const { return TestRecord::from(original).text(0, "C:\\RG\\").text(242, "\\").bytes(); }
+  std::string savedUnchanged() const {
+    return TestRecord::from(original).text(cfg::renegadePath, "C:\\RG\\").text(cfg::templatePath, "\\").bytes();
+  }
 };
 
 TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
@@ -115,7 +120,7 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
          k.type("d").code(kBackspace).code(kBackspace).code(kBackspace).code(kBackspace).code(kBackspace);
          k.type("web").code(kEnter).code(kEsc).type("y");
        },
-       [](TestRecord& r) { r.text(367, "web"); }},
+       [](TestRecord& r) { r.text(cfg::userPrefix, "web"); }},
       {"a path is edited in place and gets its backslash",
        [](ScriptedKeyboard& k) { k.code(kEnter).type("\\bbs").code(kEnter).code(kEsc).code(kEnter); },
        [](TestRecord& r) { r.text(0, "C:\\RG\\bbs\\"); }},
@@ -124,13 +129,13 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
          k.extended(scan_code::down).extended(scan_code::down).code(kEnter).type("t").code(kEnter);
          k.code(kEsc).code(kEnter);
        },
-       [](TestRecord& r) { r.text(242, "t\\"); }},
+       [](TestRecord& r) { r.text(cfg::templatePath, "t\\"); }},
       {"a number in range is taken",
        [](ScriptedKeyboard& k) {
          k.type("g").code(kBackspace).code(kBackspace).type("100").code(kEnter);
          k.code(kEsc).code(kEnter);
        },
-       [](TestRecord& r) { r.s16(363, 100); }},
+       [](TestRecord& r) { r.s16(cfg::lastCallersLength, 100); }},
       {"numbers out of range keep the old one",
        [](ScriptedKeyboard& k) {
          k.type("g").code(kBackspace).code(kBackspace).type("0").code(kEnter);
@@ -178,11 +183,11 @@ TEST_F(ConfigCommandTest, LongPathKeepsItsLengthOverSaves) {
   // A 50-character path is saved with 51; editing it again cuts it back to
   // the field's 50 before the backslash returns.
   const std::string fifty(50, 'P');
-  original = TestRecord::from(original).text(121, fifty).bytes();
+  original = TestRecord::from(original).text(cfg::outputPath, fifty).bytes();
   SetUp();
   keys.code(kEsc).code(kEnter);
   run();
-  const std::string expected = TestRecord::from(savedUnchanged()).text(121, fifty + "\\").bytes();
+  const std::string expected = TestRecord::from(savedUnchanged()).text(cfg::outputPath, fifty + "\\").bytes();
   EXPECT_EQ(saved(), expected);
 
   std::vector<std::string> shown;

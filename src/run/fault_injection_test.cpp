@@ -11,31 +11,35 @@
 
 #include <gtest/gtest.h>
 
+#include "page_expectations.h"
 #include "run/run_sequence.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 #include "support/text_console.h"
 
 namespace webtally {
 namespace {
 
-const std::string kBanner = "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
+namespace cfg = renegade_files::cfg;
+
+using testing_pages::kBanner;
 
 std::string settingsFile() {
-  return TestRecord(522)
-      .text(0, "RG\\")     // RENEGADE.DAT's directory
-      .text(121, "WWW\\")  // output directory
-      .text(242, "TPL\\")  // template directory
-      .u16(363, 10)        // last callers listed
-      .u16(365, 2)         // days of history listed
-      .text(367, "USERS")
-      .text(398, "BBSLIST")
-      .text(429, "LASTCALL")
-      .text(460, "NODES")
-      .text(491, "HIST")
+  return TestRecord(cfg::size)
+      .text(cfg::renegadePath, "RG\\")   // RENEGADE.DAT's directory
+      .text(cfg::outputPath, "WWW\\")    // output directory
+      .text(cfg::templatePath, "TPL\\")  // template directory
+      .u16(cfg::lastCallersLength, 10)   // last callers listed
+      .u16(cfg::dailyStatsLength, 2)     // days of history listed
+      .text(cfg::userPrefix, "USERS")
+      .text(cfg::bbsListPrefix, "BBSLIST")
+      .text(cfg::lastCallersPrefix, "LASTCALL")
+      .text(cfg::nodeListPrefix, "NODES")
+      .text(cfg::historyPrefix, "HIST")
       .bytes();
 }
 
@@ -189,7 +193,7 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAConfigRunKeepsTheOldSettingsFil
   };
   const std::string oldSettings = settingsFile();
   // The bytes after the text stay.
-  const std::string newSettings = TestRecord::from(oldSettings).text(367, "web").bytes();
+  const std::string newSettings = TestRecord::from(oldSettings).text(cfg::userPrefix, "web").bytes();
 
   Bbs reference;
   const std::vector<std::string> files = reference.fs.filePaths();

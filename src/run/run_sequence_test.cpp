@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "base/version.h"
+#include "page_expectations.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 #include "support/text_console.h"
 #include "terminal/screen.h"
 
 namespace webtally {
 namespace {
+
+namespace cfg = renegade_files::cfg;
 
 // A console whose output device fails from its k-th flush on, as a full
 // disk or a closed terminal would.
@@ -28,7 +33,7 @@ class FailingConsole : public TextConsole {
   int flushes_ = 0;
 };
 
-const std::string kBanner = "webtally v05-19.4 \nvaldrix productions '04\n" + std::string(47, '-') + "\n\n";
+using testing_pages::kBanner;
 const std::string kUsage =
     "usage: WEBTALLY <stat to generate>\n"
     "       (users,bbslist,lastcall,nodelist,history,all)\n"
@@ -46,17 +51,17 @@ class RunSequenceTest : public ::testing::Test {
   FakeFullScreen fullScreen;
 
   void SetUp() override {
-    const std::string cfg = TestRecord(522)
-                                .text(0, "RG\\")
-                                .text(121, "WWW\\")
-                                .text(242, "TPL\\")
-                                .u16(363, 10)
-                                .u16(365, 10)
-                                .text(367, "U")
-                                .text(398, "B")
-                                .text(429, "L")
-                                .text(460, "N")
-                                .text(491, "H")
+    const std::string cfg = TestRecord(cfg::size)
+                                .text(cfg::renegadePath, "RG\\")
+                                .text(cfg::outputPath, "WWW\\")
+                                .text(cfg::templatePath, "TPL\\")
+                                .u16(cfg::lastCallersLength, 10)
+                                .u16(cfg::dailyStatsLength, 10)
+                                .text(cfg::userPrefix, "U")
+                                .text(cfg::bbsListPrefix, "B")
+                                .text(cfg::lastCallersPrefix, "L")
+                                .text(cfg::nodeListPrefix, "N")
+                                .text(cfg::historyPrefix, "H")
                                 .bytes();
     ASSERT_EQ(cfg.size(), 522u);
     fs.addFile("webtally.cfg", cfg);
@@ -105,7 +110,7 @@ TEST_F(RunSequenceTest, CommandWords) {
     console.text.clear();
     EXPECT_EQ(run(c.args), c.status);
     if (c.args == std::vector<std::string>{"--version"}) {
-      EXPECT_EQ(console.text, "webtally 05-19.4\n");
+      EXPECT_EQ(console.text, std::string("webtally ") + kVersionText + "\n");
       continue;
     }
     EXPECT_EQ(console.text, kBanner + c.output);
@@ -153,7 +158,8 @@ TEST_F(RunSequenceTest, ConfigWithoutTheSystemRecordWarnsAndOpensTheEditor) {
     FakeEnvironment caseEnv;
     for (const auto& [name, value] : c.env) caseEnv.set(name, value);
     MemoryFileSystem fresh{caseEnv, "/bbs"};
-    fresh.addFile("webtally.cfg", TestRecord(522).text(0, c.renegadePath).text(121, "WWW\\").bytes());
+    fresh.addFile("webtally.cfg",
+                  TestRecord(cfg::size).text(cfg::renegadePath, c.renegadePath).text(cfg::outputPath, "WWW\\").bytes());
     FakeFullScreen editor;
     // Setting A put right, then saved.
     editor.keys.type("a").code(25).type("RG").code(13).code(27).code('y');
@@ -382,11 +388,11 @@ TEST_F(RunSequenceTest, NamesFromFilesReachTheScreenAsTheyAre) {
       FakeEnvironment caseEnv;
       if (!p.layoutVariable.empty()) caseEnv.set("WEBTALLY_LAYOUT", p.layoutVariable);
       MemoryFileSystem fresh{caseEnv, "/bbs"};
-      fresh.addFile("webtally.cfg", TestRecord(522)
-                                        .text(0, p.renegadePath)
-                                        .text(121, "WWW\\")
-                                        .text(242, "TPL\\")
-                                        .text(367, p.userPrefix)
+      fresh.addFile("webtally.cfg", TestRecord(cfg::size)
+                                        .text(cfg::renegadePath, p.renegadePath)
+                                        .text(cfg::outputPath, "WWW\\")
+                                        .text(cfg::templatePath, "TPL\\")
+                                        .text(cfg::userPrefix, p.userPrefix)
                                         .bytes());
       fresh.addFile(p.systemRecord, TestRecord(p.systemSize).text(0, p.dataPath).bytes());
       fresh.addFile("DATA/USERS.DAT", std::string(1024, '\0'));

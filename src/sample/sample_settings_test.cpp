@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/renegade_files.h"
+
 namespace webtally {
 namespace {
+
+namespace cfg = renegade_files::cfg;
 
 // webtally.cfg with a counted text at `offset`, zero elsewhere.
 void putText(std::string& file, std::size_t offset, const std::string& text) {
@@ -16,18 +20,18 @@ void putText(std::string& file, std::size_t offset, const std::string& text) {
 std::string bytesOf(const SettingsRecord& s) { return std::string(s.bytes().begin(), s.bytes().end()); }
 
 TEST(SampleSettingsTest, FilesAreExactlyTheirValuesAndZeros) {
-  std::string starting(522, '\0');
-  starting[363] = 10;
-  starting[365] = 30;
-  putText(starting, 367, "USERS");
-  putText(starting, 398, "BBSLIST");
-  putText(starting, 429, "LASTCALL");
-  putText(starting, 460, "NODELIST");
-  putText(starting, 491, "HISTORY");
+  std::string starting(cfg::size, '\0');
+  starting[cfg::lastCallersLength] = 10;
+  starting[cfg::dailyStatsLength] = 30;
+  putText(starting, cfg::userPrefix, "USERS");
+  putText(starting, cfg::bbsListPrefix, "BBSLIST");
+  putText(starting, cfg::lastCallersPrefix, "LASTCALL");
+  putText(starting, cfg::nodeListPrefix, "NODELIST");
+  putText(starting, cfg::historyPrefix, "HISTORY");
   std::string sample = starting;
-  putText(sample, 0, "BBS\\");
-  putText(sample, 121, "WWW\\");
-  putText(sample, 242, "TEMPLATES\\");
+  putText(sample, cfg::renegadePath, "BBS\\");
+  putText(sample, cfg::outputPath, "WWW\\");
+  putText(sample, cfg::templatePath, "TEMPLATES\\");
 
   struct Case {
     const char* name;

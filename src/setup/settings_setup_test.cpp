@@ -12,9 +12,12 @@
 #include "support/fake_environment.h"
 #include "support/memory_file_system.h"
 #include "support/record_builder.h"
+#include "support/renegade_files.h"
 
 namespace webtally {
 namespace {
+
+namespace cfg = renegade_files::cfg;
 
 // A BBS under /bbs with RENEGADE.DAT in /bbs/RG and an output directory;
 // the tool runs in /bbs.
@@ -42,17 +45,17 @@ struct SetupFixture {
 
   // webtally.cfg as it must be, byte by byte at its offsets.
   static std::string expectedSettings() {
-    return TestRecord(522)
-        .text(0, "C:\\RG\\")
-        .text(121, "WWW\\")
-        .text(242, "C:\\TPL\\")
-        .u16(363, 12)
-        .u16(365, 34)
-        .text(367, "U")
-        .text(398, "B")
-        .text(429, "L")
-        .text(460, "N")
-        .text(491, "H")
+    return TestRecord(cfg::size)
+        .text(cfg::renegadePath, "C:\\RG\\")
+        .text(cfg::outputPath, "WWW\\")
+        .text(cfg::templatePath, "C:\\TPL\\")
+        .u16(cfg::lastCallersLength, 12)
+        .u16(cfg::dailyStatsLength, 34)
+        .text(cfg::userPrefix, "U")
+        .text(cfg::bbsListPrefix, "B")
+        .text(cfg::lastCallersPrefix, "L")
+        .text(cfg::nodeListPrefix, "N")
+        .text(cfg::historyPrefix, "H")
         .bytes();
   }
 };

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/renegade_files.h"
+
 namespace webtally {
 namespace {
+
+namespace cfg = renegade_files::cfg;
 
 SettingsRequest settingsFrom(std::vector<std::string> args) {
   args.insert(args.begin(), "settings");
@@ -76,10 +80,12 @@ TEST(SetupArgumentsTest, ReplacedTextsLeaveOnlyZerosAfterThem) {
     return more;
   };
   const std::vector<Case> cases = {
-      {"shorter prefix over USERS", with({"--user-prefix", "U"}), 367, "U", 30},
-      {"empty prefix over HISTORY", with({"--history-prefix="}), 491, "", 30},
-      {"a directory given twice", with({"--output", "LONGER\\DIRECTORY", "--output", "X"}), 121, "X\\", 120},
-      {"a prefix given twice", with({"--nodelist-prefix", "NODES123", "--nodelist-prefix", "N"}), 460, "N", 30},
+      {"shorter prefix over USERS", with({"--user-prefix", "U"}), cfg::userPrefix, "U", cfg::prefixCapacity},
+      {"empty prefix over HISTORY", with({"--history-prefix="}), cfg::historyPrefix, "", cfg::prefixCapacity},
+      {"a directory given twice", with({"--output", "LONGER\\DIRECTORY", "--output", "X"}), cfg::outputPath, "X\\",
+       cfg::pathCapacity},
+      {"a prefix given twice", with({"--nodelist-prefix", "NODES123", "--nodelist-prefix", "N"}), cfg::nodeListPrefix,
+       "N", cfg::prefixCapacity},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
