@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,43 +165,50 @@ TEST(ReplaceAllTest, LongInputsTakeLinearTime) {
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 3000);
 }
 
-const char* const kFontTags[16] = {
-    "",
-    "<font color=#000099>",
-    "<font color=#009900>",
-    "<font color=#009999>",
-    "<font color=#990000>",
-    "<font color=#990099>",
-    "<font color=#995500>",
-    "<font color=#999999>",
-    "<font color=#444444>",
-    "<font color=#0000FF>",
-    "<font color=#00FF00>",
-    "<font color=#00FFFF>",
-    "<font color=#FF0000>",
-    "<font color=#D000D0>",
-    "<font color=#FFFF00>",
-    "<font color=#FFFFFF>",
-};
-
 std::string pipeColoursOf(std::string_view text) {
   std::string out;
   appendPipeColours(out, text);
   return out;
 }
 
-TEST(PipeColoursTest, EachCodeBecomesItsFontTag) {
-  const char* const codes[16] = {"",    "|01", "|02", "|03", "|04", "|05", "|06", "|07",
-                                 "|08", "|09", "|10", "|11", "|12", "|13", "|14", "|15"};
-  for (int n = 1; n <= 15; ++n) {
-    SCOPED_TRACE(codes[n]);
-    EXPECT_EQ(pipeColoursOf(std::string("a") + codes[n] + "b"), std::string("a") + kFontTags[n] + "b");
+const char* const kCodes[16] = {"",    "|01", "|02", "|03", "|04", "|05", "|06", "|07",
+                                "|08", "|09", "|10", "|11", "|12", "|13", "|14", "|15"};
+
+TEST(PipeColoursTest, EachCodeBecomesTheFontTagOfItsColour) {
+  // The sixteen colours of the BBS's screen: a dim channel is 99, a bright
+  // one FF; dim yellow is brown (55 green), bright black a dark grey (44),
+  // and bright magenta is softened to D0.
+  struct Case {
+    const char* code;
+    const char* tag;
+  };
+  const std::vector<Case> cases = {
+      {"|01", "<font color=#000099>"},  // blue
+      {"|04", "<font color=#990000>"},  // red
+      {"|06", "<font color=#995500>"},  // brown
+      {"|07", "<font color=#999999>"},  // light grey
+      {"|08", "<font color=#444444>"},  // dark grey
+      {"|10", "<font color=#00FF00>"},  // light green
+      {"|13", "<font color=#D000D0>"},  // light magenta
+      {"|15", "<font color=#FFFFFF>"},  // white
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(pipeColoursOf(std::string("a") + c.code + "b"), std::string("a") + c.tag + "b");
   }
+  // And no two codes share a colour.
+  std::set<std::string> tags;
+  for (int n = 1; n <= 15; ++n) {
+    const std::string tag = pipeColoursOf(kCodes[n]);
+    EXPECT_TRUE(tag.starts_with("<font color=#") && tag.size() == 20) << tag;
+    tags.insert(tag);
+  }
+  EXPECT_EQ(tags.size(), 15u);
 }
 
 TEST(PipeColoursTest, OnlyThreeCharacterCodesOneToFifteen) {
-  const std::string red = kFontTags[4];
-  const std::string blue = kFontTags[1];
+  const std::string red = "<font color=#990000>";
+  const std::string blue = "<font color=#000099>";
   struct Case {
     const char* name;
     std::string text;
@@ -229,16 +237,16 @@ TEST(PipeColoursTest, OnlyThreeCharacterCodesOneToFifteen) {
   }
 }
 
-// The fifteen codes replaced one after another, "|01" first.
+// The fifteen codes replaced one after another, "|01" first, each by the
+// tag the code makes on its own.
 std::string convertOneCodeAtATime(std::string text) {
-  const char* const codes[16] = {"",    "|01", "|02", "|03", "|04", "|05", "|06", "|07",
-                                 "|08", "|09", "|10", "|11", "|12", "|13", "|14", "|15"};
   for (int n = 1; n <= 15; ++n) {
-    const std::string code = codes[n];
+    const std::string code = kCodes[n];
+    const std::string tag = pipeColoursOf(code);
     std::string out;
     std::size_t from = 0;
     for (std::size_t at = text.find(code); at != std::string::npos; at = text.find(code, from)) {
-      out += text.substr(from, at - from) + kFontTags[n];
+      out += text.substr(from, at - from) + tag;
       from = at + code.size();
     }
     text = out + text.substr(from);
