@@ -66,76 +66,6 @@ TEST_F(HostFileSystemTest, ReplacesAPageInPlaceKeepingItsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-TEST_F(HostFileSystemTest, AnUnfinishedPageLeavesNothingBehind) {
-  { std::ofstream(root / "Www" / "HISTORY.htm") << "old"; }
-  {
-    auto out = files.createReplacing("W:/www/history.htm", LinkHandling::replaceLink);
-    out->write("half a page");
-  }
-  EXPECT_EQ(slurp(root / "Www" / "HISTORY.htm"), "old");
-  EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"HISTORY.htm"});
-}
-
-TEST_F(HostFileSystemTest, ReadsFilesFoundInAnyLetterCase) {
-  fs::create_directories(root / "DATA");
-  { std::ofstream(root / "DATA" / "USERS.DAT", std::ios::binary) << "abcdef"; }
-  EXPECT_TRUE(files.fileExists("w:\\data\\users.dat"));
-  EXPECT_FALSE(files.fileExists("W:\\DATA"));
-  EXPECT_TRUE(files.directoryExists("W:\\Data\\"));
-  auto in = files.openRead("W:\\data\\Users.Dat");
-  EXPECT_EQ(in->size(), 6u);
-  std::uint8_t buf[4];
-  EXPECT_EQ(in->readAt(4, buf), 2u);
-  EXPECT_EQ(buf[0], 'e');
-}
-
-TEST_F(HostFileSystemTest, CreatingInAMissingDirectoryIsPathNotFound) {
-  try {
-    files.createReplacing("W:\\NOPE\\USERS.htm", LinkHandling::replaceLink);
-    FAIL();
-  } catch (const ProcessExit& e) {
-    EXPECT_EQ(e.status(), 3);
-    EXPECT_EQ(e.text(), "Runtime error 3 at create of W:\\NOPE\\USERS.htm (directory not found).");
-  }
-}
-
-}  // namespace
-}  // namespace webtally
-
-namespace webtally {
-namespace {
-
-TEST_F(HostFileSystemTest, MakesADirectoryInsideAnExistingOne) {
-  files.createDirectory("W:\\WWW\\TEMPLATES\\");
-  EXPECT_TRUE(fs::is_directory(root / "Www" / "TEMPLATES"));
-  EXPECT_TRUE(files.directoryExists("w:\\www\\templates"));
-
-  struct Case {
-    const char* name;
-    int status;
-  };
-  const std::vector<Case> failures = {
-      {"W:\\WWW\\TEMPLATES", dos_error::accessDenied},  // exists already
-      {"W:\\NOPE\\TEMPLATES", dos_error::pathNotFound},
-  };
-  for (const Case& c : failures) {
-    SCOPED_TRACE(c.name);
-    try {
-      files.createDirectory(c.name);
-      ADD_FAILURE() << "no failure";
-    } catch (const ProcessExit& e) {
-      EXPECT_EQ(e.status(), c.status);
-      EXPECT_NE(e.text().find(std::string("mkdir of ") + c.name), std::string::npos) << e.text();
-    }
-  }
-}
-
-}  // namespace
-}  // namespace webtally
-
-namespace webtally {
-namespace {
-
 // The DOS number a failure report ends with, or 0 when `run` did not fail.
 template <typename Run>
 int failureOf(Run run, std::string* text = nullptr) {
@@ -146,36 +76,6 @@ int failureOf(Run run, std::string* text = nullptr) {
     return e.status();
   }
   return 0;
-}
-
-TEST_F(HostFileSystemTest, ANameHoldingANulByteIsNeverFoundNorCreated) {
-  // The system would read each name only up to the NUL, and so find or
-  // replace USERS.DAT, or make the directory Www.
-  { std::ofstream(root / "Www" / "USERS.DAT") << "users"; }
-  const std::string users = std::string("W:\\WWW\\USERS.DAT") + '\0';
-  struct Case {
-    const char* name;
-    std::function<void()> run;
-    int status;  // 0: must not fail, and must find nothing
-  };
-  const std::vector<Case> cases = {
-      {"fileExists", [&] { EXPECT_FALSE(files.fileExists(users + ".hta")); }, 0},
-      {"directoryExists", [&] { EXPECT_FALSE(files.directoryExists(std::string("W:\\WWW") + '\0' + "X")); }, 0},
-      {"identity", [&] { EXPECT_EQ(files.identity(users + ".hta"), std::nullopt); }, 0},
-      {"openRead", [&] { files.openRead(users + ".hta"); }, dos_error::fileNotFound},
-      {"createReplacing the link", [&] { files.createReplacing(users + ".htm", LinkHandling::replaceLink)->commit(); },
-       dos_error::pathNotFound},
-      {"createReplacing the target",
-       [&] { files.createReplacing(users + ".htm", LinkHandling::replaceTarget)->commit(); }, dos_error::pathNotFound},
-      {"createDirectory", [&] { files.createDirectory(std::string("W:\\WWW") + '\0' + "\\NEW"); },
-       dos_error::pathNotFound},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(failureOf(c.run), c.status);
-    EXPECT_EQ(slurp(root / "Www" / "USERS.DAT"), "users");
-    EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.DAT"});
-  }
 }
 
 // Ends an open of the FIFO `fifo` that is still waiting after a while, by
@@ -443,26 +343,13 @@ TEST_F(HostFileSystemTest, APageWhosePathComesCloseToTheLimitIsWritten) {
   EXPECT_EQ(namesIn(deep), std::vector<std::string>{page});
 }
 
-TEST_F(HostFileSystemTest, IdentityTellsWhichNamesLeadToOneFile) {
+TEST_F(HostFileSystemTest, IdentityFollowsSymbolicLinks) {
   fs::create_directories(root / "DATA");
   { std::ofstream(root / "DATA" / "USERS.DAT") << "users"; }
-  { std::ofstream(root / "DATA" / "OTHER.DAT") << "users"; }
-  fs::create_hard_link(root / "DATA" / "USERS.DAT", root / "Www" / "hard.htm");
   fs::create_symlink(root / "DATA" / "USERS.DAT", root / "Www" / "soft.htm");
   const auto users = files.identity("W:\\DATA\\USERS.DAT");
   ASSERT_TRUE(users);
-  struct Case {
-    const char* name;
-    bool same;
-  };
-  const std::vector<Case> cases = {
-      {"w:\\data\\users.dat", true},  {"W:\\WWW\\HARD.HTM", true},     {"W:\\WWW\\soft.htm", true},
-      {"W:\\DATA\\OTHER.DAT", false}, {"W:\\WWW\\missing.htm", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(files.identity(c.name) == users, c.same);
-  }
+  EXPECT_EQ(files.identity("W:\\WWW\\soft.htm"), users);
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// What HostFileSystem does alike on every system, run against the real
+// file system of the one it is built for. What only one system does (its
+// permissions, its devices, its long names) is tested beside its own
+// implementation.
+
+#include "platform/host_file_system.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "base/process_exit.h"
+#include "support/fake_environment.h"
+
+namespace webtally {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The DOS number a failure report ends with, or 0 when `run` did not fail.
+template <typename Run>
+int failureOf(Run run, std::string* text = nullptr) {
+  try {
+    run();
+  } catch (const ProcessExit& e) {
+    if (text != nullptr) *text = e.text();
+    return e.status();
+  }
+  return 0;
+}
+
+// A scratch directory of the test's own, named through a drive letter so
+// that names need not depend on the current directory.
+class HostFileSystemContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("webtally_fs_" + std::to_string(std::random_device{}()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "Www");
+    env.set("WEBTALLY_DRIVE_W", root.string());
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path root;
+  FakeEnvironment env;
+  HostFileSystem files{env};
+};
+
+TEST_F(HostFileSystemContract, AnUnfinishedPageLeavesNothingBehind) {
+  { std::ofstream(root / "Www" / "HISTORY.htm") << "old"; }
+  {
+    auto out = files.createReplacing("W:/www/history.htm", LinkHandling::replaceLink);
+    out->write("half a page");
+  }
+  EXPECT_EQ(slurp(root / "Www" / "HISTORY.htm"), "old");
+  EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"HISTORY.htm"});
+}
+
+TEST_F(HostFileSystemContract, ReadsFilesFoundInAnyLetterCase) {
+  fs::create_directories(root / "DATA");
+  { std::ofstream(root / "DATA" / "USERS.DAT", std::ios::binary) << "abcdef"; }
+  EXPECT_TRUE(files.fileExists("w:\\data\\users.dat"));
+  EXPECT_TRUE(files.fileExists("w:data/users.dat"));
+  EXPECT_FALSE(files.fileExists("W:\\DATA"));
+  EXPECT_FALSE(files.fileExists("W:\\DATA\\NONE.DAT"));
+  EXPECT_TRUE(files.directoryExists("W:\\Data\\"));
+  EXPECT_TRUE(files.directoryExists("W:"));
+  EXPECT_FALSE(files.directoryExists("W:\\DATA\\USERS.DAT"));
+  auto in = files.openRead("W:\\data\\Users.Dat");
+  EXPECT_EQ(in->size(), 6u);
+  std::uint8_t buf[4];
+  EXPECT_EQ(in->readAt(4, buf), 2u);
+  EXPECT_EQ(buf[0], 'e');
+  EXPECT_EQ(in->readAt(6, buf), 0u);
+  EXPECT_EQ(in->readAt(100, buf), 0u);
+}
+
+TEST_F(HostFileSystemContract, CreatingInAMissingDirectoryIsPathNotFound) {
+  std::string report;
+  EXPECT_EQ(failureOf([&] { files.createReplacing("W:\\NOPE\\USERS.htm", LinkHandling::replaceLink); }, &report),
+            dos_error::pathNotFound);
+  EXPECT_EQ(report, "Runtime error 3 at create of W:\\NOPE\\USERS.htm (directory not found).");
+  // A drive mapped to a directory that is not there.
+  env.set("WEBTALLY_DRIVE_Q", (root / "gone").string());
+  EXPECT_EQ(failureOf([&] { files.createReplacing("Q:\\USERS.htm", LinkHandling::replaceLink); }, &report),
+            dos_error::pathNotFound);
+  EXPECT_EQ(report, "Runtime error 3 at create of Q:\\USERS.htm (directory not found).");
+}
+
+TEST_F(HostFileSystemContract, MakesADirectoryInsideAnExistingOne) {
+  files.createDirectory("W:\\WWW\\TEMPLATES\\");
+  EXPECT_TRUE(fs::is_directory(root / "Www" / "TEMPLATES"));
+  EXPECT_TRUE(files.directoryExists("w:\\www\\templates"));
+
+  struct Case {
+    const char* name;
+    int status;
+  };
+  const std::vector<Case> failures = {
+      {"W:\\WWW\\TEMPLATES", dos_error::accessDenied},  // exists already
+      {"W:\\NOPE\\TEMPLATES", dos_error::pathNotFound},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.name);
+    std::string report;
+    EXPECT_EQ(failureOf([&] { files.createDirectory(c.name); }, &report), c.status);
+    EXPECT_NE(report.find(std::string("mkdir of ") + c.name), std::string::npos) << report;
+  }
+}
+
+TEST_F(HostFileSystemContract, ANameHoldingANulByteIsNeverFoundNorCreated) {
+  // The system would read each name only up to the NUL, and so find or
+  // replace USERS.DAT, or make the directory Www.
+  { std::ofstream(root / "Www" / "USERS.DAT") << "users"; }
+  const std::string users = std::string("W:\\WWW\\USERS.DAT") + '\0';
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    int status;  // 0: must not fail, and must find nothing
+  };
+  const std::vector<Case> cases = {
+      {"fileExists", [&] { EXPECT_FALSE(files.fileExists(users + ".hta")); }, 0},
+      {"directoryExists", [&] { EXPECT_FALSE(files.directoryExists(std::string("W:\\WWW") + '\0' + "X")); }, 0},
+      {"identity", [&] { EXPECT_EQ(files.identity(users + ".hta"), std::nullopt); }, 0},
+      {"openRead", [&] { files.openRead(users + ".hta"); }, dos_error::fileNotFound},
+      {"createReplacing the link", [&] { files.createReplacing(users + ".htm", LinkHandling::replaceLink)->commit(); },
+       dos_error::pathNotFound},
+      {"createReplacing the target",
+       [&] { files.createReplacing(users + ".htm", LinkHandling::replaceTarget)->commit(); }, dos_error::pathNotFound},
+      {"createDirectory", [&] { files.createDirectory(std::string("W:\\WWW") + '\0' + "\\NEW"); },
+       dos_error::pathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failureOf(c.run), c.status);
+    EXPECT_EQ(slurp(root / "Www" / "USERS.DAT"), "users");
+    EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.DAT"});
+  }
+}
+
+TEST_F(HostFileSystemContract, IdentityTellsWhichNamesLeadToOneFile) {
+  fs::create_directories(root / "DATA");
+  { std::ofstream(root / "DATA" / "USERS.DAT") << "users"; }
+  { std::ofstream(root / "DATA" / "OTHER.DAT") << "users"; }
+  fs::create_hard_link(root / "DATA" / "USERS.DAT", root / "Www" / "hard.htm");
+  const auto users = files.identity("W:\\DATA\\USERS.DAT");
+  ASSERT_TRUE(users);
+  struct Case {
+    const char* name;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"w:\\data\\users.dat", true},
+      {"W:\\WWW\\HARD.HTM", true},
+      {"W:\\DATA\\OTHER.DAT", false},
+      {"W:\\WWW\\missing.htm", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files.identity(c.name) == users, c.same);
+  }
+  EXPECT_EQ(files.identity("W:\\WWW\\missing.htm"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace webtally
