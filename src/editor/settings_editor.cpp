@@ -2,11 +2,13 @@
 
 #include <array>
 
+#include "base/process_exit.h"
 #include "base/text_utils.h"
 #include "editor/editor_context.h"
 #include "editor/field_input.h"
 #include "editor/key_reader.h"
 #include "editor/menu_window.h"
+#include "platform/keyboard.h"
 
 namespace webtally {
 namespace {
@@ -47,7 +49,9 @@ void endAsDirectory(SettingsRecord& settings, SettingsField field) {
 
 }  // namespace
 
-bool editSettings(EditorContext& ed, SettingsRecord& settings) {
+namespace {
+
+bool editUntilDone(EditorContext& ed, SettingsRecord& settings) {
   openMenuWindow(ed, "webtally config", 4, 25, 12, true, true);
   setHelpRow(ed, 22);
   for (const SettingItem& item : kItems) {
@@ -79,6 +83,20 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
     endAsDirectory(settings, path);
   }
   return true;
+}
+
+}  // namespace
+
+bool editSettings(EditorContext& ed, SettingsRecord& settings) {
+  try {
+    return editUntilDone(ed, settings);
+  } catch (const KeyboardInterrupted& interruption) {
+    // Saving is the last thing the editor does after its last key, so an
+    // interrupted session has saved nothing.
+    throw ProcessExit(interruption.status(),
+                      "`@settings editor stopped by " + interruption.cause() + "; nothing saved.`7 ", 1,
+                      ProcessExit::Style::coloured);
+  }
 }
 
 }  // namespace webtally

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
-
-#include "base/process_exit.h"
+#include <utility>
 
 namespace webtally {
 
@@ -19,15 +19,21 @@ class Keyboard {
 };
 
 // The session was interrupted while waiting for a key: Ctrl-C, a
-// termination signal or the terminal going away. It ends the run like every
-// other end, with the exit status a shell expects for it (`status`, 128 +
-// signal number) and, in light red, "settings editor stopped by CAUSE;
-// nothing saved." The keyboard is read only by the settings editor, which
-// saves after its last key, so an interrupted run has saved nothing.
-class KeyboardInterrupted : public ProcessExit {
+// termination signal or the terminal going away. `status` is the exit
+// status a shell expects for it (128 + signal number), `cause` what
+// happened ("Ctrl-C", "the terminal closing"); whoever reads the keyboard
+// says what the interruption means for its work.
+class KeyboardInterrupted : public std::exception {
  public:
-  KeyboardInterrupted(int status, const std::string& cause)
-      : ProcessExit(status, "`@settings editor stopped by " + cause + "; nothing saved.`7 ", 1, Style::coloured) {}
+  KeyboardInterrupted(int status, std::string cause) : status_(status), cause_(std::move(cause)) {}
+
+  int status() const noexcept { return status_; }
+  const std::string& cause() const noexcept { return cause_; }
+  const char* what() const noexcept override { return cause_.c_str(); }
+
+ private:
+  int status_;
+  std::string cause_;
 };
 
 }  // namespace webtally
