@@ -1,4 +1,4 @@
-#include "pages/stat_generators.h"
+#include "pages/generate_page.h"
 
 #include <optional>
 #include <string>

@@ -24,7 +24,7 @@
 #include "base/process_exit.h"
 #include "base/text_utils.h"
 #include "page_expectations.h"
-#include "pages/stat_generators.h"
+#include "pages/generate_page.h"
 #include "sample/sample_templates.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"

@@ -13,10 +13,10 @@
 #include "base/text_utils.h"
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
+#include "pages/generate_page.h"
 #include "pages/listed_records.h"
 #include "pages/page_input.h"
 #include "pages/page_kind.h"
-#include "pages/stat_generators.h"
 #include "pages/template_expansion.h"
 #include "run/board_layouts.h"
 
