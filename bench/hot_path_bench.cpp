@@ -47,7 +47,7 @@ std::vector<std::string> rowTemplate(std::string_view name) {
 const SampleMoment kMoment = fixedMoment(std::chrono::sys_days{std::chrono::year{2026} / 12 / 1});
 const SampleSizes kSizes{1000, 1000, 1000, 1000, 255};
 
-void fillRow(benchmark::State& state, StatKind kind, std::string_view templateName, const RecordBytes& record) {
+void fillRow(benchmark::State& state, const PageKind& kind, std::string_view templateName, const RecordBytes& record) {
   RowFiller filler(kind, rowTemplate(templateName), TagSettings{-5, "12-01-2026"});
   std::string out;
   for (auto _ : state) {
@@ -59,19 +59,17 @@ void fillRow(benchmark::State& state, StatKind kind, std::string_view templateNa
 }
 
 void BM_FillRowUser(benchmark::State& state) {
-  fillRow(state, StatKind::users, "USERS.htt", buildUser(sampleUser(kMoment, 7)));
+  fillRow(state, kUsersPage, "USERS.htt", buildUser(sampleUser(kMoment, 7)));
 }
-void BM_FillRowBbsList(benchmark::State& state) {
-  fillRow(state, StatKind::bbsList, "BBSLIST.htt", buildBbs(sampleBbs(3)));
-}
+void BM_FillRowBbsList(benchmark::State& state) { fillRow(state, kBbsListPage, "BBSLIST.htt", buildBbs(sampleBbs(3))); }
 void BM_FillRowLastCaller(benchmark::State& state) {
-  fillRow(state, StatKind::lastCall, "LASTCALL.htt", buildCall(sampleCall(kMoment, kSizes, 500)));
+  fillRow(state, kLastCallersPage, "LASTCALL.htt", buildCall(sampleCall(kMoment, kSizes, 500)));
 }
 void BM_FillRowNode(benchmark::State& state) {
-  fillRow(state, StatKind::nodeList, "NODELIST.htt", buildNode(sampleNode(kMoment, kSizes, 1)));
+  fillRow(state, kNodesPage, "NODELIST.htt", buildNode(sampleNode(kMoment, kSizes, 1)));
 }
 void BM_FillRowHistory(benchmark::State& state) {
-  fillRow(state, StatKind::history, "HISTORY.htt", buildDay(sampleDay(kMoment, kSizes, 900)));
+  fillRow(state, kHistoryPage, "HISTORY.htt", buildDay(sampleDay(kMoment, kSizes, 900)));
 }
 BENCHMARK(BM_FillRowUser);
 BENCHMARK(BM_FillRowBbsList);

@@ -55,7 +55,6 @@ std::int64_t nextLinked(const BbsLayouts& layouts, RecordBytes record) {
 
 // The other boards: every entry of the list.
 const PageKind kBbsListPage{
-    .id = StatKind::bbsList,
     .word = "bbslist",
     .defaultPrefix = "BBSLIST",
     .prefixOption = "--bbslist-prefix",

@@ -75,9 +75,9 @@ struct Bbs {
   }
 
   // Runs the generator; gives the ProcessExit it ends with, if any.
-  std::optional<ProcessExit> run(StatKind kind) {
+  std::optional<ProcessExit> run(const PageKind& kind) {
     try {
-      generatePage(ctx.input(), pageKind(kind));
+      generatePage(ctx.input(), kind);
     } catch (const ProcessExit& e) {
       return e;
     }
@@ -95,7 +95,7 @@ struct Bbs {
 
 struct Generator {
   const char* name;
-  StatKind kind;
+  const PageKind& kind;
   std::string progress;
   std::string dataFile;
   std::string page;
@@ -104,21 +104,21 @@ struct Generator {
 };
 
 const std::vector<Generator> kGenerators = {
-    {"users", StatKind::users, "generating userlist... ", "/dos/c/RG/DATA/USERS.DAT", "/dos/c/RG/WWW/USERS.htm",
-     "Ann\r\n", "can't find C:\\RG\\DATA\\users.dat, skipping..."},
-    {"bbslist", StatKind::bbsList, "generating bbslist... ", "/dos/c/RG/DATA/BBSLIST.DAT", "/dos/c/RG/WWW/BBSLIST.htm",
+    {"users", kUsersPage, "generating userlist... ", "/dos/c/RG/DATA/USERS.DAT", "/dos/c/RG/WWW/USERS.htm", "Ann\r\n",
+     "can't find C:\\RG\\DATA\\users.dat, skipping..."},
+    {"bbslist", kBbsListPage, "generating bbslist... ", "/dos/c/RG/DATA/BBSLIST.DAT", "/dos/c/RG/WWW/BBSLIST.htm",
      "Cave\r\n", "can't find C:\\RG\\DATA\\bbslist.dat, skipping..."},
-    {"lastcall", StatKind::lastCall, "generating last callers... ", "/dos/c/RG/DATA/LASTON.DAT",
+    {"lastcall", kLastCallersPage, "generating last callers... ", "/dos/c/RG/DATA/LASTON.DAT",
      "/dos/c/RG/WWW/LASTCALL.htm", "77\r\n", "can't find C:\\RG\\DATA\\laston.dat, skipping..."},
-    {"nodelist", StatKind::nodeList, "generating node listing... ", "/dos/c/RG/NODES/MULTNODE.DAT",
-     "/dos/c/RG/WWW/NODES.htm", "1\r\n2\r\n", "can't find C:\\RG\\NODES\\multnode.dat, skipping..."},
-    {"history", StatKind::history, "generating bbs history... ", "/dos/c/RG/DATA/HISTORY.DAT", "/dos/c/RG/WWW/HIST.htm",
+    {"nodelist", kNodesPage, "generating node listing... ", "/dos/c/RG/NODES/MULTNODE.DAT", "/dos/c/RG/WWW/NODES.htm",
+     "1\r\n2\r\n", "can't find C:\\RG\\NODES\\multnode.dat, skipping..."},
+    {"history", kHistoryPage, "generating bbs history... ", "/dos/c/RG/DATA/HISTORY.DAT", "/dos/c/RG/WWW/HIST.htm",
      "6\r\n7\r\n", ""},
 };
 
-const Generator& generatorOf(StatKind kind) {
+const Generator& generatorOf(const PageKind& kind) {
   for (const auto& g : kGenerators) {
-    if (g.kind == kind) return g;
+    if (&g.kind == &kind) return g;
   }
   throw std::logic_error("no such generator");
 }
@@ -160,27 +160,26 @@ TEST(GeneratePageTest, MissingDataFileIsSkippedBeforeTheTemplatesAreLookedAt) {
 TEST(GeneratePageTest, DataFileNames) {
   struct Case {
     const char* name;
-    StatKind kind;
+    const PageKind& kind;
     std::string dataPath;
     std::string moveTo;  // where the data file is put instead, if anywhere
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"the node file is only looked for under the node directory", StatKind::nodeList, "C:\\RG\\DATA\\",
+      {"the node file is only looked for under the node directory", kNodesPage, "C:\\RG\\DATA\\",
        "/dos/c/RG/DATA/MULTNODE.DAT", "generating node listing... can't find C:\\RG\\NODES\\multnode.dat, skipping..."},
-      {"the node file does not need the data directory", StatKind::nodeList, "C:\\NOWHERE\\", "",
+      {"the node file does not need the data directory", kNodesPage, "C:\\NOWHERE\\", "",
        "generating node listing... done."},
-      {"directory and name are joined as they stand", StatKind::users, "C:\\RG\\DATA", "",
+      {"directory and name are joined as they stand", kUsersPage, "C:\\RG\\DATA", "",
        "generating userlist... can't find C:\\RG\\DATAusers.dat, skipping..."},
-      {"so a data directory without its backslash can still match", StatKind::users, "C:\\RG\\DATA",
+      {"so a data directory without its backslash can still match", kUsersPage, "C:\\RG\\DATA",
        "/dos/c/RG/DATAUSERS.DAT", "generating userlist... done."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
     TestRecordWriter(bbs.ctx.system.bytes()).text(0, c.dataPath);
-    const std::string original =
-        c.kind == StatKind::nodeList ? "/dos/c/RG/NODES/MULTNODE.DAT" : "/dos/c/RG/DATA/USERS.DAT";
+    const std::string original = &c.kind == &kNodesPage ? "/dos/c/RG/NODES/MULTNODE.DAT" : "/dos/c/RG/DATA/USERS.DAT";
     if (!c.moveTo.empty()) {
       bbs.fs.addFile(c.moveTo, *bbs.fs.contents(original));
       bbs.fs.removeFile(original);
@@ -195,36 +194,33 @@ TEST(GeneratePageTest, EmptyPrefixNamesTheFilesByExtensionAlone) {
   TestRecordWriter(bbs.ctx.settings.bytes()).text(cfg::userPrefix, "");
   bbs.fs.addFile("/dos/c/RG/TPL/.hta", "[<!--liststats-->]");
   bbs.fs.addFile("/dos/c/RG/TPL/.htt", "<!--username-->");
-  EXPECT_FALSE(bbs.run(StatKind::users).has_value());
+  EXPECT_FALSE(bbs.run(kUsersPage).has_value());
   EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/.htm"), kHeader + "[Ann\r\n]\r\n");
 }
 
 TEST(GeneratePageTest, FatalProblems) {
   struct Case {
     const char* name;
-    StatKind kind;
+    const PageKind& kind;
     std::vector<std::string> remove;
     std::string message;
   };
   const std::vector<Case> cases = {
       {"history file missing",
-       StatKind::history,
+       kHistoryPage,
        {"/dos/c/RG/DATA/HISTORY.DAT", "/dos/c/RG/TPL/HIST.hta", "/dos/c/RG/TPL/HIST.htt"},
        "can't find history.dat!"},
-      {"page template missing", StatKind::users, {"/dos/c/RG/TPL/USERS.hta"}, "can't find C:\\RG\\TPL\\USERS.hta!"},
+      {"page template missing", kUsersPage, {"/dos/c/RG/TPL/USERS.hta"}, "can't find C:\\RG\\TPL\\USERS.hta!"},
       {"both templates missing: the page template is named",
-       StatKind::users,
+       kUsersPage,
        {"/dos/c/RG/TPL/USERS.hta", "/dos/c/RG/TPL/USERS.htt"},
        "can't find C:\\RG\\TPL\\USERS.hta!"},
-      {"row template missing", StatKind::users, {"/dos/c/RG/TPL/USERS.htt"}, "can't find C:\\RG\\TPL\\USERS.htt!"},
+      {"row template missing", kUsersPage, {"/dos/c/RG/TPL/USERS.htt"}, "can't find C:\\RG\\TPL\\USERS.htt!"},
       {"node listing's page template missing",
-       StatKind::nodeList,
+       kNodesPage,
        {"/dos/c/RG/TPL/NODES.hta"},
        "can't find C:\\RG\\TPL\\NODES.hta!"},
-      {"history's row template missing",
-       StatKind::history,
-       {"/dos/c/RG/TPL/HIST.htt"},
-       "can't find C:\\RG\\TPL\\HIST.htt!"},
+      {"history's row template missing", kHistoryPage, {"/dos/c/RG/TPL/HIST.htt"}, "can't find C:\\RG\\TPL\\HIST.htt!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +256,7 @@ TEST(GeneratePageTest, FailedFileOperationKeepsThePreviousPage) {
   Bbs reference;
   prepare(reference);
   const int before = reference.fs.operationCount();
-  ASSERT_FALSE(reference.run(StatKind::users).has_value());
+  ASSERT_FALSE(reference.run(kUsersPage).has_value());
   const int operations = reference.fs.operationCount() - before;
   const std::string newPage = *reference.fs.contents("/dos/c/RG/WWW/USERS.htm");
   ASSERT_GT(newPage.size(), 100000u);
@@ -271,7 +267,7 @@ TEST(GeneratePageTest, FailedFileOperationKeepsThePreviousPage) {
     Bbs bbs;
     prepare(bbs);
     bbs.fs.failOperation(k, 152);
-    const auto exit = bbs.run(StatKind::users);
+    const auto exit = bbs.run(kUsersPage);
     if (k <= operations) {
       ASSERT_TRUE(exit.has_value());
       EXPECT_EQ(exit->status(), 152);
@@ -314,7 +310,7 @@ TEST(GeneratePageTest, WithoutBbsListDatTheLinkedListIsFollowed) {
     Bbs bbs;
     bbs.fs.removeFile("/dos/c/RG/DATA/BBSLIST.DAT");
     bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.BBS", linkedList(c.entries));
-    EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
+    EXPECT_FALSE(bbs.run(kBbsListPage).has_value());
     EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating bbslist... from C:\\RG\\DATA\\bbslist.bbs... done.");
     EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + c.rows + "\r\n");
   }
@@ -325,7 +321,7 @@ TEST(GeneratePageTest, TheLinkedListIsReadOnlyWhereThereIsNoBbsListDat) {
     SCOPED_TRACE("BBSLIST.DAT wins");
     Bbs bbs;
     bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.BBS", linkedList({{"LINKED", -1}}));
-    EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
+    EXPECT_FALSE(bbs.run(kBbsListPage).has_value());
     EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + "Cave\r\n\r\n");
   }
   {
@@ -334,7 +330,7 @@ TEST(GeneratePageTest, TheLinkedListIsReadOnlyWhereThereIsNoBbsListDat) {
     bbs.ctx.layouts = &r119Layouts();
     bbs.fs.removeFile("/dos/c/RG/DATA/BBSLIST.DAT");
     bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.BBS", linkedList({{"LINKED", -1}}));
-    EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
+    EXPECT_FALSE(bbs.run(kBbsListPage).has_value());
     EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating bbslist... can't find C:\\RG\\DATA\\bbslist.dat, skipping...");
     EXPECT_TRUE(bbs.pages().empty());
   }
@@ -360,7 +356,7 @@ TEST(GeneratePageTest, TheBbsListsRecordSizeFollowsTheFilesSize) {
     Bbs bbs;
     bbs.ctx.layouts = &r119Layouts();
     bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.DAT", c.file);
-    EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
+    EXPECT_FALSE(bbs.run(kBbsListPage).has_value());
     EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + c.rows + "\r\n");
   }
 }

@@ -37,7 +37,6 @@ constexpr std::array<TagDef, 11> kTags = {{
 // The history: the last N days of the settings. It is the one page whose
 // data file cannot be missing.
 const PageKind kHistoryPage{
-    .id = StatKind::history,
     .word = "history",
     .defaultPrefix = "HISTORY",
     .prefixOption = "--history-prefix",

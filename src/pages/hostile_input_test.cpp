@@ -54,34 +54,26 @@ struct PageFiles {
   std::string prefix;
 };
 
-PageFiles filesOf(StatKind kind) {
-  switch (kind) {
-    case StatKind::users:
-      return {512, "/dos/c/RG/DATA/USERS.DAT", "C:\\RG\\DATA\\USERS.DAT", "USERS"};
-    case StatKind::bbsList:
-      return {603, "/dos/c/RG/DATA/BBSLIST.DAT", "C:\\RG\\DATA\\BBSLIST.DAT", "BBSLIST"};
-    case StatKind::lastCall:
-      return {128, "/dos/c/RG/DATA/LASTON.DAT", "C:\\RG\\DATA\\LASTON.DAT", "LASTCALL"};
-    case StatKind::nodeList:
-      return {198, "/dos/c/RG/NODES/MULTNODE.DAT", "C:\\RG\\NODES\\MULTNODE.DAT", "NODES"};
-    case StatKind::history:
-      break;
-  }
+PageFiles filesOf(const PageKind& kind) {
+  if (&kind == &kUsersPage) return {512, "/dos/c/RG/DATA/USERS.DAT", "C:\\RG\\DATA\\USERS.DAT", "USERS"};
+  if (&kind == &kBbsListPage) return {603, "/dos/c/RG/DATA/BBSLIST.DAT", "C:\\RG\\DATA\\BBSLIST.DAT", "BBSLIST"};
+  if (&kind == &kLastCallersPage) return {128, "/dos/c/RG/DATA/LASTON.DAT", "C:\\RG\\DATA\\LASTON.DAT", "LASTCALL"};
+  if (&kind == &kNodesPage) return {198, "/dos/c/RG/NODES/MULTNODE.DAT", "C:\\RG\\NODES\\MULTNODE.DAT", "NODES"};
   return {65, "/dos/c/RG/DATA/HISTORY.DAT", "C:\\RG\\DATA\\HISTORY.DAT", "HIST"};
 }
 
 // A record of `kind` that is listed, with `text` in the counted string at
 // `offset`.
-std::string listedRecord(StatKind kind, std::size_t offset, const std::string& text) {
+std::string listedRecord(const PageKind& kind, std::size_t offset, const std::string& text) {
   Record r(filesOf(kind).recordSize);
-  if (kind == StatKind::nodeList) r.u16(0, 1);  // someone is on the node
+  if (&kind == &kNodesPage) r.u16(0, 1);  // someone is on the node
   r.text(offset, text);
   return r.bytes();
 }
 
 // A data file listing `records`; users get the sysop's record 0 first.
-std::string dataFileOf(StatKind kind, const std::vector<std::string>& records) {
-  std::string bytes = kind == StatKind::users ? std::string(512, '\0') : std::string();
+std::string dataFileOf(const PageKind& kind, const std::vector<std::string>& records) {
+  std::string bytes = &kind == &kUsersPage ? std::string(512, '\0') : std::string();
   for (const auto& r : records) bytes += r;
   return bytes;
 }
@@ -190,37 +182,36 @@ struct Bbs {
         .text(423, "Bob")
         .text(5910, "C:\\RG\\NODES\\");
     memory.addDirectory("/dos/c/RG/WWW");
-    for (StatKind kind :
-         {StatKind::users, StatKind::bbsList, StatKind::lastCall, StatKind::nodeList, StatKind::history}) {
-      data(kind, dataFileOf(kind, {}));
-      templates(kind, "<!--liststats-->", "");
+    for (const PageKind* kind : pageKinds()) {
+      data(*kind, dataFileOf(*kind, {}));
+      templates(*kind, "<!--liststats-->", "");
     }
   }
 
-  void data(StatKind kind, std::string bytes) { memory.addFile(filesOf(kind).dataFile, std::move(bytes)); }
-  void templates(StatKind kind, std::string page, std::string row) {
+  void data(const PageKind& kind, std::string bytes) { memory.addFile(filesOf(kind).dataFile, std::move(bytes)); }
+  void templates(const PageKind& kind, std::string page, std::string row) {
     memory.addFile("/dos/c/RG/TPL/" + filesOf(kind).prefix + ".hta", std::move(page));
     memory.addFile("/dos/c/RG/TPL/" + filesOf(kind).prefix + ".htt", std::move(row));
   }
   // Templates the program reads from strings held by the file system.
-  void heldTemplates(StatKind kind, std::string page, std::string row) {
+  void heldTemplates(const PageKind& kind, std::string page, std::string row) {
     templates(kind, "", "");
     fs.hold("C:\\RG\\TPL\\" + filesOf(kind).prefix + ".hta", std::move(page));
     fs.hold("C:\\RG\\TPL\\" + filesOf(kind).prefix + ".htt", std::move(row));
   }
 
   // Builds the page; gives the ProcessExit it ends with, if any.
-  std::optional<ProcessExit> run(StatKind kind) {
+  std::optional<ProcessExit> run(const PageKind& kind) {
     try {
-      generatePage(ctx.input(), pageKind(kind));
+      generatePage(ctx.input(), kind);
     } catch (const ProcessExit& e) {
       return e;
     }
     return std::nullopt;
   }
 
-  std::string pagePath(StatKind kind) const { return "/dos/c/RG/WWW/" + filesOf(kind).prefix + ".htm"; }
-  std::string page(StatKind kind) const { return memory.contents(pagePath(kind)).value_or("<no page>"); }
+  std::string pagePath(const PageKind& kind) const { return "/dos/c/RG/WWW/" + filesOf(kind).prefix + ".htm"; }
+  std::string page(const PageKind& kind) const { return memory.contents(pagePath(kind)).value_or("<no page>"); }
   std::vector<std::string> outputFiles() const {
     std::vector<std::string> found;
     for (const auto& path : memory.filePaths()) {
@@ -300,7 +291,7 @@ std::optional<std::string> firstOfThree(const std::string& page) {
 // tag, here on the user list's page).
 struct TextField {
   const char* name;
-  StatKind kind;
+  const PageKind& kind;
   bool system;
   std::size_t offset;  // of the length byte
   std::size_t room;    // characters the BBS stores there before the next field
@@ -309,26 +300,26 @@ struct TextField {
 };
 
 const std::vector<TextField> kTextFields = {
-    {"user name", StatKind::users, false, 0, 36, "<!--username-->", true},
-    {"user real name", StatKind::users, false, 37, 36, "<!--realname-->", true},
-    {"user location", StatKind::users, false, 105, 30, "<!--location-->", false},
-    {"BBS name", StatKind::bbsList, false, 8, 30, "<!--bbsname-->", false},
-    {"BBS sysop", StatKind::bbsList, false, 39, 30, "<!--sysopname-->", false},
-    {"BBS telnet URL", StatKind::bbsList, false, 70, 60, "<!--telneturl-->", false},
-    {"BBS website URL", StatKind::bbsList, false, 131, 60, "<!--websiteurl-->", false},
-    {"BBS phone", StatKind::bbsList, false, 192, 20, "<!--bbsphone-->", false},
-    {"BBS software", StatKind::bbsList, false, 213, 17, "<!--bbssoftware-->", false},
-    {"BBS description", StatKind::bbsList, false, 231, 60, "<!--bbsdesc-->", false},
-    {"BBS description 2", StatKind::bbsList, false, 292, 60, "<!--bbsdesc2-->", false},
-    {"caller name", StatKind::lastCall, false, 1, 36, "<!--username-->", true},
-    {"caller location", StatKind::lastCall, false, 38, 30, "<!--location-->", false},
-    {"node user name", StatKind::nodeList, false, 2, 36, "<!--username-->", true},
-    {"node location", StatKind::nodeList, false, 39, 30, "<!--location-->", false},
-    {"node description", StatKind::nodeList, false, 77, 20, "<!--userdesc-->", false},
-    {"history date", StatKind::history, false, 0, 24, "<!--bbsdate-->", false},
-    {"system BBS name", StatKind::users, true, 369, 40, "<!--bbsname-->", false},
-    {"system phone", StatKind::users, true, 410, 12, "<!--bbsphone-->", false},
-    {"system sysop name", StatKind::users, true, 423, 30, "<!--sysopname-->", false},
+    {"user name", kUsersPage, false, 0, 36, "<!--username-->", true},
+    {"user real name", kUsersPage, false, 37, 36, "<!--realname-->", true},
+    {"user location", kUsersPage, false, 105, 30, "<!--location-->", false},
+    {"BBS name", kBbsListPage, false, 8, 30, "<!--bbsname-->", false},
+    {"BBS sysop", kBbsListPage, false, 39, 30, "<!--sysopname-->", false},
+    {"BBS telnet URL", kBbsListPage, false, 70, 60, "<!--telneturl-->", false},
+    {"BBS website URL", kBbsListPage, false, 131, 60, "<!--websiteurl-->", false},
+    {"BBS phone", kBbsListPage, false, 192, 20, "<!--bbsphone-->", false},
+    {"BBS software", kBbsListPage, false, 213, 17, "<!--bbssoftware-->", false},
+    {"BBS description", kBbsListPage, false, 231, 60, "<!--bbsdesc-->", false},
+    {"BBS description 2", kBbsListPage, false, 292, 60, "<!--bbsdesc2-->", false},
+    {"caller name", kLastCallersPage, false, 1, 36, "<!--username-->", true},
+    {"caller location", kLastCallersPage, false, 38, 30, "<!--location-->", false},
+    {"node user name", kNodesPage, false, 2, 36, "<!--username-->", true},
+    {"node location", kNodesPage, false, 39, 30, "<!--location-->", false},
+    {"node description", kNodesPage, false, 77, 20, "<!--userdesc-->", false},
+    {"history date", kHistoryPage, false, 0, 24, "<!--bbsdate-->", false},
+    {"system BBS name", kUsersPage, true, 369, 40, "<!--bbsname-->", false},
+    {"system phone", kUsersPage, true, 410, 12, "<!--bbsphone-->", false},
+    {"system sysop name", kUsersPage, true, 423, 30, "<!--sysopname-->", false},
 };
 
 struct Payload {
@@ -400,20 +391,20 @@ TEST(HostileValuesTest, EveryTextFieldReachesThePageOnlyAsText) {
 TEST(HostileValuesTest, EveryByteAsASexCharacter) {
   struct Case {
     const char* name;
-    StatKind kind;
+    const PageKind& kind;
   };
-  for (const Case& c : {Case{"user", StatKind::users}, Case{"node", StatKind::nodeList}}) {
+  for (const Case& c : {Case{"user", kUsersPage}, Case{"node", kNodesPage}}) {
     for (int b = 0; b <= 255; ++b) {
       SCOPED_TRACE(std::string(c.name) + " byte " + std::to_string(b));
       Bbs bbs;
       const auto sex = static_cast<std::uint8_t>(b);
       const std::string record =
-          c.kind == StatKind::users ? Record(512).u8(394, sex).bytes() : Record(198).u16(0, 1).u8(70, sex).bytes();
+          &c.kind == &kUsersPage ? Record(512).u8(394, sex).bytes() : Record(198).u16(0, 1).u8(70, sex).bytes();
       bbs.data(c.kind, dataFileOf(c.kind, {record}));
       bbs.templates(c.kind, "<!--liststats-->", inThreePlaces("<!--sex-->"));
       ASSERT_FALSE(bbs.run(c.kind).has_value());
       const std::string page = bbs.page(c.kind);
-      if (c.kind == StatKind::nodeList && b == 'X') {
+      if (&c.kind == &kNodesPage && b == 'X') {
         // A node without a sex leaves the tag as an invisible comment.
         EXPECT_EQ(page, kHeader + inThreePlaces("<!--sex-->") + "\r\n\r\n");
         continue;
@@ -454,11 +445,11 @@ TEST(HostileValuesTest, UrlFieldsGoIntoLinksAsTheTextStored) {
     Bbs bbs;
     Record entry(603);
     entry.text(70, c.stored).text(131, c.stored);
-    bbs.data(StatKind::bbsList, entry.bytes());
-    bbs.templates(StatKind::bbsList, "<!--liststats-->",
+    bbs.data(kBbsListPage, entry.bytes());
+    bbs.templates(kBbsListPage, "<!--liststats-->",
                   "<a href=\"<!--telneturl-->\">t</a><a href='<!--websiteurl-->'>w</a>");
-    ASSERT_FALSE(bbs.run(StatKind::bbsList).has_value());
-    EXPECT_EQ(bbs.page(StatKind::bbsList),
+    ASSERT_FALSE(bbs.run(kBbsListPage).has_value());
+    EXPECT_EQ(bbs.page(kBbsListPage),
               kHeader + "<a href=\"" + c.inLink + "\">t</a><a href='" + c.inLink + "'>w</a>\r\n\r\n");
   }
 }
@@ -520,7 +511,7 @@ TEST(PathologicalInputTest, AValueHoldingEveryTagIsShownOnceAsText) {
 
   struct Case {
     const char* name;
-    StatKind kind;
+    const PageKind& kind;
     std::string value;
     std::string record;  // empty: the value is the system's sysop name
     std::string page;
@@ -531,13 +522,12 @@ TEST(PathologicalInputTest, AValueHoldingEveryTagIsShownOnceAsText) {
   const std::string bbsValue = bbsTags + list + "<!--username-->";
   const std::string sysopValue = pageTags + list;
   const std::vector<Case> cases = {
-      {"user location", StatKind::users, userValue,
-       Record(512).text(0, "ann").text(105, userValue).u8(394, 'F').bytes(), list, joined(userTags),
-       "Ann;;" + asText(userValue) + ";01-01-1970;34;01-01-1970;F;Female\r\n\r\n"},
-      {"BBS description 2", StatKind::bbsList, bbsValue, Record(603).text(8, "Den").text(292, bbsValue).bytes(), list,
+      {"user location", kUsersPage, userValue, Record(512).text(0, "ann").text(105, userValue).u8(394, 'F').bytes(),
+       list, joined(userTags), "Ann;;" + asText(userValue) + ";01-01-1970;34;01-01-1970;F;Female\r\n\r\n"},
+      {"BBS description 2", kBbsListPage, bbsValue, Record(603).text(8, "Den").text(292, bbsValue).bytes(), list,
        joined(bbsTags), "Den;;;;;;;" + asText(bbsValue) + "\r\n\r\n"},
       // The template's own list tag comes after the value on its line.
-      {"system sysop name", StatKind::users, sysopValue, "", joined(pageTags) + list, "<!--username-->",
+      {"system sysop name", kUsersPage, sysopValue, "", joined(pageTags) + list, "<!--username-->",
        "Cave;555;" + asText(sysopValue) + ";07-04-2004;0;0;0;0;0;0;0\r\n"},
   };
   for (const Case& c : cases) {
@@ -579,9 +569,9 @@ TEST(PathologicalInputTest, ALengthByteOf255ReadsOnlyItsOwnRecord) {
       // so a read on past the record would show.
       const std::size_t size = filesOf(field.kind).recordSize;
       auto listable = [&field](std::string record) {
-        if (field.kind == StatKind::users) record[362] = 0;      // not deleted
-        if (field.kind == StatKind::lastCall) record[90] = 0;    // not hidden
-        if (field.kind == StatKind::nodeList) record[98] = '@';  // not invisible
+        if (&field.kind == &kUsersPage) record[362] = 0;       // not deleted
+        if (&field.kind == &kLastCallersPage) record[90] = 0;  // not hidden
+        if (&field.kind == &kNodesPage) record[98] = '@';      // not invisible
         return record;
       };
       std::string record(size, '\0');
@@ -603,14 +593,13 @@ TEST(PathologicalInputTest, ALengthByteOf255ReadsOnlyItsOwnRecord) {
 
 TEST(PathologicalInputTest, ATrailingPartialRecordIsNeverListed) {
   struct Kind {
-    StatKind kind;
+    const PageKind& kind;
     std::size_t nameAt;  // a counted string shown by `tag`
     std::string tag;
   };
   const std::vector<Kind> kinds = {
-      {StatKind::users, 0, "<!--username-->"},    {StatKind::bbsList, 8, "<!--bbsname-->"},
-      {StatKind::lastCall, 1, "<!--username-->"}, {StatKind::nodeList, 2, "<!--username-->"},
-      {StatKind::history, 0, "<!--bbsdate-->"},
+      {kUsersPage, 0, "<!--username-->"}, {kBbsListPage, 8, "<!--bbsname-->"}, {kLastCallersPage, 1, "<!--username-->"},
+      {kNodesPage, 2, "<!--username-->"}, {kHistoryPage, 0, "<!--bbsdate-->"},
   };
   for (const Kind& k : kinds) {
     const std::size_t size = filesOf(k.kind).recordSize;
@@ -682,20 +671,20 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
     TestRecordWriter(bbs.ctx.settings.bytes()).u16(cfg::lastCallersLength, c.window);  // last callers
-    bbs.data(StatKind::lastCall, calls(0, kCalls));
-    bbs.templates(StatKind::lastCall, "<!--liststats-->", "<!--callnum-->");
-    bbs.memory.addFile(bbs.pagePath(StatKind::lastCall), "yesterday's page");
+    bbs.data(kLastCallersPage, calls(0, kCalls));
+    bbs.templates(kLastCallersPage, "<!--liststats-->", "<!--callnum-->");
+    bbs.memory.addFile(bbs.pagePath(kLastCallersPage), "yesterday's page");
     int reads = 0;
-    bbs.fs.hookReads(filesOf(StatKind::lastCall).dosName, [&] {
-      if (++reads == 1) c.change(bbs.memory.fileBytes(filesOf(StatKind::lastCall).dataFile));
+    bbs.fs.hookReads(filesOf(kLastCallersPage).dosName, [&] {
+      if (++reads == 1) c.change(bbs.memory.fileBytes(filesOf(kLastCallersPage).dataFile));
     });
-    const auto exit = bbs.run(StatKind::lastCall);
+    const auto exit = bbs.run(kLastCallersPage);
     if (c.window == 32767) {
       ASSERT_GE(reads, 2) << "the whole file came in one read: nothing changed under it";
     }
     if (c.kept < 0) {
       EXPECT_FALSE(exit.has_value());
-      EXPECT_TRUE(bbs.page(StatKind::lastCall) == kHeader + c.rows + "\r\n");
+      EXPECT_TRUE(bbs.page(kLastCallersPage) == kHeader + c.rows + "\r\n");
     } else {
       // The report names the first call it found missing: one at or after
       // the calls left.
@@ -708,9 +697,9 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
       const int missing = std::stoi(text.substr(before.size(), text.size() - before.size() - after.size()));
       EXPECT_GE(missing, c.kept);
       EXPECT_LT(missing, kCalls);
-      EXPECT_EQ(bbs.page(StatKind::lastCall), "yesterday's page");
+      EXPECT_EQ(bbs.page(kLastCallersPage), "yesterday's page");
     }
-    EXPECT_EQ(bbs.outputFiles(), std::vector<std::string>{bbs.pagePath(StatKind::lastCall)});
+    EXPECT_EQ(bbs.outputFiles(), std::vector<std::string>{bbs.pagePath(kLastCallersPage)});
   }
 }
 
@@ -763,11 +752,11 @@ TEST(PathologicalInputTest, LargeTemplatesTakeLinearTime) {
     double seconds[2] = {};
     for (int size : {kSmall, kLarge}) {
       Bbs bbs;
-      bbs.data(StatKind::users,
-               dataFileOf(StatKind::users, {Record(512).text(0, "ANN").bytes(), Record(512).text(0, "bob").bytes()}));
-      bbs.heldTemplates(StatKind::users, c.page(size), c.row(size));
-      seconds[size == kLarge ? 1 : 0] = bestOfThree([&] { ASSERT_FALSE(bbs.run(StatKind::users).has_value()); });
-      EXPECT_TRUE(bbs.page(StatKind::users) == kHeader + c.expected(size)) << "n = " << size;
+      bbs.data(kUsersPage,
+               dataFileOf(kUsersPage, {Record(512).text(0, "ANN").bytes(), Record(512).text(0, "bob").bytes()}));
+      bbs.heldTemplates(kUsersPage, c.page(size), c.row(size));
+      seconds[size == kLarge ? 1 : 0] = bestOfThree([&] { ASSERT_FALSE(bbs.run(kUsersPage).has_value()); });
+      EXPECT_TRUE(bbs.page(kUsersPage) == kHeader + c.expected(size)) << "n = " << size;
     }
     // Four times the tags take about four times as long; a cost growing
     // with the square of the size would take sixteen. The small run counts

@@ -44,7 +44,6 @@ constexpr std::array<TagDef, 8> kTags = {{
 
 // The last callers: the last N calls of the settings, hidden ones left out.
 const PageKind kLastCallersPage{
-    .id = StatKind::lastCall,
     .word = "lastcall",
     .defaultPrefix = "LASTCALL",
     .prefixOption = "--lastcall-prefix",

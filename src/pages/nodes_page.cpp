@@ -66,7 +66,6 @@ constexpr std::array<TagDef, 8> kTags = {{
 
 // The nodes: record n is node n + 1; invisible nodes are left out.
 const PageKind kNodesPage{
-    .id = StatKind::nodeList,
     .word = "nodelist",
     .defaultPrefix = "NODELIST",
     .prefixOption = "--nodelist-prefix",

@@ -5,20 +5,13 @@
 namespace webtally {
 namespace {
 
-// In the order "all" builds the pages, which is also the order of StatKind.
+// In the order "all" builds the pages.
 constexpr std::array<const PageKind*, 5> kKinds = {&kUsersPage, &kBbsListPage, &kLastCallersPage, &kNodesPage,
                                                    &kHistoryPage};
 
 }  // namespace
 
 std::span<const PageKind* const> pageKinds() { return kKinds; }
-
-const PageKind& pageKind(StatKind kind) {
-  for (const PageKind* page : kKinds) {
-    if (page->id == kind) return *page;
-  }
-  return *kKinds.front();
-}
 
 namespace listing {
 

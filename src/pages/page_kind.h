@@ -8,7 +8,6 @@
 #include "bbsdata/bbs_layouts.h"
 #include "bbsdata/settings_record.h"
 #include "datetime/date_text.h"
-#include "pages/stat_kind.h"
 
 namespace webtally {
 
@@ -75,7 +74,6 @@ struct ListedMaximum {
 // expansion, the row filler, the command words and the setup tool walk
 // these descriptors; nothing else knows a page kind's rules.
 struct PageKind {
-  StatKind id;
   // The command word that builds the page ("users").
   std::string_view word;
   // The prefix of the page's templates and page in new settings ("USERS"),
@@ -115,9 +113,6 @@ struct PageKind {
 
 // The page kinds in the order "all" builds them.
 std::span<const PageKind* const> pageKinds();
-
-// The descriptor of a kind.
-const PageKind& pageKind(StatKind kind);
 
 // The descriptors of each kind, one file each.
 extern const PageKind kUsersPage;

@@ -11,10 +11,7 @@ namespace {
 
 TEST(PageKindsTest, AllBuildsTheFivePagesInOrder) {
   std::vector<std::string_view> words;
-  for (const PageKind* kind : pageKinds()) {
-    words.push_back(kind->word);
-    EXPECT_EQ(&pageKind(kind->id), kind);
-  }
+  for (const PageKind* kind : pageKinds()) words.push_back(kind->word);
   EXPECT_EQ(words, (std::vector<std::string_view>{"users", "bbslist", "lastcall", "nodelist", "history"}));
 }
 

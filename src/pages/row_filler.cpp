@@ -113,8 +113,8 @@ bool RowFiller::splitAtTags(std::string_view line, std::span<const TagDef> tags,
   return true;
 }
 
-RowFiller::RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettings settings, FillMethod method)
-    : kind_(pageKind(kind)),
+RowFiller::RowFiller(const PageKind& kind, std::vector<std::string> rowLines, TagSettings settings, FillMethod method)
+    : kind_(kind),
       settings_(std::move(settings)),
       today_(readDateText(settings_.today)),
       row_{{}, 0, *settings_.layouts, settings_.zoneOffsetHours, today_} {

@@ -36,7 +36,7 @@ enum class FillMethod {
 class RowFiller {
  public:
   // `rowLines` are the row template's lines, read once for the page.
-  RowFiller(StatKind kind, std::vector<std::string> rowLines, TagSettings settings,
+  RowFiller(const PageKind& kind, std::vector<std::string> rowLines, TagSettings settings,
             FillMethod method = FillMethod::fastest);
   ~RowFiller();
   RowFiller(const RowFiller&) = delete;

@@ -21,7 +21,7 @@ constexpr std::int32_t k2004July3AtNoon = 1088856000;  // 07-03-2004 12:00
 
 const std::string kRed = "<font color=#990000>";
 
-std::string fillOnce(StatKind kind, std::vector<std::string> rowLines, const Record& record,
+std::string fillOnce(const PageKind& kind, std::vector<std::string> rowLines, const Record& record,
                      std::int64_t recordIndex = 1, TagSettings settings = {0, "07-04-2004"}) {
   RowFiller filler(kind, std::move(rowLines), settings);
   std::string out;
@@ -41,9 +41,9 @@ Record johnSmith() {
 }
 
 TEST(RowFillerTest, UserTags) {
-  EXPECT_EQ(fillOnce(StatKind::users, {"<!--username--> (<!--age-->)"}, johnSmith()), "John Smith (34)\r\n");
-  EXPECT_EQ(fillOnce(StatKind::users, {"<!--age-->"}, johnSmith(), 1, {0, "07-03-2004"}), "33\r\n");
-  EXPECT_EQ(fillOnce(StatKind::users,
+  EXPECT_EQ(fillOnce(kUsersPage, {"<!--username--> (<!--age-->)"}, johnSmith()), "John Smith (34)\r\n");
+  EXPECT_EQ(fillOnce(kUsersPage, {"<!--age-->"}, johnSmith(), 1, {0, "07-03-2004"}), "33\r\n");
+  EXPECT_EQ(fillOnce(kUsersPage,
                      {"<!--username-->;<!--realname-->;<!--location-->;<!--birthdate-->;<!--age-->;"
                       "<!--laston-->;<!--sex-->;<!--sexlong-->"},
                      johnSmith()),
@@ -67,7 +67,7 @@ TEST(RowFillerTest, OnlyAnUpperCaseMIsMale) {
     SCOPED_TRACE(c.name);
     Record user = johnSmith();
     user.u8(394, c.sex);
-    EXPECT_EQ(fillOnce(StatKind::users, {"<!--sex--> <!--sexlong-->"}, user), c.expected + "\r\n");
+    EXPECT_EQ(fillOnce(kUsersPage, {"<!--sex--> <!--sexlong-->"}, user), c.expected + "\r\n");
   }
 }
 
@@ -90,14 +90,14 @@ TEST(RowFillerTest, TextValuesAreHtmlText) {
     SCOPED_TRACE(c.name);
     Record user = johnSmith();
     user.text(0, c.userName).text(105, c.location);
-    EXPECT_EQ(fillOnce(StatKind::users, {"<!--username--> <!--location-->"}, user), c.expected + "\r\n");
+    EXPECT_EQ(fillOnce(kUsersPage, {"<!--username--> <!--location-->"}, user), c.expected + "\r\n");
   }
 }
 
 TEST(RowFillerTest, EveryRowLineOncePerRecord) {
   Record jane = johnSmith();
   jane.text(0, "jane doe");
-  RowFiller filler(StatKind::users, {"<tr>", "<td><!--username--></td><td><!--username--></td>", "</tr>"},
+  RowFiller filler(kUsersPage, {"<tr>", "<td><!--username--></td><td><!--username--></td>", "</tr>"},
                    {0, "07-04-2004"});
   std::string out = "kept|";
   filler.fill(johnSmith().view(), 1, out);
@@ -107,7 +107,7 @@ TEST(RowFillerTest, EveryRowLineOncePerRecord) {
             "<tr>\r\n<td>Jane Doe</td><td>Jane Doe</td>\r\n</tr>\r\n");
 
   // An empty row template is one empty line.
-  EXPECT_EQ(fillOnce(StatKind::users, {""}, johnSmith()), "\r\n");
+  EXPECT_EQ(fillOnce(kUsersPage, {""}, johnSmith()), "\r\n");
 }
 
 TEST(RowFillerTest, BbsListTagsAsStored) {
@@ -120,7 +120,7 @@ TEST(RowFillerTest, BbsListTagsAsStored) {
       .text(213, "Renegade")
       .text(231, "|09Best \"warez\"")
       .text(292, "since '94");
-  EXPECT_EQ(fillOnce(StatKind::bbsList,
+  EXPECT_EQ(fillOnce(kBbsListPage,
                      {"<!--bbsname-->;<!--sysopname-->;<!--telneturl-->;<!--websiteurl-->",
                       "<!--bbsphone-->;<!--bbssoftware-->;<!--bbsdesc-->;<!--bbsdesc2-->"},
                      bbs, 0),
@@ -147,7 +147,7 @@ TEST(RowFillerTest, TelnetLinkIsATelnetUrlWhateverWasStored) {
     SCOPED_TRACE(c.name);
     Record bbs(603);
     bbs.text(70, c.stored);
-    EXPECT_EQ(fillOnce(StatKind::bbsList, {"<!--telnetlink-->"}, bbs, 0), c.link + "\r\n");
+    EXPECT_EQ(fillOnce(kBbsListPage, {"<!--telnetlink-->"}, bbs, 0), c.link + "\r\n");
   }
 }
 
@@ -169,9 +169,9 @@ TEST(RowFillerTest, LastCallerTags) {
       "<!--bbsnode-->;<!--username-->;<!--location-->;<!--callnum-->;<!--callspeed-->;"
       "<!--logontime-->;<!--logofftime-->;<!--newuser-->";
   // Times are shown in the zone given; the date part is the stored day.
-  EXPECT_EQ(fillOnce(StatKind::lastCall, {row}, janeCall(), 0, {-5, "07-04-2004"}),
+  EXPECT_EQ(fillOnce(kLastCallersPage, {row}, janeCall(), 0, {-5, "07-04-2004"}),
             "200;Jane Doe;ottawa;-5;33600;07-04-1999 @ 9:30pm;07-04-1999 @ 10:07am;*\r\n");
-  EXPECT_EQ(fillOnce(StatKind::lastCall, {"<!--logontime-->;<!--logofftime-->"}, janeCall(), 0, {0, ""}),
+  EXPECT_EQ(fillOnce(kLastCallersPage, {"<!--logontime-->;<!--logofftime-->"}, janeCall(), 0, {0, ""}),
             "07-04-1999 @ 2:30am;07-04-1999 @ 3:07pm\r\n");
 }
 
@@ -193,7 +193,7 @@ TEST(RowFillerTest, NewUserMarkAndCodesFormedWithValues) {
     SCOPED_TRACE(c.name);
     Record call = janeCall();
     call.u8(0, c.nodeNumber).u8(89, c.newUser);
-    EXPECT_EQ(fillOnce(StatKind::lastCall, {"|<!--bbsnode--><!--newuser-->"}, call), c.expected + "\r\n");
+    EXPECT_EQ(fillOnce(kLastCallersPage, {"|<!--bbsnode--><!--newuser-->"}, call), c.expected + "\r\n");
   }
 }
 
@@ -236,7 +236,7 @@ TEST(RowFillerTest, NodeTags) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(fillOnce(StatKind::nodeList, {row}, c.node, c.index), c.expected + "\r\n");
+    EXPECT_EQ(fillOnce(kNodesPage, {row}, c.node, c.index), c.expected + "\r\n");
   }
 }
 
@@ -253,7 +253,7 @@ TEST(RowFillerTest, HistoryTags) {
       .s32(53, 8)
       .s32(57, 2147483647)
       .s32(61, -2147483647 - 1);
-  EXPECT_EQ(fillOnce(StatKind::history,
+  EXPECT_EQ(fillOnce(kHistoryPage,
                      {"<!--bbsdate-->;<!--callers-->;<!--newusers-->;<!--msgposts-->;<!--email-->;"
                       "<!--feedback-->;<!--errors-->;<!--uploads-->;<!--downloads-->;<!--uploadsk-->;"
                       "<!--downloadsk-->"},
@@ -264,18 +264,18 @@ TEST(RowFillerTest, HistoryTags) {
 TEST(RowFillerTest, TagsOfOtherKindsStay) {
   struct Case {
     const char* name;
-    StatKind kind;
+    const PageKind& kind;
     Record record;
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"users", StatKind::users, johnSmith(),
+      {"users", kUsersPage, johnSmith(),
        "<!--bbsname--><!--callnum--><!--nodenum--><!--bbsdate--><!--totalcalls--><!--USERNAME-->"},
-      {"bbslist", StatKind::bbsList, Record(603).text(8, "Cave"),
+      {"bbslist", kBbsListPage, Record(603).text(8, "Cave"),
        "<!--username--><!--lastupdate--><!--location--><!--sysopName-->"},
-      {"lastcall", StatKind::lastCall, janeCall(), "<!--realname--><!--sex--><!--age--><!--nodenum-->"},
-      {"nodelist", StatKind::nodeList, bobOnNode(), "<!--realname--><!--age--><!--logofftime--><!--bbsnode-->"},
-      {"history", StatKind::history, Record(65).s32(25, 9), "<!--username--><!--bbsname--><!--liststats-->"},
+      {"lastcall", kLastCallersPage, janeCall(), "<!--realname--><!--sex--><!--age--><!--nodenum-->"},
+      {"nodelist", kNodesPage, bobOnNode(), "<!--realname--><!--age--><!--logofftime--><!--bbsnode-->"},
+      {"history", kHistoryPage, Record(65).s32(25, 9), "<!--username--><!--bbsname--><!--liststats-->"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,26 +289,26 @@ TEST(RowFillerTest, TagsOfTheLaterRecords) {
   const TagSettings later{0, "07-04-2004", &r119Layouts()};
   struct Case {
     const char* name;
-    StatKind kind;
+    const PageKind& kind;
     std::string line;
     Record record;
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"a user", StatKind::users, "<!--username-->;<!--birthdate-->;<!--age-->;<!--laston-->;<!--sexlong-->",
+      {"a user", kUsersPage, "<!--username-->;<!--birthdate-->;<!--age-->;<!--laston-->;<!--sexlong-->",
        Record(562).text(0, "ANN").s32(418, k1970July4).s32(426, k2004July3AtNoon).u8(400, 'F'),
        "Ann;07-04-1970;34;07-03-2004;Female"},
-      {"no birth date", StatKind::users, "[<!--birthdate-->][<!--age-->]", Record(562).s32(418, -2145916799), "[][]"},
-      {"the other no birth date", StatKind::users, "[<!--birthdate-->][<!--age-->]", Record(562).s32(418, -2146003199),
+      {"no birth date", kUsersPage, "[<!--birthdate-->][<!--age-->]", Record(562).s32(418, -2145916799), "[][]"},
+      {"the other no birth date", kUsersPage, "[<!--birthdate-->][<!--age-->]", Record(562).s32(418, -2146003199),
        "[][]"},
-      {"a caller still on", StatKind::lastCall, "<!--logontime--> to <!--logofftime-->",
+      {"a caller still on", kLastCallersPage, "<!--logontime--> to <!--logofftime-->",
        Record(128).s32(81, k1999July4At1507).s32(85, 0), "07-04-1999 @ 3:07pm to online"},
-      {"a caller gone", StatKind::lastCall, "<!--logofftime-->", Record(128).s32(85, k1999July4At0230),
+      {"a caller gone", kLastCallersPage, "<!--logofftime-->", Record(128).s32(85, k1999July4At0230),
        "07-04-1999 @ 2:30am"},
-      {"a node", StatKind::nodeList, "<!--username-->/<!--userage-->/<!--userdesc-->",
+      {"a node", kNodesPage, "<!--username-->/<!--userage-->/<!--userdesc-->",
        Record(228).u16(0, 3).text(2, "BOB").u8(71, 40).text(77, "Reading messages in the general area"),
        "Bob/40/Reading messages in the general area"},
-      {"a day stored as its first second", StatKind::history, "<!--bbsdate-->: <!--callers-->/<!--downloadsk-->",
+      {"a day stored as its first second", kHistoryPage, "<!--bbsdate-->: <!--callers-->/<!--downloadsk-->",
        Record(132).s32(0, k1970July4 + 1).s32(8, 12).s32(44, 99), "07-04-1970: 12/99"},
   };
   for (const Case& c : cases) {
@@ -316,7 +316,7 @@ TEST(RowFillerTest, TagsOfTheLaterRecords) {
     EXPECT_EQ(fillOnce(c.kind, {c.line}, c.record, 1, later), c.expected + "\r\n");
   }
   // Y2K's records keep showing a logoff time of 0 as the moment it is.
-  EXPECT_EQ(fillOnce(StatKind::lastCall, {"<!--logofftime-->"}, Record(128)), "01-01-1970 @ 12:00am\r\n");
+  EXPECT_EQ(fillOnce(kLastCallersPage, {"<!--logofftime-->"}, Record(128)), "01-01-1970 @ 12:00am\r\n");
 }
 
 }  // namespace
@@ -331,23 +331,21 @@ namespace {
 // line holds (broken tags, comments, nested tags, codes spanning a value).
 TEST(RowFillerTest, SplitLinesFillLikeReplacingTagAfterTag) {
   struct Kind {
-    StatKind kind;
+    const PageKind& kind;
     std::size_t recordSize;
     std::vector<std::string> tags;
   };
   const std::vector<Kind> kinds = {
-      {StatKind::users, 512, {"username", "realname", "location", "birthdate", "age", "laston", "sex", "sexlong"}},
-      {StatKind::bbsList,
+      {kUsersPage, 512, {"username", "realname", "location", "birthdate", "age", "laston", "sex", "sexlong"}},
+      {kBbsListPage,
        603,
        {"bbsname", "sysopname", "telneturl", "telnetlink", "websiteurl", "bbsphone", "bbssoftware", "bbsdesc",
         "bbsdesc2"}},
-      {StatKind::lastCall,
+      {kLastCallersPage,
        128,
        {"bbsnode", "username", "location", "callnum", "callspeed", "logontime", "logofftime", "newuser"}},
-      {StatKind::nodeList,
-       198,
-       {"nodenum", "username", "location", "userage", "sex", "sexlong", "logontime", "userdesc"}},
-      {StatKind::history,
+      {kNodesPage, 198, {"nodenum", "username", "location", "userage", "sex", "sexlong", "logontime", "userdesc"}},
+      {kHistoryPage,
        65,
        {"bbsdate", "callers", "newusers", "msgposts", "email", "feedback", "errors", "uploads", "downloads", "uploadsk",
         "downloadsk"}},
@@ -410,7 +408,7 @@ TEST(RowFillerTest, SplitLinesFillLikeReplacingTagAfterTag) {
       if (byPieces != byReplacing) {
         std::string shown;
         for (const std::string& line : lines) shown += line + "\n";
-        ADD_FAILURE() << "kind " << static_cast<int>(kind.kind) << " round " << round << ", lines:\n"
+        ADD_FAILURE() << "kind " << kind.kind.word << " round " << round << ", lines:\n"
                       << shown << "split:     " << byPieces << "\nreplacing: " << byReplacing;
         return;
       }

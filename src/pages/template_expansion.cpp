@@ -155,7 +155,7 @@ class Expansion {
   RowFiller& rowFiller() {
     if (!rowFiller_) {
       auto file = input_.fs.openRead(rowTemplateName_);
-      rowFiller_.emplace(kind_.id, DosLineReader::readAll(*file),
+      rowFiller_.emplace(kind_, DosLineReader::readAll(*file),
                          TagSettings{input_.zoneOffsetHours, input_.today, &input_.layouts});
     }
     return *rowFiller_;

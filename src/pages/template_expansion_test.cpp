@@ -97,14 +97,14 @@ class TemplateExpansionTest : public ::testing::Test {
 
   // Expands the templates "P" over a data file holding `records` and then
   // `extra` bytes; gives the page.
-  std::string expand(StatKind kind, std::size_t recordSize, const std::vector<Record>& records,
+  std::string expand(const PageKind& kind, std::size_t recordSize, const std::vector<Record>& records,
                      const std::string& extra = "") {
     std::string data;
     for (const auto& r : records) data += r.bytes();
     memory.addFile("/dos/c/RG/DATA/X.DAT", data + extra);
     ReadCountingFile file(memory.openRead("C:\\RG\\DATA\\X.DAT"));
     RecordStream stream(file, recordSize, "C:\\RG\\DATA\\X.DAT");
-    expandTemplate(ctx.input(), pageKind(kind), "P", stream);
+    expandTemplate(ctx.input(), kind, "P", stream);
     dataReads = file.reads;
     return memory.contents("/dos/c/RG/WWW/P.htm").value_or("<no page>");
   }
@@ -133,12 +133,11 @@ TEST_F(TemplateExpansionTest, PageWideTagsWithoutAList) {
       "|04red <!--username--> <!--BBSNAME-->",
       nullptr);
 
-  EXPECT_EQ(expand(StatKind::users, 512, {user("SYSOP"), user("ANN")}),
-            kHeader +
-                "<title>Cave &amp; Co</title>\r\n"
-                "555-0100 Bob &lt;sysop&gt; 07-04-2004\r\n"
-                "-1 -1 123456 7 8 -9 65535 Cave &amp; Co\r\n"
-                "|04red <!--username--> <!--BBSNAME-->\r\n");
+  EXPECT_EQ(expand(kUsersPage, 512, {user("SYSOP"), user("ANN")}), kHeader +
+                                                                       "<title>Cave &amp; Co</title>\r\n"
+                                                                       "555-0100 Bob &lt;sysop&gt; 07-04-2004\r\n"
+                                                                       "-1 -1 123456 7 8 -9 65535 Cave &amp; Co\r\n"
+                                                                       "|04red <!--username--> <!--BBSNAME-->\r\n");
   EXPECT_EQ(dataReads, 0);
   EXPECT_EQ(fs.opened, std::vector<std::string>{"C:\\RG\\TPL\\P.hta"});
 }
@@ -146,7 +145,7 @@ TEST_F(TemplateExpansionTest, PageWideTagsWithoutAList) {
 TEST_F(TemplateExpansionTest, AValueHoldingATagShowsAsText) {
   TestRecordWriter(ctx.system.bytes()).text(369, "<!--sysopname-->").text(423, "Bob");
   templates("<!--bbsname--> by <!--sysopname-->", nullptr);
-  EXPECT_EQ(expand(StatKind::users, 512, {}), kHeader + "&lt;!--sysopname--&gt; by Bob\r\n");
+  EXPECT_EQ(expand(kUsersPage, 512, {}), kHeader + "&lt;!--sysopname--&gt; by Bob\r\n");
 }
 
 TEST_F(TemplateExpansionTest, ShapeOfTheListing) {
@@ -183,21 +182,21 @@ TEST_F(TemplateExpansionTest, ShapeOfTheListing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     templates(c.page, &c.row);
-    EXPECT_EQ(expand(StatKind::users, 512, {user("SYSOP"), user("ANN"), user("bob")}), kHeader + c.expected);
+    EXPECT_EQ(expand(kUsersPage, 512, {user("SYSOP"), user("ANN"), user("bob")}), kHeader + c.expected);
   }
 }
 
 TEST_F(TemplateExpansionTest, NothingListedJoinsTheTextAroundTheTag) {
   const std::string row = "<!--username-->";
   templates("before<!--liststats-->after", &row);
-  EXPECT_EQ(expand(StatKind::users, 512, {}), kHeader + "beforeafter\r\n");
-  EXPECT_EQ(expand(StatKind::users, 512, {user("SYSOP")}), kHeader + "beforeafter\r\n");
-  EXPECT_EQ(expand(StatKind::users, 512, {user("SYSOP")}, std::string(511, 'x')), kHeader + "beforeafter\r\n");
+  EXPECT_EQ(expand(kUsersPage, 512, {}), kHeader + "beforeafter\r\n");
+  EXPECT_EQ(expand(kUsersPage, 512, {user("SYSOP")}), kHeader + "beforeafter\r\n");
+  EXPECT_EQ(expand(kUsersPage, 512, {user("SYSOP")}, std::string(511, 'x')), kHeader + "beforeafter\r\n");
 }
 
 struct WindowCase {
   const char* name;
-  StatKind kind;
+  const PageKind& kind;
   std::size_t recordSize;
   std::uint16_t lastCallers;
   std::uint16_t dailyStats;
@@ -230,7 +229,7 @@ std::vector<std::string> numbers(int first, int last) {
 TEST_F(TemplateExpansionTest, WhichRecordsAreListed) {
   const std::vector<WindowCase> cases = {
       {"users from record 1; flag 0x02 leaves a user out",
-       StatKind::users,
+       kUsersPage,
        512,
        1,
        1,
@@ -239,7 +238,7 @@ TEST_F(TemplateExpansionTest, WhichRecordsAreListed) {
        "<!--username-->",
        {"U1", "U4", "U5"}},
       {"a trailing partial record is not read",
-       StatKind::users,
+       kUsersPage,
        512,
        1,
        1,
@@ -248,7 +247,7 @@ TEST_F(TemplateExpansionTest, WhichRecordsAreListed) {
        "<!--username-->",
        {"U1"}},
       {"every BBS from record 0",
-       StatKind::bbsList,
+       kBbsListPage,
        603,
        1,
        1,
@@ -256,13 +255,13 @@ TEST_F(TemplateExpansionTest, WhichRecordsAreListed) {
        "",
        "<!--bbsname-->",
        {"B0", "B1"}},
-      {"the last 10 of 25 calls", StatKind::lastCall, 128, 10, 1, calls(25), "", "<!--callnum-->", numbers(15, 24)},
-      {"fewer calls than the window", StatKind::lastCall, 128, 10, 1, calls(5), "", "<!--callnum-->", numbers(0, 4)},
-      {"no last callers for 0", StatKind::lastCall, 128, 0, 100, calls(5), "", "<!--callnum-->", {}},
-      {"no last callers for -1", StatKind::lastCall, 128, 0xFFFF, 100, calls(5), "", "<!--callnum-->", {}},
-      {"no last callers for -32768", StatKind::lastCall, 128, 0x8000, 100, calls(5), "", "<!--callnum-->", {}},
+      {"the last 10 of 25 calls", kLastCallersPage, 128, 10, 1, calls(25), "", "<!--callnum-->", numbers(15, 24)},
+      {"fewer calls than the window", kLastCallersPage, 128, 10, 1, calls(5), "", "<!--callnum-->", numbers(0, 4)},
+      {"no last callers for 0", kLastCallersPage, 128, 0, 100, calls(5), "", "<!--callnum-->", {}},
+      {"no last callers for -1", kLastCallersPage, 128, 0xFFFF, 100, calls(5), "", "<!--callnum-->", {}},
+      {"no last callers for -32768", kLastCallersPage, 128, 0x8000, 100, calls(5), "", "<!--callnum-->", {}},
       {"hidden calls leave gaps in the window",
-       StatKind::lastCall,
+       kLastCallersPage,
        128,
        4,
        1,
@@ -270,12 +269,12 @@ TEST_F(TemplateExpansionTest, WhichRecordsAreListed) {
        "",
        "<!--callnum-->",
        {"2", "4"}},
-      {"the last 10 of 25 days", StatKind::history, 65, 1, 10, days(25), "", "<!--callers-->", numbers(15, 24)},
-      {"a window wider than the file", StatKind::history, 65, 1, 100, days(3), "", "<!--callers-->", numbers(0, 2)},
-      {"no days for 0", StatKind::history, 65, 100, 0, days(3), "", "<!--callers-->", {}},
-      {"no days for -1", StatKind::history, 65, 100, 0xFFFF, days(3), "", "<!--callers-->", {}},
+      {"the last 10 of 25 days", kHistoryPage, 65, 1, 10, days(25), "", "<!--callers-->", numbers(15, 24)},
+      {"a window wider than the file", kHistoryPage, 65, 1, 100, days(3), "", "<!--callers-->", numbers(0, 2)},
+      {"no days for 0", kHistoryPage, 65, 100, 0, days(3), "", "<!--callers-->", {}},
+      {"no days for -1", kHistoryPage, 65, 100, 0xFFFF, days(3), "", "<!--callers-->", {}},
       {"flag 0x20 leaves a node out; an empty node is listed",
-       StatKind::nodeList,
+       kNodesPage,
        198,
        1,
        1,
@@ -321,19 +320,18 @@ TEST_F(TemplateExpansionTest, MaxCallersIsTheBusiestListedDay) {
     for (const std::int32_t n : c.callers) records.push_back(day(n));
     std::string rows;
     for (const auto& text : c.listed) rows += text + "\r\n";
-    EXPECT_EQ(expand(StatKind::history, 65, records),
-              kHeader + c.maxCallers + "|" + rows + "|" + c.maxCallers + "\r\n");
+    EXPECT_EQ(expand(kHistoryPage, 65, records), kHeader + c.maxCallers + "|" + rows + "|" + c.maxCallers + "\r\n");
   }
 }
 
 TEST_F(TemplateExpansionTest, MaxCallersIsFilledOnlyInTheHistoryPageTemplate) {
   const std::string row = "<!--callers--> <!--maxcallers-->";
   templates("<!--liststats-->", &row);
-  EXPECT_EQ(expand(StatKind::history, 65, {day(3)}), kHeader + "3 <!--maxcallers-->\r\n\r\n");
+  EXPECT_EQ(expand(kHistoryPage, 65, {day(3)}), kHeader + "3 <!--maxcallers-->\r\n\r\n");
 
   const std::string userRow = "<!--username-->";
   templates("<!--maxcallers--><!--liststats-->", &userRow);
-  EXPECT_EQ(expand(StatKind::users, 512, {user("SYSOP"), user("ANN")}), kHeader + "<!--maxcallers-->Ann\r\n\r\n");
+  EXPECT_EQ(expand(kUsersPage, 512, {user("SYSOP"), user("ANN")}), kHeader + "<!--maxcallers-->Ann\r\n\r\n");
 }
 
 TEST_F(TemplateExpansionTest, RowTemplateIsReadOncePerPage) {
@@ -345,7 +343,7 @@ TEST_F(TemplateExpansionTest, RowTemplateIsReadOncePerPage) {
     users.push_back(user("u" + std::to_string(i)));
     rows += "U" + std::to_string(i) + "\r\n";
   }
-  EXPECT_EQ(expand(StatKind::users, 512, users), kHeader + rows + "\r\n" + rows + "\r\n");
+  EXPECT_EQ(expand(kUsersPage, 512, users), kHeader + rows + "\r\n" + rows + "\r\n");
   EXPECT_EQ(fs.opened, (std::vector<std::string>{"C:\\RG\\TPL\\P.hta", "C:\\RG\\TPL\\P.htt"}));
 }
 
@@ -355,13 +353,13 @@ TEST_F(TemplateExpansionTest, ZoneAndDateOfTheRun) {
   const std::string row = "<!--logontime--> <!--bbsnode-->";
   templates("<!--lastupdate--><!--liststats-->", &row);
   // Logon 07-04-1999 15:07 as stored.
-  EXPECT_EQ(expand(StatKind::lastCall, 128, {Record(128).u8(0, 2).s32(81, 931100820)}),
+  EXPECT_EQ(expand(kLastCallersPage, 128, {Record(128).u8(0, 2).s32(81, 931100820)}),
             kHeader + "07-03-200407-04-1999 @ 10:07am 2\r\n\r\n");
 
   const std::string ageRow = "<!--age-->";
   templates("<!--liststats-->", &ageRow);
   // Born 07-04-1970: one day short of 34.
-  EXPECT_EQ(expand(StatKind::users, 512, {user("SYSOP"), user("ANN").s32(293, 15897600)}), kHeader + "33\r\n\r\n");
+  EXPECT_EQ(expand(kUsersPage, 512, {user("SYSOP"), user("ANN").s32(293, 15897600)}), kHeader + "33\r\n\r\n");
 }
 
 TEST_F(TemplateExpansionTest, LargePageIsWrittenWhole) {
@@ -375,7 +373,7 @@ TEST_F(TemplateExpansionTest, LargePageIsWrittenWhole) {
   }
   expected += "</table>\r\nend\r\n";
   memory.addFile("/dos/c/RG/WWW/P.htm", "an older page");
-  EXPECT_EQ(expand(StatKind::users, 512, users), expected);
+  EXPECT_EQ(expand(kUsersPage, 512, users), expected);
   EXPECT_EQ(memory.filePaths().size(), 4u);  // templates, data file, page
 }
 

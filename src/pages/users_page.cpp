@@ -56,7 +56,6 @@ constexpr std::array<TagDef, 8> kTags = {{
 
 // The user list: every user but the sysop's record 0 and deleted users.
 const PageKind kUsersPage{
-    .id = StatKind::users,
     .word = "users",
     .defaultPrefix = "USERS",
     .prefixOption = "--user-prefix",
