@@ -63,12 +63,28 @@ void warnOfMissingSystemFile(RunContext& ctx) {
                pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"));
 }
 
-// The page kind whose word is `upperCaseWord`, or nullptr.
-const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
+// What the command line asks for, read once from its first word (in any
+// letter case; none asks for the usage text).
+struct Command {
+  enum class Kind { version, help, unknown, check, config, fuck, all, page };
+  Kind kind;
+  // For Kind::page: the page to build.
+  const PageKind* page = nullptr;
+};
+
+Command parseCommand(const std::vector<std::string>& args) {
+  using Kind = Command::Kind;
+  const std::string word = args.empty() ? std::string("--HELP") : upperCase(args.front());
+  if (word == "--VERSION") return {Kind::version};
+  if (word == "--HELP" || word == "-H") return {Kind::help};
+  if (word == "CHECK") return {Kind::check};
+  if (word == "CONFIG") return {Kind::config};
+  if (word == "FUCK") return {Kind::fuck};
+  if (word == "ALL") return {Kind::all};
   for (const PageKind* kind : pageKinds()) {
-    if (upperCase(std::string(kind->word)) == upperCaseWord) return kind;
+    if (upperCase(std::string(kind->word)) == word) return {Kind::page, kind};
   }
-  return nullptr;
+  return {Kind::unknown};
 }
 
 [[noreturn]] void missingOutputDirectory(RunContext& ctx) {
@@ -107,22 +123,22 @@ void writeUsage(Console& console) {
   writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
 }
 
-// The words that need no file: asking for the usage text or the version,
-// and a word the program does not know, which is answered before any file
-// is read, so a typing error in a crontab fails at once and loudly.
-void answerWordsThatNeedNoFile(const std::vector<std::string>& args, Services services) {
+// The commands that need no file: the usage text, the version, and a word
+// the program does not know, which is answered before any file is read,
+// so a typing error in a crontab fails at once and loudly. Every other
+// command returns, with the banner written.
+void answerCommandsThatNeedNoFile(const Command& command, Services services) {
   // These texts end with their own line end: nothing follows them.
-  const std::string word = args.empty() ? std::string("--HELP") : upperCase(args.front());
-  if (word == "--VERSION") {
+  if (command.kind == Command::Kind::version) {
     writeColoured(services.console, std::string("`7webtally ") + kVersionText, 1);
     throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
   }
   writeBanner(services.console);
-  if (word == "--HELP" || word == "-H") {
+  if (command.kind == Command::Kind::help) {
     writeUsage(services.console);
     throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
   }
-  if (word == "ALL" || word == "CONFIG" || word == "CHECK" || word == "FUCK" || pageKindOfWord(word) != nullptr) return;
+  if (command.kind != Command::Kind::unknown) return;
   // A usage error: the usage text goes with the problems, and the status
   // is the one shells and cron take for a wrong command line.
   writeUsage(services.problemConsole());
@@ -146,33 +162,45 @@ void reportOnErrorConsole(Console& errors, const ProcessExit& exit) {
 }  // namespace
 
 void runWebtally(const std::vector<std::string>& args, Services services) {
-  answerWordsThatNeedNoFile(args, services);
+  const Command command = parseCommand(args);
+  answerCommandsThatNeedNoFile(command, services);
   RunContext ctx{services, loadSettings(services.fs), {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
-  const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
-  if (commandWord == "CHECK") runCheckCommand(ctx);
-  // The editor needs nothing from RENEGADE.DAT, and is where a wrong
-  // directory of it is put right.
-  if (commandWord == "CONFIG" && !ctx.fs.fileExists(ctx.settings.systemFileName())) {
-    warnOfMissingSystemFile(ctx);
-    runConfigCommand(ctx);
+  switch (command.kind) {
+    case Command::Kind::check:
+      runCheckCommand(ctx);
+    case Command::Kind::config:
+      // The editor needs nothing from RENEGADE.DAT, and is where a wrong
+      // directory of it is put right.
+      if (ctx.fs.fileExists(ctx.settings.systemFileName())) {
+        loadSystemRecord(ctx);
+      } else {
+        warnOfMissingSystemFile(ctx);
+      }
+      runConfigCommand(ctx);
+    case Command::Kind::fuck:
+      loadSystemRecord(ctx);
+      if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
+      writeColoured(ctx.console, "`@same to you, fuckvosk!", 1);
+      quietExit();
+    case Command::Kind::all:
+    case Command::Kind::page: {
+      loadSystemRecord(ctx);
+      if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
+      const PageInput input = pageInputOf(ctx);
+      if (command.kind == Command::Kind::all) {
+        for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
+      } else {
+        generatePage(input, *command.page);
+      }
+      writeColoured(ctx.console, "`7 ", 0);
+      return;
+    }
+    case Command::Kind::version:
+    case Command::Kind::help:
+    case Command::Kind::unknown:
+      return;  // answered above
   }
-  loadSystemRecord(ctx);
-
-  if (commandWord == "CONFIG") runConfigCommand(ctx);
-  if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
-  if (commandWord == "FUCK") {
-    writeColoured(ctx.console, "`@same to you, fuckvosk!", 1);
-    quietExit();
-  }
-
-  const PageInput input = pageInputOf(ctx);
-  if (commandWord == "ALL") {
-    for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
-  } else if (const PageKind* kind = pageKindOfWord(commandWord)) {
-    generatePage(input, *kind);
-  }
-  writeColoured(ctx.console, "`7 ", 0);
 }
 
 int reportExit(Console& console, const ProcessExit& exit, bool atLineStart) {
