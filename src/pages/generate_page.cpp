@@ -49,7 +49,7 @@ void refuseToReplaceAnInput(const PageInput& input, const std::string& pageName)
 }  // namespace
 
 PageData findPageData(const PageInput& input, const PageKind& kind) {
-  PageData data{dataDirectoryOf(input, kind), {}, Listing::inOrder, input.layouts};
+  PageData data{dataDirectoryOf(input, kind), {}, Listing::inOrder, *input.layouts};
   const std::string dataFile = data.directory + std::string(kind.fileName);
   if (input.fs.fileExists(dataFile)) {
     data.fileName = dataFile;
@@ -61,7 +61,7 @@ PageData findPageData(const PageInput& input, const PageKind& kind) {
     data.listing = Listing::linked;
     return data;
   }
-  data.layouts = input.layouts;
+  data.layouts = *input.layouts;
   return data;
 }
 
@@ -103,9 +103,8 @@ void generatePage(const PageInput& input, const PageKind& kind) {
 
   auto file = input.fs.openRead(data.fileName);
   fitPageData(kind, data, file->size());
-  const PageInput fitted{input.console,         input.fs,           input.settings,
-                         input.system,          data.layouts,       input.today,
-                         input.zoneOffsetHours, input.templatePath, input.problems};
+  PageInput fitted = input;
+  fitted.layouts = &data.layouts;
   RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
   expandTemplate(fitted, kind, prefix, records, data.listing);
   writeColoured(input.console, "`0done.", 1);

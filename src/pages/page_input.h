@@ -11,16 +11,18 @@
 namespace webtally {
 
 // What building a page needs from the run: where files are, where progress
-// goes, the loaded records and the moment the pages are made for.
+// goes, the loaded records and the moment the pages are made for. A copy
+// with one field changed serves a part of the page (the layouts of the
+// file found, say).
 struct PageInput {
   Console& console;
   FileSystem& fs;
   const SettingsRecord& settings;
   const SystemRecord& system;
-  const BbsLayouts& layouts;
+  const BbsLayouts* layouts;
   // Today's date text ("MM-DD-YYYY"), shown as the last update and used
   // for ages.
-  std::string today;
+  std::string today = {};
   // The hours added to stored times of day (see time_zone.h).
   int zoneOffsetHours = 0;
   // The directory all template names are built from.

@@ -125,7 +125,7 @@ class Expansion {
 
  private:
   void listRecords(PageWriter& writer) {
-    forEachListed(kind_, input_.settings, input_.layouts, records_, listing_,
+    forEachListed(kind_, input_.settings, *input_.layouts, records_, listing_,
                   [&](std::int64_t index, RecordBytes record) { listRecord(writer, index, record); });
   }
 
@@ -140,8 +140,8 @@ class Expansion {
   const std::string& listedMaximum() {
     if (!listedMaximum_) {
       std::optional<std::int64_t> largest;
-      forEachListed(kind_, input_.settings, input_.layouts, records_, listing_, [&](std::int64_t, RecordBytes record) {
-        const std::int64_t value = kind_.listedMaximum.value(input_.layouts, record);
+      forEachListed(kind_, input_.settings, *input_.layouts, records_, listing_, [&](std::int64_t, RecordBytes record) {
+        const std::int64_t value = kind_.listedMaximum.value(*input_.layouts, record);
         if (!largest || value > *largest) largest = value;
       });
       listedMaximum_.emplace();
@@ -156,7 +156,7 @@ class Expansion {
     if (!rowFiller_) {
       auto file = input_.fs.openRead(rowTemplateName_);
       rowFiller_.emplace(kind_, DosLineReader::readAll(*file),
-                         TagSettings{input_.zoneOffsetHours, input_.today, &input_.layouts});
+                         TagSettings{input_.zoneOffsetHours, input_.today, input_.layouts});
     }
     return *rowFiller_;
   }

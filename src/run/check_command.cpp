@@ -74,8 +74,12 @@ class Check {
   int run() {
     showSettings();
     const bool systemRead = readSystemRecord();
-    const PageInput input{ctx_.console, ctx_.fs, ctx_.settings,           ctx_.system, *ctx_.layouts,
-                          {},           0,       ctx_.workingTemplatePath};
+    const PageInput input{.console = ctx_.console,
+                          .fs = ctx_.fs,
+                          .settings = ctx_.settings,
+                          .system = ctx_.system,
+                          .layouts = ctx_.layouts,
+                          .templatePath = ctx_.workingTemplatePath};
     for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
     checkOutputDirectory(input);
     if (problems_ == 0) {
@@ -197,7 +201,7 @@ class Check {
     PageData data = findPageData(input, kind);
     if (data.fileName.empty()) {
       ConsoleText text = where(ConsoleText("data file not found: "), data.directory + std::string(kind.fileName));
-      BbsLayouts layouts = input.layouts;
+      BbsLayouts layouts = *input.layouts;
       if (!kind.linked.fileName.empty() && kind.linked.adopt(layouts)) {
         text = where(text.coloured(", nor "), data.directory + std::string(kind.linked.fileName));
       }

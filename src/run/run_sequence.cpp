@@ -100,15 +100,15 @@ Command parseCommand(const std::vector<std::string>& args) {
 }
 
 PageInput pageInputOf(RunContext& ctx) {
-  return PageInput{ctx.console,
-                   ctx.fs,
-                   ctx.settings,
-                   ctx.system,
-                   *ctx.layouts,
-                   todayText(ctx.clock.today()),
-                   zoneOffsetHours(ctx.env),
-                   ctx.workingTemplatePath,
-                   ctx.problems};
+  return PageInput{.console = ctx.console,
+                   .fs = ctx.fs,
+                   .settings = ctx.settings,
+                   .system = ctx.system,
+                   .layouts = ctx.layouts,
+                   .today = todayText(ctx.clock.today()),
+                   .zoneOffsetHours = zoneOffsetHours(ctx.env),
+                   .templatePath = ctx.workingTemplatePath,
+                   .problems = ctx.problems};
 }
 
 void writeUsage(Console& console) {

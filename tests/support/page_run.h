@@ -28,8 +28,14 @@ struct PageRun {
   const BbsLayouts* layouts = &y2kLayouts();
 
   PageInput input() const {
-    return PageInput{console,     fs, settings, system, *layouts, todayText(clock.today()), zoneOffsetHours(env),
-                     templatePath};
+    return PageInput{.console = console,
+                     .fs = fs,
+                     .settings = settings,
+                     .system = system,
+                     .layouts = layouts,
+                     .today = todayText(clock.today()),
+                     .zoneOffsetHours = zoneOffsetHours(env),
+                     .templatePath = templatePath};
   }
 };
 
