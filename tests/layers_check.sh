@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks that the code's folders form layers that point one way: a folder
-# of src/ includes only itself and the folders of lower layers below, and
-# only the platform's *_posix.cpp and *_win32.cpp files include the
-# operating system's headers. Test files (*_test.cpp) are left out: they
-# may use the fakes of tests/support.
+# of src/ includes only itself and the folders of lower layers below; only
+# the systems' own folders of the platform, platform/posix and
+# platform/win32, include the operating system's headers, and nothing
+# outside a system's folder includes from it (the rest of the program sees
+# the platform's interfaces alone). Test files (*_test.cpp) are left out:
+# they may use the fakes of tests/support.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,11 +47,21 @@ while IFS= read -r file; do
       failed=1
     fi
   done < <(sed -n 's|^#include "\([a-z_]*\)/.*|\1|p' "$file")
+  # A system's folder is included only from within itself.
+  while IFS= read -r system; do
+    case $file in
+      src/platform/"$system"/*) ;;
+      *)
+        echo "$file: includes from platform/$system, which only that system's own files may"
+        failed=1
+        ;;
+    esac
+  done < <(sed -n 's@^#include "platform/\(posix\|win32\)/.*@\1@p' "$file" | sort -u)
   case $file in
-    src/platform/*_posix.cpp | src/platform/*_win32.cpp) ;;
+    src/platform/posix/* | src/platform/win32/*) ;;
     *)
       if grep -Eq '^#include <(unistd|fcntl|termios|signal|poll|dirent|windows|io|direct)\.h>|^#include <sys/' "$file"; then
-        echo "$file: includes an operating-system header outside the platform's implementations"
+        echo "$file: includes an operating-system header outside platform/posix and platform/win32"
         failed=1
       fi
       ;;

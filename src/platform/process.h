@@ -14,12 +14,12 @@ namespace webtally {
 // SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 and SIGALRM still end the
 // process with their own status, but first remove the temporary file of a
 // page or of webtally.cfg being written (see installTempFileCleanup in
-// platform/temp_file_guard_posix.h), so the old file stays as it was and
+// platform/posix/temp_file_guard_posix.h), so the old file stays as it was and
 // nothing is left beside it.
 //
 // On Windows, Ctrl-C, Ctrl-Break, closing the console window, logoff and
 // shutdown likewise remove the temporary file before the process ends as
-// it would have (platform/temp_file_guard_win32.h), and a drive without a
+// it would have (platform/win32/temp_file_guard_win32.h), and a drive without a
 // disk fails the call instead of asking in a message box. Standard output
 // and standard error of the C runtime write LF line ends unchanged, and a
 // console shows their UTF-8 in the UTF-8 code page (its own put back at

@@ -1,4 +1,4 @@
-#include "platform/fd_io_posix.h"
+#include "platform/posix/fd_io_posix.h"
 
 #include <cerrno>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "base/dos_path.h"
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
-#include "platform/temp_file_guard_posix.h"
+#include "platform/posix/temp_file_guard_posix.h"
 
 namespace webtally {
 namespace {

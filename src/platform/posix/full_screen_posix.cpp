@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "base/process_exit.h"
-#include "platform/fd_io_posix.h"
+#include "platform/posix/fd_io_posix.h"
 #include "platform/terminal_full_screen.h"
 #include "terminal/full_screen_sequences.h"
 #include "terminal/key_decoder.h"

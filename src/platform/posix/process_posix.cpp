@@ -1,7 +1,7 @@
 #include <signal.h>
 
+#include "platform/posix/temp_file_guard_posix.h"
 #include "platform/process.h"
-#include "platform/temp_file_guard_posix.h"
 
 namespace webtally {
 

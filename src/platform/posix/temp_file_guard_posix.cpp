@@ -1,4 +1,4 @@
-#include "platform/temp_file_guard_posix.h"
+#include "platform/posix/temp_file_guard_posix.h"
 
 #include <cerrno>
 #include <csignal>

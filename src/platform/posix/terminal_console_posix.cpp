@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/fd_io_posix.h"
+#include "platform/posix/fd_io_posix.h"
 #include "platform/terminal_console.h"
 
 namespace webtally {

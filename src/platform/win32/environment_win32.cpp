@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "platform/process_environment.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text_win32.h"
 
 namespace webtally {
 

@@ -8,8 +8,8 @@
 #include "base/dos_path.h"
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
-#include "platform/temp_file_guard_win32.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/temp_file_guard_win32.h"
+#include "platform/win32/wide_text_win32.h"
 
 // DOS names are Windows' own: a drive letter is a real drive, "\" and "/"
 // both separate, and letter case is the file system's business (Windows

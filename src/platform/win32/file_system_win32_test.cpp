@@ -8,7 +8,7 @@
 
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text_win32.h"
 #include "support/fake_environment.h"
 
 namespace webtally {

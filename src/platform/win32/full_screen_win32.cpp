@@ -6,9 +6,9 @@
 
 #include "base/fatal.h"
 #include "base/process_exit.h"
-#include "platform/handle_io_win32.h"
 #include "platform/terminal_full_screen.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/handle_io_win32.h"
+#include "platform/win32/wide_text_win32.h"
 #include "terminal/console_key_event.h"
 #include "terminal/full_screen_sequences.h"
 #include "terminal/screen_renderer.h"

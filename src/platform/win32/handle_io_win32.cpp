@@ -1,4 +1,4 @@
-#include "platform/handle_io_win32.h"
+#include "platform/win32/handle_io_win32.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "base/process_exit.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text_win32.h"
 
 namespace webtally {
 namespace {

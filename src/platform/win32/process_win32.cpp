@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "platform/process.h"
-#include "platform/temp_file_guard_win32.h"
+#include "platform/win32/temp_file_guard_win32.h"
 
 namespace webtally {
 namespace {

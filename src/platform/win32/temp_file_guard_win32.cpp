@@ -1,4 +1,4 @@
-#include "platform/temp_file_guard_win32.h"
+#include "platform/win32/temp_file_guard_win32.h"
 
 #include <windows.h>
 

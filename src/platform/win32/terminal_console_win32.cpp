@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "platform/handle_io_win32.h"
 #include "platform/terminal_console.h"
+#include "platform/win32/handle_io_win32.h"
 
 namespace webtally {
 namespace {
