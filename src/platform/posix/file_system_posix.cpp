@@ -12,6 +12,7 @@
 #include "base/dos_path.h"
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
+#include "platform/host_names.h"
 #include "platform/posix/temp_file_guard_posix.h"
 
 namespace webtally {
@@ -125,10 +126,7 @@ std::string randomTemporaryName() {
     bits = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
            (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++fallback * 0x9E3779B97F4A7C15ULL);
   }
-  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz234567";
-  std::string name = ".webtally-";
-  for (int i = 0; i < 12; ++i, bits >>= 5) name += kDigits[bits & 31];
-  return name + ".tmp";
+  return temporaryNameOf(bits);
 }
 
 // A temporary file just made: its descriptor, its name in its directory and
@@ -280,15 +278,6 @@ std::string endOfLinks(std::string path, const std::string& name) {
                   "create of " + name + " (can't create a file in " + where + ": " + std::strerror(err) + ")");
 }
 
-// Where the sysop must look when no file can be made for the DOS name
-// `name`: the directory it names, as written.
-std::string directoryWordsOf(const std::string& name) {
-  const auto separator = name.find_last_of("\\/");
-  if (separator != std::string::npos) return name.substr(0, separator + 1);
-  if (name.size() >= 2 && name[1] == ':') return name.substr(0, 2);
-  return "the current directory";
-}
-
 }  // namespace
 
 HostFileSystem::HostFileSystem(const Environment& env) : env_(env) {}
@@ -356,19 +345,16 @@ std::optional<std::string> HostFileSystem::hostPath(const std::string& name) {
 }
 
 void HostFileSystem::createDirectory(const std::string& name) {
-  if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");
+  refuseNulInName(name, "mkdir");
   PosixDirectoryView view;
-  // A trailing separator names the same directory.
-  std::string trimmed = name;
-  while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
-  auto target = resolveForCreate(trimmed, view, driveRootsOf(env_));
+  auto target = resolveForCreate(withoutTrailingSeparators(name), view, driveRootsOf(env_));
   if (!target) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (directory not found)");
   // 0777 less the umask, as mkdir(1) makes it.
   if (::mkdir(target->c_str(), 0777) != 0) failWithErrno(errno, dos_error::accessDenied, "mkdir", name);
 }
 
 std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& name, LinkHandling links) {
-  if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (a NUL byte in the name)");
+  refuseNulInName(name, "create");
   PosixDirectoryView view;
   auto resolved = resolveForCreate(name, view, driveRootsOf(env_));
   if (!resolved) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (directory not found)");

@@ -8,6 +8,7 @@
 #include "base/dos_path.h"
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
+#include "platform/host_names.h"
 #include "platform/win32/temp_file_guard_win32.h"
 #include "platform/win32/wide_text_win32.h"
 
@@ -248,10 +249,7 @@ std::wstring randomTemporaryName() {
     bits = static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40) ^
            (++fallback * 0x9E3779B97F4A7C15ULL);
   }
-  static constexpr wchar_t kDigits[] = L"abcdefghijklmnopqrstuvwxyz234567";
-  std::wstring name = L".webtally-";
-  for (int i = 0; i < 12; ++i, bits >>= 5) name += kDigits[bits & 31];
-  return name + L".tmp";
+  return wideFromUtf8(temporaryNameOf(bits));
 }
 
 class Win32OutputFile : public OutputFile {
@@ -321,15 +319,6 @@ class Win32OutputFile : public OutputFile {
 [[noreturn]] void failToCreateIn(DWORD err, const std::string& where, const std::string& name) {
   throw ioFailure(dosNumberFor(err, dos_error::writeError),
                   "create of " + name + " (can't create a file in " + where + ": " + reasonOf(err) + ")");
-}
-
-// Where the sysop must look when no file can be made for the DOS name
-// `name`: the directory it names, as written.
-std::string directoryWordsOf(const std::string& name) {
-  const auto separator = name.find_last_of("\\/");
-  if (separator != std::string::npos) return name.substr(0, separator + 1);
-  if (name.size() >= 2 && name[1] == ':') return name.substr(0, 2);
-  return "the current directory";
 }
 
 // The path a chain of links starting at `path` ends at, as Windows itself
@@ -450,11 +439,8 @@ std::optional<std::string> HostFileSystem::hostPath(const std::string& name) {
 }
 
 void HostFileSystem::createDirectory(const std::string& name) {
-  if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");
-  // A trailing separator names the same directory.
-  std::string trimmed = name;
-  while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
-  const auto host = hostNameOf(trimmed, driveRootsOf(env_));
+  refuseNulInName(name, "mkdir");
+  const auto host = hostNameOf(withoutTrailingSeparators(name), driveRootsOf(env_));
   if (!host) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (directory not found)");
   if (host->device) throw ioFailure(dos_error::accessDenied, "mkdir of " + name + " (a device name)");
   // The new directory's access rights are the ones its parent hands down.
@@ -464,7 +450,7 @@ void HostFileSystem::createDirectory(const std::string& name) {
 }
 
 std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& name, LinkHandling links) {
-  if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "create of " + name + " (a NUL byte in the name)");
+  refuseNulInName(name, "create");
   const auto host = hostNameOf(name, driveRootsOf(env_));
   // A name that ends in a separator names a directory, not a file in it.
   const bool driveOnly = name.size() == 2 && name[1] == ':';
