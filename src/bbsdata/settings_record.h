@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "bbsdata/record_layout.h"
-#include "platform/file_system.h"
 
 namespace webtally {
 
@@ -70,14 +69,5 @@ class SettingsRecord {
 std::string withDirectoryEnd(std::string_view dir);
 
 inline constexpr const char* kSettingsFileName = "webtally.cfg";
-
-// Reads "webtally.cfg" from the current directory; a missing file is fatal,
-// a short one an I/O failure.
-SettingsRecord loadSettings(FileSystem& fs);
-
-// Writes `settings` as "webtally.cfg" in the current directory, as a whole:
-// the old file keeps its bytes until the new ones are complete on disk. A
-// failure throws the I/O failure report.
-void saveSettings(FileSystem& fs, const SettingsRecord& settings);
 
 }  // namespace webtally

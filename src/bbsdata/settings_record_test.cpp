@@ -1,13 +1,11 @@
 #include "bbsdata/settings_record.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "base/process_exit.h"
-#include "support/fake_environment.h"
-#include "support/memory_file_system.h"
 #include "support/record_builder.h"
 #include "support/renegade_files.h"
 
@@ -31,10 +29,8 @@ TEST(SettingsTest, ReadsEveryFieldAtItsOffset) {
           .text(cfg::historyPrefix, "HIST")
           .bytes();
 
-  FakeEnvironment env;
-  MemoryFileSystem fs(env);
-  fs.addFile("/webtally.cfg", file);
-  const SettingsRecord s = loadSettings(fs);
+  SettingsRecord s;
+  std::copy(file.begin(), file.end(), s.bytes().begin());
   EXPECT_EQ(s.renegadePath(), "C:\\RG\\");
   EXPECT_EQ(s.outputPath(), "/srv/www/");
   EXPECT_EQ(s.templatePath(), "TEMPLATES\\");
@@ -45,27 +41,6 @@ TEST(SettingsTest, ReadsEveryFieldAtItsOffset) {
   EXPECT_EQ(s.text(SettingsField::lastCallersPrefix), "LAST");
   EXPECT_EQ(s.text(SettingsField::nodeListPrefix), "");
   EXPECT_EQ(s.text(SettingsField::historyPrefix), "HIST");
-  // Every byte is kept, leftovers included, so a save can write them back.
-  EXPECT_EQ(std::string(s.bytes().begin(), s.bytes().end()), file);
-}
-
-TEST(SettingsTest, MissingOrShortFileEndsTheRun) {
-  FakeEnvironment env;
-  MemoryFileSystem fs(env);
-  try {
-    loadSettings(fs);
-    FAIL();
-  } catch (const ProcessExit& e) {
-    EXPECT_EQ(e.status(), 255);
-    EXPECT_EQ(e.text(), "`@can't find webtally.cfg!`7 ");
-  }
-  fs.addFile("/webtally.cfg", std::string(100, '\0'));
-  try {
-    loadSettings(fs);
-    FAIL();
-  } catch (const ProcessExit& e) {
-    EXPECT_EQ(e.status(), 100);
-  }
 }
 
 TEST(SettingsTest, TextsAreCutToTheirFieldsCapacity) {

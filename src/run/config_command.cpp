@@ -6,6 +6,7 @@
 #include "console/colour_writer.h"
 #include "editor/editor_context.h"
 #include "editor/settings_editor.h"
+#include "run/settings_file.h"
 #include "terminal/screen.h"
 
 namespace webtally {

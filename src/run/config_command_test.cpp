@@ -7,6 +7,7 @@
 
 #include "base/process_exit.h"
 #include "run/run_context.h"
+#include "run/settings_file.h"
 #include "support/editor_fixture.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"

@@ -20,6 +20,7 @@
 #include "run/check_command.h"
 #include "run/config_command.h"
 #include "run/run_context.h"
+#include "run/settings_file.h"
 
 namespace webtally {
 namespace {

@@ -7,6 +7,7 @@
 #include "bbsdata/bbs_layouts.h"
 #include "bbsdata/settings_record.h"
 #include "pages/page_kind.h"
+#include "run/settings_file.h"
 #include "sample/sample_templates.h"
 
 namespace webtally {

@@ -1,0 +1,21 @@
+#pragma once
+
+// Loading and saving webtally.cfg in the current directory, and what the
+// sysop is told when that fails.
+
+#include "bbsdata/settings_record.h"
+#include "platform/file_system.h"
+
+namespace webtally {
+
+// Reads "webtally.cfg" from the current directory; a missing file is fatal,
+// with a hint that names where it was looked for, a short one an I/O
+// failure.
+SettingsRecord loadSettings(FileSystem& fs);
+
+// Writes `settings` as "webtally.cfg" in the current directory, as a whole:
+// the old file keeps its bytes until the new ones are complete on disk. A
+// failure throws the I/O failure report.
+void saveSettings(FileSystem& fs, const SettingsRecord& settings);
+
+}  // namespace webtally
