@@ -5,62 +5,22 @@
 
 #include "platform/host_file_system.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
-#include "support/fake_environment.h"
+#include "support/scratch_drive.h"
 
 namespace webtally {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The DOS number a failure report ends with, or 0 when `run` did not fail.
-template <typename Run>
-int failureOf(Run run, std::string* text = nullptr) {
-  try {
-    run();
-  } catch (const ProcessExit& e) {
-    if (text != nullptr) *text = e.text();
-    return e.status();
-  }
-  return 0;
-}
-
-// A scratch directory of the test's own, named through a drive letter so
-// that names need not depend on the current directory.
-class HostFileSystemContract : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("webtally_fs_" + std::to_string(std::random_device{}()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root / "Www");
-    env.set("WEBTALLY_DRIVE_W", root.string());
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path root;
-  FakeEnvironment env;
-  HostFileSystem files{env};
-};
+// Every test runs in a scratch directory of its own.
+class HostFileSystemContract : public ScratchDriveTest {};
 
 TEST_F(HostFileSystemContract, AnUnfinishedPageLeavesNothingBehind) {
   { std::ofstream(root / "Www" / "HISTORY.htm") << "old"; }

@@ -15,41 +15,14 @@
 
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
-#include "support/fake_environment.h"
+#include "support/scratch_drive.h"
 
 namespace webtally {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch directory named through a drive letter, so names need not
-// depend on the current directory.
-class HostFileSystemTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("webtally_fs_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root / "Www");
-    env.set("WEBTALLY_DRIVE_W", root.string());
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> namesIn(const fs::path& dir) const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path root;
-  FakeEnvironment env;
-  HostFileSystem files{env};
-};
+using HostFileSystemTest = ScratchDriveTest;
 
 TEST_F(HostFileSystemTest, ReplacesAPageInPlaceKeepingItsPermissions) {
   { std::ofstream(root / "Www" / "Users.htm") << "old"; }
@@ -64,18 +37,6 @@ TEST_F(HostFileSystemTest, ReplacesAPageInPlaceKeepingItsPermissions) {
   struct stat st {};
   ASSERT_EQ(::stat((root / "Www" / "Users.htm").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
-}
-
-// The DOS number a failure report ends with, or 0 when `run` did not fail.
-template <typename Run>
-int failureOf(Run run, std::string* text = nullptr) {
-  try {
-    run();
-  } catch (const ProcessExit& e) {
-    if (text != nullptr) *text = e.text();
-    return e.status();
-  }
-  return 0;
 }
 
 // Ends an open of the FIFO `fifo` that is still waiting after a while, by

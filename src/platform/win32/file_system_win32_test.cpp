@@ -9,24 +9,12 @@
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
 #include "platform/win32/wide_text_win32.h"
-#include "support/fake_environment.h"
+#include "support/scratch_drive.h"
 
 namespace webtally {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The DOS number a failure report ends with, or 0 when `run` did not fail.
-template <typename Run>
-int failureOf(Run run, std::string* text = nullptr) {
-  try {
-    run();
-  } catch (const ProcessExit& e) {
-    if (text != nullptr) *text = e.text();
-    return e.status();
-  }
-  return 0;
-}
 
 // A handle of the test's own, closed at the end of its scope.
 class TestHandle {
@@ -71,23 +59,11 @@ void removeTree(const std::wstring& path) {
   ::RemoveDirectoryW(path.c_str());
 }
 
-// A scratch directory named through a drive letter, so names need not
-// depend on the current directory.
-class HostFileSystemTest : public ::testing::Test {
+// A scratch directory whose tree may reach below the plain path limit.
+class HostFileSystemTest : public ScratchDriveTest {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("webtally_fs_" + std::to_string(::GetCurrentProcessId()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    removeTree(L"\\\\?\\" + root.wstring());
-    fs::create_directories(root / "Www");
-    env.set("WEBTALLY_DRIVE_W", root.string());
-  }
-  void TearDown() override { removeTree(L"\\\\?\\" + root.wstring()); }
+  void removeRoot() override { removeTree(L"\\\\?\\" + root.wstring()); }
 
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Listed with the wide calls, which also reach below the plain path limit.
   static std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;
@@ -107,10 +83,6 @@ class HostFileSystemTest : public ::testing::Test {
     out->write(content);
     out->commit();
   }
-
-  fs::path root;
-  FakeEnvironment env;
-  HostFileSystem files{env};
 };
 
 TEST_F(HostFileSystemTest, ReplacesAPageInPlaceKeepingTheSpellingOfItsName) {
