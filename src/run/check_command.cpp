@@ -203,7 +203,12 @@ class Check {
       problem(ConsoleText().literal(dir.stored).coloured(" ").literal(foundText(dir, systemDirectory)));
       return;
     }
-    show(where(text, dir.name).coloured("  `0found`7 ").literal(foundText(dir, systemDirectory).substr(6)));
+    text = where(text, dir.name).coloured("  `0found`7");
+    if (dir.how == FoundHow::belowSystemDirectory) {
+      // "found below RENEGADE.DAT's directory (drive C: is not mapped)"
+      text.coloured(" ").literal(foundText(dir, systemDirectory).substr(std::string_view("found ").size()));
+    }
+    show(text);
   }
 
   void checkPage(const PageInput& input, const PageKind& kind, bool systemRead) {

@@ -85,6 +85,8 @@ void copyTemplates(FileSystem& fs, const SettingsRecord& settings, bool force, s
 // nowhere, what to set.
 void logBoardDirectory(FileSystem& fs, const SettingsRecord& settings, const std::string& label,
                        const BoardDirectory& dir, std::ostream& log) {
+  // An empty directory is the current one: nothing to tell.
+  if (dir.stored.empty()) return;
   const std::string systemDirectory = fs.hostPath(settings.renegadePath()).value_or(settings.renegadePath());
   if (dir.how == FoundHow::nowhere) {
     log << "note: the " << label << " " << dir.stored << " is " << foundText(dir, systemDirectory) << '\n';
