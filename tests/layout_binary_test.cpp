@@ -452,17 +452,8 @@ const std::string kLastCallDone = "generating last callers... done.\n";
 const std::string kNodeListDone = "generating node listing... done.\n";
 const std::string kHistoryDone = "generating bbs history... done.\n";
 const std::string kAllDone = kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + kHistoryDone;
-// A skipped BBS list: its progress text on standard output, its message on
-// standard error (see skipped()).
-const std::string kNoBbsList = "generating bbslist... ";
-const std::string kNoBbsListMessage = "can't find BBS\\DATA\\bbslist.dat, skipping...";
-
-// A skipped page's text on standard error: the message, then the hint that
-// names `path` under `root`, the directory the run was in.
-std::string skipped(const std::string& message, const fs::path& root, const std::string& path) {
-  return message + "\n  looked for " + (fs::canonical(root) / fs::path(path).make_preferred()).string() +
-         ": check the data directories in Renegade's own configuration\n";
-}
+// A BBS list without any board: its progress text, then what it says.
+const std::string kNoBbsList = "generating bbslist... no other boards yet.\n";
 
 // --- The BBS under test ----------------------------------------------------
 
@@ -645,11 +636,13 @@ void overwrite(std::string& file, std::size_t at, const std::string& bytes) {
 }
 
 // The BBS list page's console line when it was made from BBSLIST.BBS: one
-// line that names the file and ends in "done.".
-void expectListBbsLine(const RunResult& r) {
+// line that names the file and ends in "done.", or for a list without
+// records in "no other boards yet.".
+void expectListBbsLine(const RunResult& r, bool empty = false) {
   ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
   const std::string rest = r.out.substr(kBanner.size());
-  EXPECT_TRUE(std::regex_match(rest, std::regex("generating bbslist[^\n]*done\\.\n \n")));
+  const std::string end = empty ? "no other boards yet\\." : "done\\.";
+  EXPECT_TRUE(std::regex_match(rest, std::regex("generating bbslist[^\n]*" + end + "\n \n"))) << rest;
   std::string lower = rest;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   EXPECT_NE(lower.find("bbslist.bbs"), std::string::npos) << rest;
@@ -986,7 +979,8 @@ TEST(Release119, BbsListRecordSizeFollowsTheFileSize) {
     tree.files["TPL/BBSL.htt"] = "<!--bbsname-->/<!--bbssoftware-->";
     const RunResult r = tree.run({"bbslist"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kBbsListDone + " \n");
+    EXPECT_EQ(r.out,
+              kBanner + (c.rows.empty() ? "generating bbslist... no other boards yet.\n" : kBbsListDone) + " \n");
     EXPECT_EQ(tree.page("BBSL.htm"), kHeader + c.rows + "\r\n");
   }
 }
@@ -996,9 +990,8 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
     const char* name;
     std::function<void(Tree&)> change;
     std::vector<std::string> args;
-    std::string line;     // on standard output
-    std::string message;  // on standard error, before its hint
-    std::string missing;  // the path the hint names, from the root
+    std::string line;  // on standard output
+    std::string page;
   };
   const std::vector<Case> cases = {
       {"the node file only under Y2K's node directory",
@@ -1009,29 +1002,30 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
          t.files.erase("BBS/DATA/MULTNODE.DAT");
        },
        {"nodelist"},
-       "generating node listing... ",
-       "can't find BBS\\DATA\\multnode.dat, skipping...",
-       "BBS/DATA/MULTNODE.DAT"},
+       "generating node listing... no nodes yet.\n",
+       "NODE.htm"},
       {"BBSLIST.BBS is not read",
        [](Tree& t) {
          t.files.erase("BBS/DATA/BBSLIST.DAT");
          t.files["BBS/DATA/BBSLIST.BBS"] = listRecord({.name = "Linked"}, -1);
        },
        {"bbslist"},
-       kNoBbsList,
-       kNoBbsListMessage,
-       "BBS/DATA/BBSLIST.DAT"},
+       "generating bbslist... no other boards yet.\n",
+       "BBSL.htm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree tree;
     writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
     c.change(tree);
+    const Date today = utcToday();
     const RunResult r = tree.run(c.args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kBanner + c.line + " \n");
-    EXPECT_EQ(r.err, skipped(c.message, tree.root(), c.missing));
-    EXPECT_EQ(tree.outputEntries(), std::vector<std::string>{});
+    EXPECT_EQ(r.err, "");
+    const std::string title = c.page == "NODE.htm" ? "Nodes" : "Boards";
+    if (!(utcToday() == today)) GTEST_SKIP() << "the day changed during the test";
+    EXPECT_EQ(tree.page(c.page), pageTop(title, today) + kPageBottom);
   }
 }
 
@@ -1098,7 +1092,7 @@ TEST(Y2kBbsListBbs, ListIsFollowedFromTheFirstRecordAndEndsWhenBroken) {
     tree.files["TPL/BBSL.htt"] = "<!--bbsname-->";
     const RunResult r = tree.runBounded({"bbslist"});
     EXPECT_EQ(r.status, 0);
-    expectListBbsLine(r);
+    expectListBbsLine(r, c.records.empty());
     std::string rows;
     for (char name : c.listed) {
       if (name != ' ') rows += std::string(1, name) + "\r\n";
@@ -1112,7 +1106,7 @@ TEST(Y2kBbsListBbs, ReadOnlyWhenBbsListDatIsMissing) {
     const char* name;
     std::map<std::string, std::string> lists;  // under BBS/DATA/
     bool fromListBbs;
-    std::string listed;  // "" and no page when skipped
+    std::string listed;  // "" for a page with an empty list
   };
   const std::string dat = bytesOf(kBbs603, Bbs{.name = "From DAT"});
   const std::string bbs = listRecord({.name = "From BBS"}, -1);
@@ -1136,13 +1130,9 @@ TEST(Y2kBbsListBbs, ReadOnlyWhenBbsListDatIsMissing) {
       expectListBbsLine(r);
     } else {
       EXPECT_EQ(r.out, kBanner + (c.listed.empty() ? kNoBbsList : kBbsListDone) + " \n");
-      EXPECT_EQ(r.err, c.listed.empty() ? skipped(kNoBbsListMessage, tree.root(), "BBS/DATA/BBSLIST.DAT") : "");
+      EXPECT_EQ(r.err, "");
     }
-    if (c.listed.empty()) {
-      EXPECT_EQ(tree.outputEntries(), std::vector<std::string>{});
-    } else {
-      EXPECT_EQ(tree.page("BBSL.htm"), kHeader + c.listed + "\r\n\r\n");
-    }
+    EXPECT_EQ(tree.page("BBSL.htm"), kHeader + c.listed + (c.listed.empty() ? "" : "\r\n") + "\r\n");
   }
 }
 

@@ -124,7 +124,7 @@ std::string foundText(const BoardDirectory& dir, const std::string& systemDirect
   if (!dir.driveSetting.empty()) return text + "set " + dir.driveSetting;
   if (hasDriveLetter(dir.stored)) {
     const std::string drive = driveOf(dir.stored);
-    text += "set WEBTALLY_DRIVE_" + drive + " to the directory that holds drive " + drive + ", or ";
+    text += "set WEBTALLY_DRIVE_" + drive + " to the directory that holds drive " + drive + ":, or ";
   }
   return text + "copy the directory below RENEGADE.DAT's";
 }
