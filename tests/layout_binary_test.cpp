@@ -1327,6 +1327,18 @@ void callersTemplates(Tree& tree) {
 
 std::string callersPage(const std::string& rows) { return kHeader + rows + "\r\n"; }
 
+// Why C:\... was not found as stored: without a mapping drive C: is none on
+// this machine, where Windows has a C: of its own without the directory.
+std::string whyNotAsStored(const std::string& windowsPath) {
+  return drivesAreNative() ? windowsPath + " does not exist" : "drive C: is not mapped";
+}
+
+// A path below the root as this machine writes it.
+std::string hostSeparated(std::string path) {
+  if (drivesAreNative()) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 }  // namespace
 
 // RENEGADE.DAT and DATA\ copied off the DOS machine into one folder: the
@@ -1351,8 +1363,8 @@ TEST(CopiedBoard, BuildsEveryPageWithoutADriveMapping) {
     EXPECT_EQ(check.out.find("problem: data file"), std::string::npos) << check.out;
     const std::string dataLine =
         "data directory        C:\\RENEGADE\\DATA\\ = " + (fs::canonical(tree.root()) / "BBS" / "DATA").string() +
-        "  found below RENEGADE.DAT's directory (drive C: is not mapped)";
-    EXPECT_NE(check.out.find(dataLine), std::string::npos) << check.out;
+        "  found below RENEGADE.DAT's directory (" + whyNotAsStored("C:\\RENEGADE\\DATA") + ")";
+    EXPECT_NE(check.out.find(dataLine), std::string::npos) << dataLine << "\n" << check.out;
   }
 }
 
@@ -1365,11 +1377,11 @@ TEST(CopiedBoard, SetupSaysWhereTheDataDirectoryIsOrWhatToSet) {
   };
   const std::vector<Case> cases = {
       {"beside RENEGADE.DAT", "C:\\RENEGADE\\DATA\\", "BBS/DATA",
-       "The data directory C:\\RENEGADE\\DATA\\ is read from {root}/BBS/DATA (found below RENEGADE.DAT's "
-       "directory (drive C: is not mapped)).\n"},
+       "The data directory C:\\RENEGADE\\DATA\\ is read from {root}" + hostSeparated("/BBS/DATA") +
+           " (found below RENEGADE.DAT's directory (" + whyNotAsStored("C:\\RENEGADE\\DATA") + ")).\n"},
       {"beside the board's folder", "C:\\FILES\\DATA\\", "FILES/DATA",
-       "note: the data directory C:\\FILES\\DATA\\ is found neither as stored (drive C: is not mapped) nor below "
-       "{root}/BBS: set WEBTALLY_DRIVE_C={root}\n"},
+       "note: the data directory C:\\FILES\\DATA\\ is found neither as stored (" + whyNotAsStored("C:\\FILES\\DATA") +
+           ") nor below {root}" + hostSeparated("/BBS") + ": set WEBTALLY_DRIVE_C={root}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
