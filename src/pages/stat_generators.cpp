@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "bbsdata/board_directory.h"
+#include "bbsdata/kept_callers.h"
 #include "bbsdata/record_stream.h"
 #include "bbsdata/settings_record.h"
 #include "console/colour_writer.h"
@@ -53,9 +54,9 @@ ConsoleText missingFileHint(const PageInput& input, const PageKind& kind, const 
 }
 
 // Every file a run may read, by the name it is read under: the settings,
-// the system record, and each kind's data files and templates.
+// the kept callers, the system record, and each kind's data files and templates.
 std::vector<std::string> runInputNames(const PageInput& input) {
-  std::vector<std::string> names = {kSettingsFileName, input.settings.systemFileName()};
+  std::vector<std::string> names = {kSettingsFileName, kKeptCallersFileName, input.settings.systemFileName()};
   for (const PageKind* kind : pageKinds()) {
     const std::string directory = dataDirectoryOf(input, *kind);
     names.push_back(directory + std::string(kind->fileName));
