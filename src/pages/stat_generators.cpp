@@ -111,8 +111,7 @@ void generatePage(const PageInput& input, const PageKind& kind) {
   writeColoured(input.console, std::string(kind.progressText), 0);
 
   PageData data = findPageData(input, kind);
-  // Kept callers stand in for a missing LASTON.DAT.
-  if (data.fileName.empty() && kind.emptyText.empty() && !listsKeptCallers(input, kind)) {
+  if (data.fileName.empty() && kind.emptyText.empty()) {
     const ConsoleText hint = missingFileHint(input, kind, data.directory);
     if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal), hint);
     writeProblem(input.problemConsole(), ConsoleText("`@can't find ").literal(data.directory).coloured(kind.skipText),
