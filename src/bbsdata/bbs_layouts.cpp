@@ -71,6 +71,7 @@ constexpr LastCallerLayout kLastCallers = makeLayout<LastCallerField>(  //
         {LastCallerField::userName, {"userName", K::text, 1, 36}},
         {LastCallerField::location, {"location", K::text, 38, 30}},
         {LastCallerField::callNumber, {"callNumber", K::s32, 69}},
+        {LastCallerField::userNumber, {"userNumber", K::s32, 73}},
         {LastCallerField::callSpeed, {"callSpeed", K::s32, 77}},
         {LastCallerField::logonTime, {"logonTime", K::s32, 81}},
         {LastCallerField::logoffTime, {"logoffTime", K::s32, 85}},
@@ -120,8 +121,9 @@ constexpr BbsLayouts kY2k{
     .lastCallers = kLastCallers,
     .nodes = kNodes,
     .history = kHistory,
-    .noDates = {0, 0},
+    .noDates = {0, 0, 0},
     .zeroLogoffIsOnline = false,
+    .lastCallersEmptiedDaily = false,
 };
 
 // Renegade 1.19 to 1.40, field by field. MULTNODE.DAT is kept in the data
@@ -214,7 +216,8 @@ constexpr HistoryLayout k119History = makeLayout<HistoryField>(  //
         {HistoryField::downloadKbytes, {"downloadKbytes", K::s32, 44}},
     });
 
-// The two values these versions store for a birth date nobody gave.
+// The values these versions store for a birth date nobody gave: the two
+// the BBS writes, and 1, which the sysop's own record of a new board holds.
 constexpr BbsLayouts k119{
     .name = "1.19",
     .system = k119System,
@@ -225,8 +228,9 @@ constexpr BbsLayouts k119{
     .lastCallers = kLastCallers,
     .nodes = k119Nodes,
     .history = k119History,
-    .noDates = {-2145916799, -2146003199},
+    .noDates = {-2145916799, -2146003199, 1},
     .zeroLogoffIsOnline = true,
+    .lastCallersEmptiedDaily = true,
 };
 
 constexpr std::array<std::uint64_t, 1> kY2kSystemSizes = {kSystem.size};

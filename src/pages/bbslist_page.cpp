@@ -70,6 +70,7 @@ const PageKind kBbsListPage{
     .progressText = "`%generating bbslist... ",
     .skipText = "bbslist.dat, skipping...",
     .tags = kTags,
+    .emptyText = "`0no other boards yet.",
 };
 
 }  // namespace webtally

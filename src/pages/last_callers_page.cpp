@@ -59,6 +59,7 @@ const PageKind kLastCallersPage{
     .progressText = "`%generating last callers... ",
     .skipText = "laston.dat, skipping...",
     .tags = kTags,
+    .emptyText = "`0none yet.",
 };
 
 }  // namespace webtally

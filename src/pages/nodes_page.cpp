@@ -80,6 +80,7 @@ const PageKind kNodesPage{
     .progressText = "`%generating node listing... ",
     .skipText = "multnode.dat, skipping...",
     .tags = kTags,
+    .emptyText = "`0no nodes yet.",
 };
 
 }  // namespace webtally

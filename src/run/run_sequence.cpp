@@ -51,6 +51,7 @@ void loadSystemRecord(RunContext& ctx) {
   ctx.layouts = choice.layouts;
   ctx.system = SystemRecord(ctx.layouts->system);
   readFirstRecord(*file, name, ctx.system.bytes());
+  ctx.directories = findBoardDirectories(ctx.fs, ctx.system, path);
 }
 
 // One line before the editor opens without RENEGADE.DAT: the directory it
@@ -109,7 +110,8 @@ PageInput pageInputOf(RunContext& ctx) {
                    .today = todayText(ctx.clock.today()),
                    .zoneOffsetHours = zoneOffsetHours(ctx.env),
                    .templatePath = ctx.workingTemplatePath,
-                   .problems = ctx.problems};
+                   .problems = ctx.problems,
+                   .directories = &ctx.directories};
 }
 
 void writeUsage(Console& console) {
