@@ -1,6 +1,7 @@
 #include "pages/stat_generators.h"
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,12 @@ void refuseToReplaceAnInput(const PageInput& input, const std::string& pageName)
   const std::optional<FileIdentity> page = input.fs.identity(pageName);
   if (!page) return;
   for (const std::string& name : runInputNames(input)) {
-    if (input.fs.identity(name) == page)
-      fatalError("won't write " + pageName + ": it is the same file as " + name + "!");
+    if (input.fs.identity(name) != page) continue;
+    // Both names come from the settings or the system record: shown as
+    // they are, never obeyed as colour codes or control characters.
+    ConsoleText message("`@won't write ");
+    message.literal(pageName).coloured(": it is the same file as ").literal(name).coloured("!`7 ");
+    throw ProcessExit(255, std::move(message), 2);
   }
 }
 

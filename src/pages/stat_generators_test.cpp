@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "console/colour_writer.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
@@ -235,6 +236,49 @@ TEST(GeneratePageTest, FatalProblems) {
     EXPECT_EQ(rowTextTrimmed(bbs.screen, 1) + " ", generatorOf(c.kind).progress);
     EXPECT_TRUE(bbs.pages().empty());
   }
+}
+
+// A file system on which the page of the user list is USERS.DAT, as a hard
+// link in the output directory would make it.
+class PageIsTheDataFile : public MemoryFileSystem {
+ public:
+  using MemoryFileSystem::MemoryFileSystem;
+  std::optional<FileIdentity> identity(const std::string& name) override {
+    if (name.rfind("C:\\RG\\WWW\\", 0) == 0) return MemoryFileSystem::identity("C:\\RG\\DATA\\USERS.DAT");
+    return MemoryFileSystem::identity(name);
+  }
+};
+
+TEST(GeneratePageTest, TheSameFileRefusalShowsItsNamesLiterally) {
+  // A prefix from webtally.cfg holding a colour code, a bell and a
+  // backspace: the refusal names it as it is, in the message's own colour,
+  // and the terminal neither rings nor moves back.
+  Bbs bbs;
+  PageIsTheDataFile fs{bbs.env, "/bbs"};
+  for (const std::string& path : bbs.fs.filePaths()) fs.addFile(path, *bbs.fs.contents(path));
+  fs.addDirectory("/dos/c/RG/WWW");
+  const std::string prefix = "U|04\a\bR";
+  bbs.ctx.settings.setText(SettingsField::userPrefix, prefix);
+  fs.addFile("/dos/c/RG/TPL/" + prefix + ".hta", "<!--liststats-->");
+  fs.addFile("/dos/c/RG/TPL/" + prefix + ".htt", "<!--username-->");
+  PageRun run{bbs.screen, fs, bbs.env, bbs.clock, bbs.ctx.settings, bbs.ctx.system, "C:\\RG\\TPL\\"};
+  std::optional<ProcessExit> exit;
+  try {
+    generatePage(run.input(), pageKind(StatKind::users));
+  } catch (const ProcessExit& e) {
+    exit = e;
+  }
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status(), 255);
+  Screen screen;
+  writeColoured(screen, exit->message(), exit->lineEnds());
+  const std::string shown = "won't write C:\\RG\\WWW\\" + prefix + ".htm: it is the same file as C:\\RG\\DATA\\USERS.DAT!";
+  EXPECT_EQ(rowTextTrimmed(screen, 1), shown);
+  for (int column = 1; column <= static_cast<int>(shown.size()); ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(screen.cell(column, 1).attr.foreground, 12);
+  }
+  EXPECT_EQ(fs.contents("/dos/c/RG/DATA/USERS.DAT"), bbs.fs.contents("/dos/c/RG/DATA/USERS.DAT"));
 }
 
 // A failure of any one file operation while a page is built ends the run
