@@ -1138,6 +1138,38 @@ TEST(WebtallyErrors, HintsNameTheMappedPathOrTheUnmappedDrive) {
   }
 }
 
+TEST(WebtallyErrors, TheSuggestedMkdirMakesThatDirectoryAndDoesNothingElse) {
+  if (const auto missing = posixFilesMissing()) GTEST_SKIP() << *missing;
+  // The hint's command, pasted at the shell, must make exactly the missing
+  // directory, whatever quotes and shell words its name holds.
+  const std::vector<std::string> names = {"Bob's BBS", "W'; echo PWNED; '", "''", "it's \"quoted\"", "$(echo PWNED)`id`"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    SmallBbs bbs;
+    bbs.directories.clear();
+    bbs.settings.outputPath = name + "/";
+    const RunResult r = bbs.run({"users"});
+    ASSERT_EQ(r.status, 255) << r.err;
+    const std::string lead = ": create it with ", tail = ", or set the output directory";
+    const auto start = r.err.find(lead);
+    const auto end = r.err.find(tail);
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos && end > start) << r.err;
+    const std::string command = r.err.substr(start + lead.size(), end - start - lead.size());
+    const RunResult pasted = runBinary("/bin/sh", {"-c", command}, bbs.root().string());
+    EXPECT_EQ(pasted.status, 0) << command << pasted.err;
+    EXPECT_EQ(pasted.out, "") << command;
+    EXPECT_TRUE(fs::is_directory(bbs.root() / name)) << command;
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(bbs.root())) {
+      if (entry.is_directory()) made.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected = {"BBS", "TPL", name};
+    std::sort(made.begin(), made.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(made, expected) << command;
+  }
+}
+
 TEST(WebtallyErrors, WithStandardOutputHiddenOnlyProblemsShow) {
   // As cron runs it, "webtally all >/dev/null" mails what is on standard
   // error: nothing on a good run, each problem with its hint otherwise.

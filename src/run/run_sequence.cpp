@@ -79,7 +79,10 @@ const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
   const std::string directory = ctx.settings.outputPath();
   ConsoleText hint;
   if (const std::optional<std::string> path = ctx.fs.hostPath(directory)) {
-    hint.coloured("`7looked for ").literal(*path).coloured(": create it with ").literal(makeDirectoryCommand(*path));
+    hint.coloured("`7looked for ").literal(*path).coloured(": create it");
+    if (const std::optional<std::string> command = makeDirectoryCommand(*path)) {
+      hint.coloured(" with ").literal(*command);
+    }
     hint.coloured(", or set the output directory in webtally.cfg (webtally config)");
   } else {
     hint = unmappedDriveHint(directory);
