@@ -37,6 +37,9 @@ namespace {
 
 using namespace editor_run;
 
+// What a directory typed as a bare name ("TPL") is saved ending in.
+const std::string kOwnSeparator(1, static_cast<char>(fs::path::preferred_separator));
+
 // --- The menu --------------------------------------------------------------
 
 TEST(SettingsEditorTerminal, DrawsTheMenuAndMovesTheLightbar) {
@@ -194,7 +197,7 @@ TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes)
   EditorRun run(*tmux);
   const Settings settings = run.settings();
   // Old bytes after the text of the fields left alone; the edited ones and
-  // the template path (which gets its backslash) have none, as a shorter
+  // the template path (which gets its separator) have none, as a shorter
   // text may or may not clear them.
   const std::string original = bytesOf(
       settings, {cfg::outputPath, cfg::bbsListPrefix, cfg::lastCallersPrefix, cfg::nodeListPrefix, cfg::historyPrefix});
@@ -252,8 +255,8 @@ TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes)
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->status, 0);
   const std::string expected = webtally::TestRecord::from(original)
-                                   .text(cfg::renegadePath, lowerPath + "\\")
-                                   .text(cfg::templatePath, settings.templatePath + "\\")
+                                   .text(cfg::renegadePath, lowerPath + kOwnSeparator)
+                                   .text(cfg::templatePath, settings.templatePath + kOwnSeparator)
                                    .text(cfg::userPrefix, "USEmem")
                                    .s16(cfg::lastCallersLength, 7)
                                    .s16(cfg::dailyStatsLength, 42)
@@ -309,7 +312,9 @@ TEST(SettingsEditorTerminal, SaveQuestionAnswers) {
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->status, 0);
     webtally::TestRecord expected = webtally::TestRecord::from(original);
-    if (c.saved) expected.text(cfg::outputPath, "WWW\\").text(cfg::templatePath, settings.templatePath + "\\");
+    if (c.saved)
+      expected.text(cfg::outputPath, "WWW" + kOwnSeparator)
+          .text(cfg::templatePath, settings.templatePath + kOwnSeparator);
     EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
     const std::vector<std::string> rows = rowsOf(ending->screen);
     const std::vector<std::string> banner = {kBanner[0], kBanner[1], kBanner[2], ""};
@@ -345,8 +350,8 @@ TEST(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {
   ASSERT_TRUE(fs::is_symlink(run.settingsFile()));
   EXPECT_EQ(fs::read_symlink(run.settingsFile()), kept);
   EXPECT_EQ(readFile(kept), webtally::TestRecord::from(original)
-                                .text(cfg::outputPath, "WWW\\")
-                                .text(cfg::templatePath, settings.templatePath + "\\")
+                                .text(cfg::outputPath, "WWW" + kOwnSeparator)
+                                .text(cfg::templatePath, settings.templatePath + kOwnSeparator)
                                 .bytes());
   EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());  // no temporary file beside the link
@@ -565,7 +570,7 @@ TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->status, 0);
     webtally::TestRecord expected = webtally::TestRecord::from(original);
-    expected.text(cfg::userPrefix, "zz").text(cfg::templatePath, settings.templatePath + "\\");
+    expected.text(cfg::userPrefix, "zz").text(cfg::templatePath, settings.templatePath + kOwnSeparator);
     if (c.where == Where::field) expected.text(cfg::bbsListPrefix, "BBSLISTq");
     EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
     const std::vector<std::string> rows = rowsOf(ending->screen);

@@ -1142,7 +1142,8 @@ TEST(WebtallyErrors, TheSuggestedMkdirMakesThatDirectoryAndDoesNothingElse) {
   if (const auto missing = posixFilesMissing()) GTEST_SKIP() << *missing;
   // The hint's command, pasted at the shell, must make exactly the missing
   // directory, whatever quotes and shell words its name holds.
-  const std::vector<std::string> names = {"Bob's BBS", "W'; echo PWNED; '", "''", "it's \"quoted\"", "$(echo PWNED)`id`"};
+  const std::vector<std::string> names = {"Bob's BBS", "W'; echo PWNED; '", "''", "it's \"quoted\"",
+                                          "$(echo PWNED)`id`"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     SmallBbs bbs;

@@ -1,8 +1,8 @@
 #include "pages/stat_generators.h"
 
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"

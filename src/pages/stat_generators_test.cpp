@@ -272,7 +272,8 @@ TEST(GeneratePageTest, TheSameFileRefusalShowsItsNamesLiterally) {
   EXPECT_EQ(exit->status(), 255);
   Screen screen;
   writeColoured(screen, exit->message(), exit->lineEnds());
-  const std::string shown = "won't write C:\\RG\\WWW\\" + prefix + ".htm: it is the same file as C:\\RG\\DATA\\USERS.DAT!";
+  const std::string shown =
+      "won't write C:\\RG\\WWW\\" + prefix + ".htm: it is the same file as C:\\RG\\DATA\\USERS.DAT!";
   EXPECT_EQ(rowTextTrimmed(screen, 1), shown);
   for (int column = 1; column <= static_cast<int>(shown.size()); ++column) {
     SCOPED_TRACE(column);

@@ -14,4 +14,8 @@ namespace webtally {
 // such quoting for the name (a "%" or "!" at the Windows prompt).
 std::optional<std::string> makeDirectoryCommand(const std::string& hostPath);
 
+// The separator of this system's own paths: '/' on POSIX, '\\' on Windows.
+// A directory setting typed as a bare name ("templates") is ended with it.
+char ownPathSeparator();
+
 }  // namespace webtally

@@ -17,4 +17,6 @@ std::optional<std::string> makeDirectoryCommand(const std::string& hostPath) {
   return "mkdir -p " + quoted + "'";
 }
 
+char ownPathSeparator() { return '/'; }
+
 }  // namespace webtally

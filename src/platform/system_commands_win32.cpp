@@ -15,4 +15,6 @@ std::optional<std::string> makeDirectoryCommand(const std::string& hostPath) {
   return "mkdir \"" + hostPath + "\"";
 }
 
+char ownPathSeparator() { return '\\'; }
+
 }  // namespace webtally

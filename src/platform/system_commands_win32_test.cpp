@@ -1,10 +1,10 @@
-#include "platform/system_commands.h"
-
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/system_commands.h"
 
 namespace webtally {
 namespace {
