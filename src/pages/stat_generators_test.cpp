@@ -1,7 +1,9 @@
 #include "pages/stat_generators.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
+#include "pages/listed_records.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
@@ -359,6 +363,43 @@ TEST(GeneratePageTest, WithoutBbsListDatTheLinkedListIsFollowed) {
     EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating bbslist... from C:\\RG\\DATA\\bbslist.bbs... done.");
     EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + c.rows + "\r\n");
   }
+}
+
+// A linked list in a sparse file of 4 EiB: record 0 links to the last
+// record a link can reach, which ends the list; every other byte is zero.
+class SparseLinkedList : public InputFile {
+ public:
+  static constexpr std::uint64_t kRecord = 256;
+  static constexpr std::int64_t kFar = 2147483647;
+  std::uint64_t size() override { return std::uint64_t{1} << 62; }
+  std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size() - offset));
+    for (std::size_t i = 0; i < got; ++i) out[i] = byteAt(offset + i);
+    return got;
+  }
+
+ private:
+  static std::uint8_t byteAt(std::uint64_t at) {
+    // The link, a little-endian 32-bit number at offset 174 of a record.
+    const std::uint64_t record = at / kRecord, inRecord = at % kRecord;
+    if (inRecord < 174 || inRecord >= 178) return 0;
+    const std::uint32_t link = record == 0                                  ? static_cast<std::uint32_t>(kFar)
+                               : record == static_cast<std::uint64_t>(kFar) ? 0xFFFFFFFFu
+                                                                            : 0u;
+    return static_cast<std::uint8_t>(link >> (8 * (inRecord - 174)));
+  }
+};
+
+TEST(GeneratePageTest, ALinkedListTakesMemoryForItsEntriesNotForTheFile) {
+  const PageKind& kind = pageKind(StatKind::bbsList);
+  BbsLayouts layouts = y2kLayouts();
+  ASSERT_TRUE(kind.linked.adopt(layouts));
+  SparseLinkedList file;
+  RecordStream records(file, kind.recordSize(layouts), "BBSLIST.BBS");
+  std::vector<std::int64_t> visited;
+  forEachListed(kind, SettingsRecord{}, layouts, records, Listing::linked,
+                [&](std::int64_t index, RecordBytes) { visited.push_back(index); });
+  EXPECT_EQ(visited, (std::vector<std::int64_t>{0, SparseLinkedList::kFar}));
 }
 
 TEST(GeneratePageTest, TheLinkedListIsReadOnlyWhereThereIsNoBbsListDat) {
