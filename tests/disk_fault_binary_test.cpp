@@ -186,4 +186,45 @@ TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNo
   }
 }
 
+TEST_F(AccessDeniedTest, AReplacedPageKeepsItsOwnerAndGroupOrSaysWhatItLost) {
+  if (!asRoot_) GTEST_SKIP() << "only root can give a page to another user and run as another";
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  makeSample(dir);
+  const fs::path page = dir / "WWW" / "USERS.htm";
+
+  // Root keeps a page that the web server reads through its group as it
+  // was: owner, group and mode.
+  ASSERT_EQ(::chown(page.c_str(), 0, kNobody), 0);
+  ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
+  RunResult r = runBinary(WEBTALLY_BINARY, {"users"}, dir.string(), kPlainOutput, kNoColourForcing);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(page.c_str(), &st), 0);
+  EXPECT_NE(readFile(page), "yesterday's USERS.htm\r\n");
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // Another user may not give the new page to root: the page is replaced
+  // all the same, and the run says on standard error what changed.
+  handOver(dir);
+  const RunResult probe = run(dir, {"users"});
+  if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+  writeFile(page, "old");
+  ASSERT_EQ(::chown(page.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(page.c_str(), 0644), 0);
+  r = run(dir, {"users"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "warning: WWW\\USERS.htm: its owner root (0) could not be kept: the owner is now nobody (65534); its "
+            "group root (0) could not be kept: the group is now nogroup (65534)\n"
+            "  run webtally as root, or as the file's owner and a member of its group, to keep them; or set them "
+            "again with chown or chgrp\n");
+  ASSERT_EQ(::stat(page.c_str(), &st), 0);
+  EXPECT_NE(readFile(page), "old");
+  EXPECT_EQ(st.st_uid, kNobody);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,7 +81,8 @@ SettingsRecord loadSettings(FileSystem& fs);
 
 // Writes `settings` as "webtally.cfg" in the current directory, as a whole:
 // the old file keeps its bytes until the new ones are complete on disk. A
-// failure throws the I/O failure report.
-void saveSettings(FileSystem& fs, const SettingsRecord& settings);
+// failure throws the I/O failure report. Gives what the new file could not
+// keep of the old one's owner and group (OutputFile::ownershipLost).
+std::optional<std::string> saveSettings(FileSystem& fs, const SettingsRecord& settings);
 
 }  // namespace webtally

@@ -28,4 +28,12 @@ void writeProblem(Console& console, const ConsoleText& message, const ConsoleTex
   writeColoured(console, hint, std::max(lineEnds, 1));
 }
 
+void warnOfOwnershipLost(Console& console, const std::string& name, const std::string& lost) {
+  // The file is replaced all the same: a page that is up to date but read
+  // by nobody is put right with one command, a page left old is not seen.
+  writeProblem(console, ConsoleText("`$warning: ").literal(name).coloured(": ").literal(lost).coloured("`7"),
+               ConsoleText("`7run webtally as root, or as the file's owner and a member of its group, to keep "
+                           "them; or set them again with chown or chgrp"));
+}
+
 }  // namespace webtally

@@ -1,10 +1,13 @@
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -176,6 +179,9 @@ class PosixOutputFile : public OutputFile {
 
   int descriptor() const { return temp_.fd; }
 
+  std::optional<std::string> ownershipLost() const override { return ownershipLost_; }
+  void setOwnershipLost(std::optional<std::string> lost) { ownershipLost_ = std::move(lost); }
+
   // Writes go straight to the temporary file; callers write in large blocks.
   void write(std::string_view bytes) override {
     writeAll(bytes);
@@ -229,6 +235,7 @@ class PosixOutputFile : public OutputFile {
   std::string name_;
   off_t written_ = 0;
   off_t writtenBack_ = 0;
+  std::optional<std::string> ownershipLost_;
 };
 
 std::string directoryOf(const std::string& path) {
@@ -270,6 +277,54 @@ std::string endOfLinks(std::string path, const std::string& name) {
     path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
   }
   failWithErrno(ELOOP, dos_error::writeError, "create", name);
+}
+
+// "www-data (33)": a user's name and number, or the number alone.
+std::string userWords(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  const std::string number = "(" + std::to_string(uid) + ")";
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    return std::string(found->pw_name) + " " + number;
+  }
+  return "user " + number;
+}
+
+std::string groupWords(gid_t gid) {
+  std::vector<char> buffer(16384);
+  group entry{};
+  group* found = nullptr;
+  const std::string number = "(" + std::to_string(gid) + ")";
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    return std::string(found->gr_name) + " " + number;
+  }
+  return "group " + number;
+}
+
+// Gives the new file `fd` the owner and group of the file it replaces
+// (`old`), so that a page a web server reads through its group, or a
+// settings file of another user, stays theirs. Root may set both; another
+// user may keep the group when a member of it. What the system refuses is
+// given back in words for a warning: the file is still replaced.
+std::optional<std::string> keepOwnerAndGroup(int fd, const struct stat& old) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return std::nullopt;
+  if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) return std::nullopt;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return std::nullopt;
+  // Not allowed to give the file away: keep at least the group.
+  if (made.st_gid != old.st_gid) ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  if (::fstat(fd, &made) != 0) return std::nullopt;
+  std::string lost;
+  if (made.st_uid != old.st_uid) {
+    lost = "its owner " + userWords(old.st_uid) + " could not be kept: the owner is now " + userWords(made.st_uid);
+  }
+  if (made.st_gid != old.st_gid) {
+    lost += lost.empty() ? "its group " : "; its group ";
+    lost += groupWords(old.st_gid) + " could not be kept: the group is now " + groupWords(made.st_gid);
+  }
+  if (lost.empty()) return std::nullopt;
+  return lost;
 }
 
 // The report of a page or settings file that could not be begun because
@@ -411,6 +466,8 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
   // removes the file on every way out but commit.
   guard.fd = -1;
   auto out = std::make_unique<PosixOutputFile>(dirFd, std::move(temp), base, name);
+  // The owner first: a change of owner may clear mode bits.
+  if (keepMode) out->setOwnershipLost(keepOwnerAndGroup(out->descriptor(), existing));
   if (keepMode && ::fchmod(out->descriptor(), mode) != 0) {
     const int err = errno;
     throw ioFailure(

@@ -1,9 +1,12 @@
 #include "run/config_command.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/fatal.h"
 #include "console/colour_writer.h"
+#include "console/path_hint.h"
 #include "editor/editor_context.h"
 #include "editor/settings_editor.h"
 #include "terminal/screen.h"
@@ -26,8 +29,9 @@ void runConfigCommand(RunContext& ctx) {
     screen.clear();
   }
   if (save) {
-    saveSettings(ctx.fs, ctx.settings);
+    const std::optional<std::string> lost = saveSettings(ctx.fs, ctx.settings);
     writeColoured(ctx.console, "`%settings saved.`7 ", 1);
+    if (lost) warnOfOwnershipLost(ctx.problemConsole(), kSettingsFileName, *lost);
   }
   quietExit();
 }
