@@ -587,7 +587,7 @@ TEST(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporar
   // The signals the editor itself answers while it waits for a key; once
   // it has given the terminal back to save, they must remove the temporary
   // file before they end the process.
-  const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP};
+  const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP, SIGUSR2, SIGXCPU, SIGPROF};
   for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     EditorRun run(*tmux);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
@@ -132,6 +133,46 @@ std::string randomTemporaryName() {
   std::string name = ".webtally-";
   for (int i = 0; i < 12; ++i, bits >>= 5) name += kDigits[bits & 31];
   return name + ".tmp";
+}
+
+// Whether `name` is one randomTemporaryName could have made.
+bool isTemporaryName(const std::string& name) {
+  constexpr std::string_view kHead = ".webtally-", kTail = ".tmp";
+  constexpr std::size_t kRandom = 12;
+  if (name.size() != kHead.size() + kRandom + kTail.size()) return false;
+  if (name.compare(0, kHead.size(), kHead) != 0 || name.compare(name.size() - kTail.size(), kTail.size(), kTail) != 0) {
+    return false;
+  }
+  for (std::size_t i = kHead.size(); i < kHead.size() + kRandom; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= '2' && c <= '7'))) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of this program's own name pattern that a
+// run ended by SIGKILL or a power cut left in the directory `dirPath`
+// (descriptor `dirFd`): regular files of this user (any, for root) last
+// written more than a day ago, so that a run still writing one is never
+// disturbed. Nothing else in the directory is touched; a file that cannot
+// be removed is left.
+void removeStaleTemporaryFiles(int dirFd, const std::string& dirPath) {
+  constexpr time_t kDay = 24 * 60 * 60;
+  DIR* dir = ::opendir(dirPath.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  const time_t now = ::time(nullptr);
+  const uid_t me = ::geteuid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!isTemporaryName(name)) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (me != 0 && st.st_uid != me) continue;
+    if (now - st.st_mtime > kDay) stale.push_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) ::unlinkat(dirFd, name.c_str(), 0);
 }
 
 // A temporary file just made: its descriptor, its name in its directory and
@@ -460,6 +501,7 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
     failWithErrno(errno, dos_error::writeError, "create", name);
   }
 
+  removeStaleTemporaryFiles(dirFd, dir);
   TemporaryFile temp = makeTemporaryFile(dirFd, dir);
   if (temp.fd < 0) failToCreateIn(errno, where, name);
   // From here on the output owns the directory and the temporary file, and

@@ -11,8 +11,10 @@ namespace webtally {
 // file left behind. SIGPIPE is ignored too, so that a standard output
 // nobody reads any more is write error 101 as well.
 //
-// SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 and SIGALRM still end the
-// process with their own status, but first remove the temporary file of a
+// Every other signal that ends the process by default (SIGTERM, SIGINT,
+// SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// a SIGXFSZ sent by another process, ...) still ends it with its own
+// status, but first removes the temporary file of a
 // page or of webtally.cfg being written (see installTempFileCleanup in
 // platform/temp_file_guard_posix.h), so the old file stays as it was and
 // nothing is left beside it.

@@ -1,15 +1,17 @@
-// Preloaded into a program under test (LD_PRELOAD), this fsync first sends
-// the process the signal numbered in WEBTALLY_TEST_FSYNC_SIGNAL, on the
+// Preloaded into a program under test (LD_PRELOAD), this fsync first has
+// another process send it the signal numbered in WEBTALLY_TEST_FSYNC_SIGNAL, on the
 // call counted in WEBTALLY_TEST_FSYNC_CALL (1 when unset), then flushes as
 // the real one does. webtally flushes a temporary file just before it
 // renames it over its target, so the signal arrives at a known moment in
 // which the temporary file exists, whole, and the old file is untouched:
 // a signal at any other moment of the write meets the same state.
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +28,21 @@ extern "C" int fsync(int fd) {
   static const Fsync real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
   static int calls = 0;
   const int signal = numberIn("WEBTALLY_TEST_FSYNC_SIGNAL", 0);
-  if (signal > 0 && ++calls == numberIn("WEBTALLY_TEST_FSYNC_CALL", 1)) ::kill(::getpid(), signal);
+  if (signal > 0 && ++calls == numberIn("WEBTALLY_TEST_FSYNC_CALL", 1)) {
+    // Sent by another process, as kill(1) or timeout(1) sends it; it is
+    // there before the flush goes on.
+    const pid_t self = ::getpid();
+    const pid_t sender = ::fork();
+    if (sender == 0) {
+      ::kill(self, signal);
+      ::_exit(0);
+    }
+    if (sender > 0) {
+      while (::waitpid(sender, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    } else {
+      ::kill(self, signal);
+    }
+  }
   return real(fd);
 }
