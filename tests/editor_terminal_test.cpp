@@ -612,4 +612,35 @@ TEST(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporar
   }
 }
 
+TEST(SettingsEditorTerminal, ASignalJustAfterTheSaveStillHasTheSaveReported) {
+  REQUIRE_TMUX(tmux);
+  // webtally.cfg has been replaced when the signal comes: the save is what
+  // happened, so it is said, and the run ends as a save does.
+  const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP, SIGUSR2};
+  for (int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    EditorRun run(*tmux);
+    const Settings settings = run.settings();
+    const std::string original = bytesOf(settings);
+    std::vector<std::string> env;
+    for (const auto& [name, value] : signalAfterRename(signal)) env.push_back(name + "=" + value);
+    run.start(original, {.programEnv = env});
+    ASSERT_TRUE(run.waitForMenu());
+    ASSERT_TRUE(run.replaceValue('D', "zz"));
+    ASSERT_TRUE(run.question());
+    run.pane().type("y");
+
+    const std::optional<Ending> ending = run.finish();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->status, 0);
+    webtally::TestRecord expected = webtally::TestRecord::from(original);
+    expected.text(cfg::userPrefix, "zz").text(cfg::templatePath, settings.templatePath + kOwnSeparator);
+    EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
+    const std::vector<std::string> rows = rowsOf(ending->screen);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "settings saved."), rows.end()) << ending->screen.dump();
+    expectNoEditorLeft(ending->screen);
+    run.expectTerminalRestored(*ending);
+  }
+}
+
 }  // namespace

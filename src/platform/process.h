@@ -28,4 +28,13 @@ namespace webtally {
 // exit).
 void prepareProcess();
 
+// For a save whose outcome must be told: from the moment the next file is
+// renamed over its target, the signals (on Windows, the console events)
+// that end the process no longer end it, so that what was replaced is
+// reported as replaced and the process ends as it was going to, with
+// status 0. A signal before the rename still removes the temporary file
+// and ends the process, nothing replaced. Called by the settings editor
+// just before it writes webtally.cfg.
+void settleOnNextReplace();
+
 }  // namespace webtally

@@ -118,16 +118,23 @@ class EndingSignalsBlocked {
     ::sigprocmask(SIG_BLOCK, &set, &saved_);
   }
   ~EndingSignalsBlocked() {
+    if (kept_) return;
     const int error = errno;
     ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
     errno = error;
   }
+  // Leaves the signals blocked for good.
+  void keep() { kept_ = true; }
   EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
   EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
 
  private:
   sigset_t saved_{};
+  bool kept_ = false;
 };
+
+// Set by holdEndingSignalsAfterNextRename; read only outside the handler.
+bool holdAfterRename = false;
 
 }  // namespace
 
@@ -194,9 +201,14 @@ int TempFileGuard::renameTo(const std::string& target) {
   if (result == 0) {
     slots[slot_].held = 0;
     slot_ = -1;
+    // A signal that came during the rename waits, blocked, with the rest:
+    // the file is replaced, and the run goes on to say so.
+    if (holdAfterRename) blocked.keep();
   }
   return result;
 }
+
+void holdEndingSignalsAfterNextRename() { holdAfterRename = true; }
 
 void TempFileGuard::remove() noexcept {
   if (slot_ < 0) return;

@@ -16,6 +16,12 @@ namespace webtally {
 // once, by prepareProcess (platform/process.h).
 void installTempFileCleanup();
 
+// From the next successful TempFileGuard::renameTo on, the signals of
+// installTempFileCleanup stay blocked until the process ends: they can no
+// longer end it after the file has been replaced (see settleOnNextReplace
+// in platform/process.h).
+void holdEndingSignalsAfterNextRename();
+
 // One temporary file that the signals of installTempFileCleanup remove while
 // it exists under its temporary name. A few of these can be held at once;
 // the program needs one at a time. Dropping a guard that still holds a file

@@ -9,6 +9,7 @@
 #include "console/path_hint.h"
 #include "editor/editor_context.h"
 #include "editor/settings_editor.h"
+#include "platform/process.h"
 #include "terminal/screen.h"
 
 namespace webtally {
@@ -29,6 +30,9 @@ void runConfigCommand(RunContext& ctx) {
     screen.clear();
   }
   if (save) {
+    // Once webtally.cfg is replaced, the save is what happened, and it is
+    // said whatever signal comes after.
+    settleOnNextReplace();
     const std::optional<std::string> lost = saveSettings(ctx.fs, ctx.settings);
     writeColoured(ctx.console, "`%settings saved.`7 ", 1);
     if (lost) warnOfOwnershipLost(ctx.problemConsole(), kSettingsFileName, *lost);
