@@ -93,12 +93,14 @@ TEST(SampleBbs, CheckFailsOnAMistypedTagAndNamesTheTemplate) {
 
   const RunResult r = runBinary(WEBTALLY_BINARY, {"CHECK"}, dir.string(), {}, {"CLICOLOR_FORCE", "NO_COLOR"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_NE(r.out.find("problem: USERS.htt line 2: <!--usrname--> is no tag of a users row"), std::string::npos)
-      << r.out;
+  // Problems go to standard error, so that they show with the rest hidden.
+  EXPECT_NE(r.err.find("problem: USERS.htt line 2: <!--usrname--> is no tag of a users row"), std::string::npos)
+      << r.err;
   // Real paths are told from the root, as in every message.
   const std::string rowTemplate = (fs::canonical(dir) / "TEMPLATES" / "USERS.htt").string();
   EXPECT_NE(r.out.find("row template   " + rowTemplate + "\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("1 problem found.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("1 problem found.\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
 }
 
 TEST(SampleBbs, OptionsSetTheRecordCountsAndTheListedLengths) {

@@ -70,6 +70,14 @@ PageData findPageData(const PageInput& input, const PageKind& kind) {
   return data;
 }
 
+void checkBeforeWriting(const PageInput& input, const PageKind& kind) {
+  const std::string pageName = pageFileName(input, input.settings.text(kind.prefixField));
+  refuseToReplaceAnInput(input, pageName);
+  // Begun and dropped unfinished: what would stop the page's write stops
+  // it here, before the page is built.
+  input.fs.createReplacing(pageName, LinkHandling::replaceLink).reset();
+}
+
 void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
   if (data.listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(data.layouts, fileSize);
 }
@@ -104,7 +112,7 @@ void generatePage(const PageInput& input, const PageKind& kind) {
                         "(webtally config)"));
   }
 
-  refuseToReplaceAnInput(input, pageFileName(input, prefix));
+  checkBeforeWriting(input, kind);
 
   auto file = input.fs.openRead(data.fileName);
   fitPageData(kind, data, file->size());

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include <dirent.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#endif
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -368,6 +372,37 @@ std::optional<std::string> keepOwnerAndGroup(int fd, const struct stat& old) {
   return lost;
 }
 
+// Why renaming a new file over the entry `base` of the directory `dirFd`
+// would fail, as an errno value; 0 when nothing is known to stop it. Told
+// before the new file is made, so that a page that could never replace
+// the old one is not built in vain, and "webtally check" learns it too.
+int replaceRefusal(int dirFd, const std::string& base, const struct stat& existing) {
+  struct stat dir {};
+  const uid_t me = ::geteuid();
+  // In a sticky directory (such as /tmp) only the file's owner, the
+  // directory's owner or root may replace a file.
+  if (me != 0 && ::fstat(dirFd, &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && existing.st_uid != me &&
+      dir.st_uid != me) {
+    return EPERM;
+  }
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  // An immutable or append-only file (chattr +i, +a) cannot be replaced,
+  // not even by root. A file this user may not read is left to the rename.
+  if (S_ISREG(existing.st_mode)) {
+    const int fd = ::openat(dirFd, base.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      int flags = 0;
+      const bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+      ::close(fd);
+      if (fixed) return EPERM;
+    }
+  }
+#else
+  (void)base;
+#endif
+  return 0;
+}
+
 // The report of a page or settings file that could not be begun because
 // no file could be made in its directory `where`: the page's own name would
 // not tell the sysop that the directory refused, or why.
@@ -495,6 +530,10 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
     if (S_ISREG(existing.st_mode)) {
       keepMode = true;
       mode = existing.st_mode & 0777;
+    }
+    if (const int refusal = replaceRefusal(dirFd, base, existing)) {
+      throw ioFailure(dosNumberFor(refusal, dos_error::writeError),
+                      "create of " + name + " (can't replace it: " + std::strerror(refusal) + ")");
     }
   } else if (errno != ENOENT) {
     // The name itself is too long, say: reported as the page's own fault.

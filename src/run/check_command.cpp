@@ -75,13 +75,14 @@ class Check {
     const bool systemRead = readSystemRecord();
     const PageInput input{ctx_.console, ctx_.fs, ctx_.settings,           ctx_.system, *ctx_.layouts,
                           {},           0,       ctx_.workingTemplatePath};
+    outputFound_ = ctx_.fs.directoryExists(ctx_.settings.outputPath());
     for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
-    checkOutputDirectory(input);
+    checkOutputDirectory();
     if (problems_ == 0) {
       writeColoured(ctx_.console, "`0every page would be built.`7", 1);
       return 0;
     }
-    writeColoured(ctx_.console, "`@" + counted(problems_, "problem") + " found.`7", 1);
+    writeColoured(ctx_.problemConsole(), "`@" + counted(problems_, "problem") + " found.`7", 1);
     return 1;
   }
 
@@ -95,6 +96,8 @@ class Check {
 
   void show(const ConsoleText& text) { writeColoured(ctx_.console, text, 1); }
 
+  // A problem goes to the problem stream (standard error), so that
+  // "webtally check >/dev/null" in cron still tells it.
   void problem(const ConsoleText& text) {
     ++problems_;
     ConsoleText line("`@  problem: ");
@@ -105,7 +108,24 @@ class Check {
         line.coloured(piece.text);
       }
     }
-    show(line.coloured("`7"));
+    writeColoured(ctx_.problemConsole(), line.coloured("`7"), 1);
+  }
+
+  // A fatal report of the run as a problem line: its message without the
+  // colour of a fatal error and the blank after it.
+  void problem(const ProcessExit& failure) {
+    ConsoleText text;
+    for (const ConsoleText::Piece& piece : failure.message().pieces()) {
+      if (piece.literal) {
+        text.literal(piece.text);
+      } else if (piece.text != "`@" && piece.text != "`7 ") {
+        std::string words = piece.text;
+        if (words.rfind("`@", 0) == 0) words.erase(0, 2);
+        if (words.size() >= 3 && words.compare(words.size() - 3, 3, "`7 ") == 0) words.resize(words.size() - 3);
+        text.coloured(words);
+      }
+    }
+    problem(text);
   }
 
   // A directory setting: as written, where it is, and whether it is there.
@@ -170,7 +190,7 @@ class Check {
   void checkPage(const PageInput& input, const PageKind& kind, bool systemRead) {
     const std::string prefix = ctx_.settings.text(kind.prefixField);
     show(ConsoleText("`%").coloured(kind.word).coloured("`7 (prefix ").literal(prefix).coloured(")"));
-    if (systemRead) checkData(input, kind);
+    const bool dataFound = systemRead && checkData(input, kind);
     const std::string base = ctx_.workingTemplatePath + prefix;
     const std::vector<std::string_view> rowTags = rowTagsOf(kind);
     std::vector<std::string_view> pageTags = pageTagNames();
@@ -195,10 +215,22 @@ class Check {
       });
     }
     show(where(ConsoleText("`7  page           "), pageFileName(input, prefix)));
+    // What the run checks before it writes the page, where the run would
+    // get that far: with the data file there (a missing one is skipped)
+    // and the output directory (without it the run writes no page).
+    if (dataFound && outputFound_) {
+      try {
+        checkBeforeWriting(input, kind);
+      } catch (const ProcessExit& failure) {
+        problem(failure);
+        pageRefused_ = true;
+      }
+    }
   }
 
   // The data file a run would read, its records and how many are listed.
-  void checkData(const PageInput& input, const PageKind& kind) {
+  // False when there is none.
+  bool checkData(const PageInput& input, const PageKind& kind) {
     PageData data = findPageData(input, kind);
     if (data.fileName.empty()) {
       ConsoleText text = where(ConsoleText("data file not found: "), data.directory + std::string(kind.fileName));
@@ -207,7 +239,7 @@ class Check {
         text = where(text.coloured(", nor "), data.directory + std::string(kind.linked.fileName));
       }
       problem(text);
-      return;
+      return false;
     }
     try {
       auto file = ctx_.fs.openRead(data.fileName);
@@ -224,6 +256,7 @@ class Check {
     } catch (const ProcessExit& failure) {
       problem(ConsoleText().literal(failure.text()));
     }
+    return true;
   }
 
   // The lines of a template, after a line naming it; nothing when it
@@ -268,27 +301,21 @@ class Check {
     }
   }
 
-  // Whether a page can be made in the output directory: a page's file is
-  // started and dropped unfinished, which removes its temporary file and
-  // leaves the page as it was.
-  void checkOutputDirectory(const PageInput& input) {
+  // Whether the output directory is there; each page's own write was
+  // checked with the page.
+  void checkOutputDirectory() {
     const std::string directory = ctx_.settings.outputPath();
-    if (!ctx_.fs.directoryExists(directory)) {
+    if (!outputFound_) {
       problem(where(ConsoleText("output directory not found: "), directory));
       return;
     }
-    const std::string probe = pageFileName(input, ctx_.settings.text(pageKinds().front()->prefixField));
-    try {
-      ctx_.fs.createReplacing(probe, LinkHandling::replaceLink).reset();
-    } catch (const ProcessExit& failure) {
-      problem(ConsoleText().literal(failure.text()));
-      return;
-    }
-    show(where(ConsoleText("`%output `7pages can be written in "), directory));
+    if (!pageRefused_) show(where(ConsoleText("`%output `7pages can be written in "), directory));
   }
 
   RunContext& ctx_;
   int problems_ = 0;
+  bool outputFound_ = false;
+  bool pageRefused_ = false;
 };
 
 }  // namespace
