@@ -1255,6 +1255,28 @@ TEST(WebtallyErrors, TheSuggestedMkdirMakesThatDirectoryAndDoesNothingElse) {
   }
 }
 
+TEST(WebtallyErrors, NamesBeyondAsciiAreShownAndFoundAsTheSystemNamesThem) {
+  if (const auto missing = posixFilesMissing()) GTEST_SKIP() << *missing;
+  // An output directory typed on this machine in UTF-8: the hint names it
+  // in the system's own bytes, and the mkdir it offers makes that very
+  // directory.
+  SmallBbs bbs;
+  bbs.directories.clear();
+  bbs.settings.outputPath = "pag\xC3\xA9s/";
+  RunResult r = bbs.run({"users"});
+  ASSERT_EQ(r.status, 255) << r.err;
+  const std::string path = fs::canonical(bbs.root()).string() + "/pag\xC3\xA9s";
+  EXPECT_EQ(r.err, fatal("stats output directory doesn't exist!", outputHint(path))) << r.err;
+
+  // The same directory typed in the settings editor is stored in code page
+  // 437, where "é" is the byte 0x82: it is found all the same.
+  fs::create_directory(bbs.root() / "pag\xC3\xA9s");
+  bbs.settings.outputPath = "pag\x82s\\";
+  r = bbs.run({"users"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(bbs.root() / "pag\xC3\xA9s" / "USR.htm"));
+}
+
 TEST(WebtallyErrors, WithStandardOutputHiddenOnlyProblemsShow) {
   // As cron runs it, "webtally all >/dev/null" mails what is on standard
   // error: nothing on a good run, each problem with its hint otherwise.

@@ -11,7 +11,7 @@ namespace webtally {
 ConsoleText pathHint(FileSystem& fs, const std::string& name, std::string_view before, std::string_view after) {
   const std::optional<std::string> path = fs.hostPath(name);
   if (!path) return unmappedDriveHint(name);
-  return ConsoleText("`7").coloured(before).literal(*path).coloured(after);
+  return ConsoleText("`7").coloured(before).host(*path).coloured(after);
 }
 
 ConsoleText unmappedDriveHint(const std::string& name) {

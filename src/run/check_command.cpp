@@ -89,7 +89,7 @@ class Check {
  private:
   // `text` and then where `name` is on this machine.
   ConsoleText where(ConsoleText text, const std::string& name) {
-    if (const std::optional<std::string> path = ctx_.fs.hostPath(name)) return text.literal(*path);
+    if (const std::optional<std::string> path = ctx_.fs.hostPath(name)) return text.host(*path);
     const std::string drive = name.size() >= 2 && name[1] == ':' ? upperCase(name.substr(0, 1)) : "?";
     return text.coloured("(drive " + drive + ": is not mapped: set WEBTALLY_DRIVE_" + drive + ")");
   }
@@ -102,7 +102,9 @@ class Check {
     ++problems_;
     ConsoleText line("`@  problem: ");
     for (const ConsoleText::Piece& piece : text.pieces()) {
-      if (piece.literal) {
+      if (piece.host) {
+        line.host(piece.text);
+      } else if (piece.literal) {
         line.literal(piece.text);
       } else {
         line.coloured(piece.text);
@@ -116,7 +118,9 @@ class Check {
   void problem(const ProcessExit& failure) {
     ConsoleText text;
     for (const ConsoleText::Piece& piece : failure.message().pieces()) {
-      if (piece.literal) {
+      if (piece.host) {
+        text.host(piece.text);
+      } else if (piece.literal) {
         text.literal(piece.text);
       } else if (piece.text != "`@" && piece.text != "`7 ") {
         std::string words = piece.text;

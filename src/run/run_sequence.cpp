@@ -62,7 +62,7 @@ void loadSystemRecord(RunContext& ctx) {
 void warnOfMissingSystemFile(RunContext& ctx) {
   const std::string name = ctx.settings.renegadePath() + "RENEGADE.DAT";
   ConsoleText warning("`$warning: can't find ");
-  warning.literal(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
+  warning.host(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
   writeProblem(ctx.problemConsole(), warning,
                pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"));
 }
@@ -79,9 +79,9 @@ const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
   const std::string directory = ctx.settings.outputPath();
   ConsoleText hint;
   if (const std::optional<std::string> path = ctx.fs.hostPath(directory)) {
-    hint.coloured("`7looked for ").literal(*path).coloured(": create it");
+    hint.coloured("`7looked for ").host(*path).coloured(": create it");
     if (const std::optional<std::string> command = makeDirectoryCommand(*path)) {
-      hint.coloured(" with ").literal(*command);
+      hint.coloured(" with ").host(*command);
     }
     hint.coloured(", or set the output directory in webtally.cfg (webtally config)");
   } else {
