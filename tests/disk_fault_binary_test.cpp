@@ -227,4 +227,36 @@ TEST_F(AccessDeniedTest, AReplacedPageKeepsItsOwnerAndGroupOrSaysWhatItLost) {
   EXPECT_EQ(st.st_uid, kNobody);
 }
 
+TEST_F(AccessDeniedTest, ADataDirectoryClosedToTheUserIsAccessDeniedNotMissing) {
+  // Renegade's configuration names the directory rightly: what stands in
+  // the way is its permission, and that is what the run says.
+  struct Case {
+    const char* word;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"users", 0, "can't look in BBS\\DATA\\ for USERS.DAT (access denied), skipping...\n"},
+      {"history", 255, "can't look in BBS\\DATA\\ for HISTORY.DAT (access denied)! \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "bbs";
+    makeSample(dir);
+    handOver(dir);
+    const RunResult probe = run(dir, {"users"});
+    if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+
+    fs::permissions(dir / "BBS" / "DATA", fs::perms::owner_read | fs::perms::owner_write);
+    const RunResult r = run(dir, {c.word});
+    fs::permissions(dir / "BBS" / "DATA", fs::perms::owner_all);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+    const std::string hint =
+        "  " + fs::canonical(dir).string() + "/BBS/DATA: the user webtally runs as needs search permission (x) on it";
+    EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace

@@ -89,6 +89,18 @@ void generatePage(const PageInput& input, const PageKind& kind) {
   writeColoured(input.console, std::string(kind.progressText), 0);
 
   PageData data = findPageData(input, kind);
+  if (data.fileName.empty() && input.fs.deniesSearch(data.directory)) {
+    // Not missing: there, but closed to this user. Renegade's
+    // configuration is right; the directory's permissions are not.
+    ConsoleText message("`@can't look in ");
+    message.literal(data.directory).coloured(" for " + std::string(kind.fileName) + " (access denied)");
+    const ConsoleText hint = pathHint(input.fs, data.directory, "",
+                                      ": the user webtally runs as needs search permission (x) on it, as chmod "
+                                      "a+x or a group of that user gives");
+    if (kind.skipText.empty()) throw ProcessExit(255, message.coloured("!`7 "), 2).withHint(hint);
+    writeProblem(input.problemConsole(), message.coloured(", skipping..."), hint);
+    return;
+  }
   if (data.fileName.empty()) {
     const ConsoleText hint = pathHint(input.fs, data.directory + std::string(kind.fileName), "looked for ",
                                       ": check the data directories in Renegade's own configuration");

@@ -71,6 +71,13 @@ class FileSystem {
   virtual bool fileExists(const std::string& name) = 0;
   // True when the name is an existing directory.
   virtual bool directoryExists(const std::string& name) = 0;
+  // True when `name` is a directory that is there but in which the user
+  // the program runs as may not look up names (no search permission), so
+  // that nothing in it can be found.
+  virtual bool deniesSearch(const std::string& name) {
+    (void)name;
+    return false;
+  }
   // Opens an existing regular file read-only. Anything else fails at once
   // (access denied for what is there but no regular file), without waiting
   // on a FIFO or device.

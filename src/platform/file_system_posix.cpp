@@ -437,6 +437,18 @@ bool HostFileSystem::directoryExists(const std::string& name) {
   return path && view.kind(*path) == EntryKind::directory;
 }
 
+bool HostFileSystem::deniesSearch(const std::string& name) {
+  std::string trimmed = name;
+  while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+  PosixDirectoryView view;
+  // The directory's own entry is found through its parent; only a look
+  // inside it needs its search permission.
+  auto path = resolveExisting(trimmed, view, driveRootsOf(env_));
+  struct stat st {};
+  if (!path || ::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return ::faccessat(AT_FDCWD, path->c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
   PosixDirectoryView view;
   auto path = resolveExisting(name, view, driveRootsOf(env_));
