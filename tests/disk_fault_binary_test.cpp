@@ -259,4 +259,29 @@ TEST_F(AccessDeniedTest, ADataDirectoryClosedToTheUserIsAccessDeniedNotMissing) 
   }
 }
 
+TEST_F(AccessDeniedTest, APageOfAnotherUserInAStickyDirectoryIsAProblemForCheckAsForTheRun) {
+  if (!asRoot_) GTEST_SKIP() << "only root can give a page to another user";
+  // In a sticky directory (as /tmp is) only a file's owner may replace it:
+  // the run cannot write the page, and check says so beforehand.
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  makeSample(dir);
+  handOver(dir);
+  const RunResult probe = run(dir, {"users"});
+  if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+  ASSERT_EQ(::chown((dir / "WWW").c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod((dir / "WWW").c_str(), 01777), 0);
+  ASSERT_EQ(::chown((dir / "WWW" / "USERS.htm").c_str(), 0, 0), 0);
+  const std::string before = readFile(dir / "WWW" / "USERS.htm");
+
+  const RunResult check = run(dir, {"check"});
+  const RunResult r = run(dir, {"users"});
+  const std::string refusal = "create of WWW\\USERS.htm (can't replace it: " + std::string(std::strerror(EPERM)) + ")";
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.err.find("problem: Runtime error 5 at " + refusal), std::string::npos) << check.err;
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_EQ(r.err, "\nRuntime error 5 at " + refusal + ".\n");
+  EXPECT_EQ(readFile(dir / "WWW" / "USERS.htm"), before);
+}
+
 }  // namespace
