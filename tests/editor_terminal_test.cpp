@@ -381,6 +381,9 @@ TEST(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
       {"SIGQUIT in the menu", Where::menu, SIGQUIT, 131, "SIGQUIT"},
       {"SIGUSR1 in a field", Where::field, SIGUSR1, 138, "SIGUSR1"},
       {"SIGALRM at the save question", Where::question, SIGALRM, 142, "SIGALRM"},
+      {"SIGUSR2 in the menu", Where::menu, SIGUSR2, 128 + SIGUSR2, "SIGUSR2"},
+      {"SIGXCPU in a field", Where::field, SIGXCPU, 128 + SIGXCPU, "SIGXCPU"},
+      {"SIGPROF at the save question", Where::question, SIGPROF, 128 + SIGPROF, "SIGPROF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
