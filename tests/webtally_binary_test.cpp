@@ -979,6 +979,7 @@ TEST(WebtallyFiles, CheckSaysAPageWouldBeBuiltExactlyWhenTheRunBuildsIt) {
     return b.root() / "WWW" / (b.settings.*prefix + ".htm");
   };
   const auto chattr = [](const fs::path& path, const char* flag) {
+    if (posixFilesMissing()) return false;
     return runBinary("/bin/sh", {"-c", std::string("chattr ") + flag + " \"$0\" 2>/dev/null", path.string()},
                      path.parent_path().string())
                .status == 0;

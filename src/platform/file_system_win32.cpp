@@ -396,6 +396,12 @@ bool HostFileSystem::fileExists(const std::string& name) {
   return info && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// Windows lets every user through a directory on the way to a file
+// (bypass traverse checking), so no directory is closed to a search the
+// way a POSIX one without its x bit is; a file that may not be opened is
+// reported when it is opened.
+bool HostFileSystem::deniesSearch(const std::string&) { return false; }
+
 bool HostFileSystem::directoryExists(const std::string& name) {
   const auto host = hostNameOf(directoryProbeName(name), driveRootsOf(env_));
   if (!host) return false;
