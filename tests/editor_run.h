@@ -226,7 +226,7 @@ class EditorRun {
 
   // Settings with the sample's RENEGADE.DAT, which the program reads first.
   // The rest are a new BBS's, with the template directory saved without
-  // its backslash (the editor adds one).
+  // a separator (the editor adds the system's own).
   Settings settings() const {
     return {.renegadePath = renegadePath_,
             .outputPath = "WWW\\",

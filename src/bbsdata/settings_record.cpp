@@ -45,11 +45,16 @@ void SettingsRecord::setNumber(SettingsField field, std::int16_t value) {
   RecordWriter<SettingsField>(bytes_, kSettings).number(field, value);
 }
 
-std::string withDirectoryEnd(std::string_view dir) {
+std::string withDirectoryEnd(std::string_view dir, char ownSeparator) {
   std::string out(dir);
-  if (!out.empty() && (out.back() == '/' || out.back() == '\\')) return out;
-  const bool hostStyle = out.find('/') != std::string::npos && out.find('\\') == std::string::npos;
-  out += hostStyle ? '/' : '\\';
+  if (out.empty() || out.back() == '/' || out.back() == '\\') return out;
+  if (out.find('\\') != std::string::npos) {
+    out += '\\';
+  } else if (out.find('/') != std::string::npos) {
+    out += '/';
+  } else {
+    out += ownSeparator;
+  }
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "platform/system_commands.h"
 #include "run/run_context.h"
 #include "run/settings_file.h"
 #include "support/editor_fixture.h"
@@ -74,11 +75,9 @@ class ConfigCommandTest : public ::testing::Test {
   }
 
   std::string saved() const { return fs.contents("/bbs/webtally.cfg").value_or("<missing>"); }
-  // The original file with the three directories ending in a backslash, as
-  // any save leaves them.
-  std::string savedUnchanged() const {
-    return TestRecord::from(original).text(cfg::renegadePath, "C:\\RG\\").text(cfg::templatePath, "\\").bytes();
-  }
+  // The original file as any save leaves it: the Renegade directory ends in
+  // a backslash, the empty template directory stays empty.
+  std::string savedUnchanged() const { return TestRecord::from(original).text(cfg::renegadePath, "C:\\RG\\").bytes(); }
 };
 
 TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
@@ -124,13 +123,13 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
        [](TestRecord& r) { r.text(cfg::userPrefix, "web"); }},
       {"a path is edited in place and gets its backslash",
        [](ScriptedKeyboard& k) { k.code(kEnter).type("\\bbs").code(kEnter).code(kEsc).code(kEnter); },
-       [](TestRecord& r) { r.text(0, "C:\\RG\\bbs\\"); }},
+       [](TestRecord& r) { r.text(cfg::renegadePath, "C:\\RG\\bbs\\"); }},
       {"the lightbar picks the item Enter edits",
        [](ScriptedKeyboard& k) {
          k.extended(scan_code::down).extended(scan_code::down).code(kEnter).type("t").code(kEnter);
          k.code(kEsc).code(kEnter);
        },
-       [](TestRecord& r) { r.text(cfg::templatePath, "t\\"); }},
+       [](TestRecord& r) { r.text(cfg::templatePath, std::string("t") + ownPathSeparator()); }},
       {"a number in range is taken",
        [](ScriptedKeyboard& k) {
          k.type("g").code(kBackspace).code(kBackspace).type("100").code(kEnter);
@@ -147,7 +146,7 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
        [](ScriptedKeyboard& k) { k.type("e").type("XX").code(kEsc).code(kEsc).code(kEnter); }, [](TestRecord&) {}},
       {"letters that are no item do nothing",
        [](ScriptedKeyboard& k) { k.type("kz").code(kEnter).type("q").code(kEnter).code(kEsc).code(kEnter); },
-       [](TestRecord& r) { r.text(0, "C:\\RGq\\"); }},
+       [](TestRecord& r) { r.text(cfg::renegadePath, "C:\\RGq\\"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,13 +181,15 @@ TEST_F(ConfigCommandTest, NoLeavesTheFileAlone) {
 
 TEST_F(ConfigCommandTest, LongPathKeepsItsLengthOverSaves) {
   // A 50-character path is saved with 51; editing it again cuts it back to
-  // the field's 50 before the backslash returns.
+  // the field's 50 before the separator (the system's own, for a bare
+  // name) returns.
   const std::string fifty(50, 'P');
   original = TestRecord::from(original).text(cfg::outputPath, fifty).bytes();
   SetUp();
   keys.code(kEsc).code(kEnter);
   run();
-  const std::string expected = TestRecord::from(savedUnchanged()).text(cfg::outputPath, fifty + "\\").bytes();
+  const std::string expected =
+      TestRecord::from(savedUnchanged()).text(cfg::outputPath, fifty + ownPathSeparator()).bytes();
   EXPECT_EQ(saved(), expected);
 
   std::vector<std::string> shown;
@@ -198,7 +199,7 @@ TEST_F(ConfigCommandTest, LongPathKeepsItsLengthOverSaves) {
   });
   keys.type("b").code(kEnter).code(kEsc).code(kEnter);
   run();
-  EXPECT_EQ(shown, std::vector<std::string>{"[B] output stats files to: " + fifty + "\\"});
+  EXPECT_EQ(shown, std::vector<std::string>{"[B] output stats files to: " + fifty + ownPathSeparator()});
   EXPECT_EQ(saved(), expected);
 }
 

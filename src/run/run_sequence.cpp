@@ -60,7 +60,7 @@ void loadSystemRecord(RunContext& ctx) {
 void warnOfMissingSystemFile(RunContext& ctx) {
   const std::string name = ctx.settings.renegadePath() + "RENEGADE.DAT";
   ConsoleText warning("`$warning: can't find ");
-  warning.literal(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
+  warning.host(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
   writeProblem(ctx.problemConsole(), warning,
                pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"));
 }
@@ -93,7 +93,10 @@ Command parseCommand(const std::vector<std::string>& args) {
   const std::string directory = ctx.settings.outputPath();
   ConsoleText hint;
   if (const std::optional<std::string> path = ctx.fs.hostPath(directory)) {
-    hint.coloured("`7looked for ").literal(*path).coloured(": create it with ").literal(makeDirectoryCommand(*path));
+    hint.coloured("`7looked for ").host(*path).coloured(": create it");
+    if (const std::optional<std::string> command = makeDirectoryCommand(*path)) {
+      hint.coloured(" with ").host(*command);
+    }
     hint.coloured(", or set the output directory in webtally.cfg (webtally config)");
   } else {
     hint = unmappedDriveHint(directory);
@@ -164,14 +167,35 @@ void reportOnErrorConsole(Console& errors, const ProcessExit& exit) {
 
 }  // namespace
 
+namespace {
+
+// "check" with the settings loaded as a run loads them. Its answer is 0
+// (every page would be built) or 1 (a problem), whatever the problem: a
+// settings file that cannot be read, or memory running out, is one too.
+[[noreturn]] void runCheck(Services services) {
+  try {
+    RunContext ctx{services, loadSettings(services.fs), {}, {}};
+    ctx.workingTemplatePath = ctx.settings.templatePath();
+    runCheckCommand(ctx);
+  } catch (const ProcessExit& exit) {
+    if (exit.status() == 0 || exit.status() == 1) throw;
+    throw exit.withStatus(1);
+  } catch (const std::exception& e) {
+    ConsoleText message("`@internal error: ");
+    message.literal(e.what()).coloured("`7 ");
+    throw ProcessExit(1, std::move(message), 2);
+  }
+}
+
+}  // namespace
+
 void runWebtally(const std::vector<std::string>& args, Services services) {
   const Command command = parseCommand(args);
   answerCommandsThatNeedNoFile(command, services);
+  if (command.kind == Command::Kind::check) runCheck(services);
   RunContext ctx{services, loadSettings(services.fs), {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
   switch (command.kind) {
-    case Command::Kind::check:
-      runCheckCommand(ctx);
     case Command::Kind::config:
       // The editor needs nothing from RENEGADE.DAT, and is where a wrong
       // directory of it is put right.
@@ -199,6 +223,7 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
       writeColoured(ctx.console, "`7 ", 0);
       return;
     }
+    case Command::Kind::check:
     case Command::Kind::version:
     case Command::Kind::help:
     case Command::Kind::unknown:

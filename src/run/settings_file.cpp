@@ -21,11 +21,12 @@ SettingsRecord loadSettings(FileSystem& fs) {
   return settings;
 }
 
-void saveSettings(FileSystem& fs, const SettingsRecord& settings) {
+std::optional<std::string> saveSettings(FileSystem& fs, const SettingsRecord& settings) {
   const auto& bytes = settings.bytes();
   std::unique_ptr<OutputFile> out = fs.createReplacing(kSettingsFileName, LinkHandling::replaceTarget);
   out->write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   out->commit();
+  return out->ownershipLost();
 }
 
 }  // namespace webtally

@@ -3,6 +3,9 @@
 // Loading and saving webtally.cfg in the current directory, and what the
 // sysop is told when that fails.
 
+#include <optional>
+#include <string>
+
 #include "bbsdata/settings_record.h"
 #include "platform/file_system.h"
 
@@ -15,7 +18,8 @@ SettingsRecord loadSettings(FileSystem& fs);
 
 // Writes `settings` as "webtally.cfg" in the current directory, as a whole:
 // the old file keeps its bytes until the new ones are complete on disk. A
-// failure throws the I/O failure report.
-void saveSettings(FileSystem& fs, const SettingsRecord& settings);
+// failure throws the I/O failure report. Gives what the new file could not
+// keep of the old one's owner and group (OutputFile::ownershipLost).
+std::optional<std::string> saveSettings(FileSystem& fs, const SettingsRecord& settings);
 
 }  // namespace webtally

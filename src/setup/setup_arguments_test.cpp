@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_commands.h"
 #include "support/renegade_files.h"
 
 namespace webtally {
@@ -82,8 +83,8 @@ TEST(SetupArgumentsTest, ReplacedTextsLeaveOnlyZerosAfterThem) {
   const std::vector<Case> cases = {
       {"shorter prefix over USERS", with({"--user-prefix", "U"}), cfg::userPrefix, "U", cfg::prefixCapacity},
       {"empty prefix over HISTORY", with({"--history-prefix="}), cfg::historyPrefix, "", cfg::prefixCapacity},
-      {"a directory given twice", with({"--output", "LONGER\\DIRECTORY", "--output", "X"}), cfg::outputPath, "X\\",
-       cfg::pathCapacity},
+      {"a directory given twice", with({"--output", "LONGER\\DIRECTORY", "--output", "X"}), cfg::outputPath,
+       std::string("X") + ownPathSeparator(), cfg::pathCapacity},
       {"a prefix given twice", with({"--nodelist-prefix", "NODES123", "--nodelist-prefix", "N"}), cfg::nodeListPrefix,
        "N", cfg::prefixCapacity},
   };
@@ -211,7 +212,7 @@ TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
   // The file's 120 characters, the added backslash among them.
   const std::string longest(kMaxDirectoryLength - 1, 'D');
   EXPECT_EQ(settingsFrom({"--renegade", longest, "--output", "o", "--templates", "t"}).settings.renegadePath(),
-            longest + "\\");
+            longest + ownPathSeparator());
   EXPECT_EQ(settingsFrom({"--renegade", longest + "/", "--output", "o", "--templates", "t"}).settings.renegadePath(),
             longest + "/");
   struct Case {
