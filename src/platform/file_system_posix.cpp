@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -151,7 +152,8 @@ TemporaryFile makeTemporaryFile(int dirFd, const std::string& dirPath) {
   for (int attempt = 0; attempt < kTries; ++attempt) {
     TemporaryFile temp;
     temp.name = randomTemporaryName();
-    temp.fd = temp.guard.openAt(dirFd, temp.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Read as well as written: commit compares it with the file it replaces.
+    temp.fd = temp.guard.openAt(dirFd, temp.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (temp.fd >= 0) {
       temp.path = dirPath + "/" + temp.name;
       return temp;
@@ -183,6 +185,14 @@ class PosixOutputFile : public OutputFile {
   }
 
   void commit() override {
+    if (sameAsTarget()) {
+      // The temporary file is dropped unflushed: the old file keeps its
+      // inode, its times and its blocks.
+      ::close(temp_.fd);
+      temp_.fd = -1;
+      temp_.guard.remove();
+      return;
+    }
     // The new content must be on disk before it replaces the old one, or a
     // crash right after the rename could leave an empty file behind.
     if (::fsync(temp_.fd) != 0 && errno != EINVAL) failWithErrno(errno, dos_error::writeError, "write", name_);
@@ -204,6 +214,45 @@ class PosixOutputFile : public OutputFile {
       done += static_cast<std::size_t>(put);
     }
     written_ += static_cast<off_t>(bytes.size());
+  }
+
+  // Whether the file to be replaced is a regular file that holds exactly
+  // the bytes written: then it is left as it is, and whatever watches the
+  // directory (a web cache, rsync) sees no change. Both files are read a
+  // block at a time. Any doubt (a link, another size, a read that fails)
+  // is a difference, and the file is replaced as ever.
+  bool sameAsTarget() const {
+    const int old = ::openat(dirFd_, targetName_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (old < 0) return false;
+    struct stat st {};
+    const bool same =
+        ::fstat(old, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == written_ && sameBytes(old, temp_.fd, written_);
+    ::close(old);
+    return same;
+  }
+
+  static bool sameBytes(int a, int b, off_t size) {
+    constexpr std::size_t kBlock = 64 << 10;
+    std::vector<char> left(kBlock);
+    std::vector<char> right(kBlock);
+    for (off_t at = 0; at < size;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(kBlock)));
+      if (!readFully(a, left.data(), want, at) || !readFully(b, right.data(), want, at)) return false;
+      if (std::memcmp(left.data(), right.data(), want) != 0) return false;
+      at += static_cast<off_t>(want);
+    }
+    return true;
+  }
+
+  static bool readFully(int fd, char* into, std::size_t want, off_t at) {
+    std::size_t done = 0;
+    while (done < want) {
+      const ssize_t got = ::pread(fd, into + done, want - done, at + static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
   }
 
   // Hands what was written so far to the disk without waiting for it, a

@@ -1,0 +1,157 @@
+#include "base/json_writer.h"
+
+#include "base/cp437.h"
+#include "base/text_utils.h"
+
+namespace webtally {
+
+void JsonWriter::newLine(std::size_t depth) {
+  out_ += '\n';
+  out_.append(depth * 2, ' ');
+}
+
+void JsonWriter::beforeMember() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (started_.empty()) return;
+  if (started_.back()) out_ += ',';
+  started_.back() = true;
+  if (started_.size() <= static_cast<std::size_t>(indentedLevels_)) newLine(started_.size());
+}
+
+void JsonWriter::open(char bracket) {
+  beforeMember();
+  out_ += bracket;
+  started_.push_back(false);
+}
+
+void JsonWriter::close(char bracket) {
+  if (started_.empty()) return;
+  const bool hadMembers = started_.back();
+  started_.pop_back();
+  if (hadMembers && started_.size() < static_cast<std::size_t>(indentedLevels_)) newLine(started_.size());
+  out_ += bracket;
+}
+
+void JsonWriter::beginObject() { open('{'); }
+void JsonWriter::endObject() { close('}'); }
+void JsonWriter::beginArray() { open('['); }
+void JsonWriter::endArray() { close(']'); }
+
+void JsonWriter::key(std::string_view name) {
+  string(name);
+  out_ += ':';
+  // In an indented object the value is set off from its name.
+  if (started_.size() <= static_cast<std::size_t>(indentedLevels_)) out_ += ' ';
+  afterKey_ = true;
+}
+
+void JsonWriter::appendEscaped(char32_t cp) {
+  switch (cp) {
+    case '"':
+      out_ += "\\\"";
+      return;
+    case '\\':
+      out_ += "\\\\";
+      return;
+    case '\n':
+      out_ += "\\n";
+      return;
+    case '\r':
+      out_ += "\\r";
+      return;
+    case '\t':
+      out_ += "\\t";
+      return;
+    default:
+      break;
+  }
+  if (cp < 0x20 || cp == 0x7F) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += "\\u00";
+    out_ += kHex[(cp >> 4) & 0xF];
+    out_ += kHex[cp & 0xF];
+    return;
+  }
+  appendUtf8(out_, cp);
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at `at`, and how many bytes it
+// takes; U+FFFD for one byte that starts no valid sequence (an overlong
+// form, a surrogate, a value above U+10FFFF, a cut sequence).
+char32_t decodeUtf8(std::string_view text, std::size_t at, std::size_t& length) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(at);
+  length = 1;
+  if (lead < 0x80) return lead;
+  std::size_t more = 0;
+  char32_t cp = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1, cp = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return 0xFFFD;
+  }
+  if (at + more >= text.size()) return 0xFFFD;
+  for (std::size_t i = 1; i <= more; ++i) {
+    const std::uint8_t next = byte(at + i);
+    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  length = more + 1;
+  return cp;
+}
+
+}  // namespace
+
+void JsonWriter::string(std::string_view utf8) {
+  beforeMember();
+  out_ += '"';
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t length = 1;
+    appendEscaped(decodeUtf8(utf8, at, length));
+    at += length;
+  }
+  out_ += '"';
+}
+
+void JsonWriter::cp437String(std::string_view cp437) {
+  beforeMember();
+  out_ += '"';
+  for (const char c : cp437) {
+    if (c == 0) continue;
+    appendEscaped(cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  }
+  out_ += '"';
+}
+
+void JsonWriter::number(std::int64_t value) {
+  beforeMember();
+  appendInt(out_, value);
+}
+
+void JsonWriter::boolean(bool value) {
+  beforeMember();
+  out_ += value ? "true" : "false";
+}
+
+void JsonWriter::null() {
+  beforeMember();
+  out_ += "null";
+}
+
+bool JsonWriter::finish() {
+  out_ += '\n';
+  return started_.empty() && !afterKey_;
+}
+
+}  // namespace webtally
