@@ -299,6 +299,7 @@ const std::string kUsage =
     "or:\n"
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"
+    "       WEBTALLY json\n"
     "see man webtally for the settings, the templates and the messages.\n";
 const std::string kUsersDone = "generating userlist... done.\n";
 const std::string kBbsListDone = "generating bbslist... done.\n";

@@ -49,7 +49,36 @@ void appendTime(std::string& out, std::int32_t t, int offsetHours) {
   out.append(text, static_cast<std::size_t>(at - text));
 }
 
+void appendIsoDate(std::string& out, const CalendarDay& date) {
+  appendTwoDigits(out, static_cast<unsigned>(date.year / 100));
+  appendTwoDigits(out, static_cast<unsigned>(date.year % 100));
+  out += '-';
+  appendTwoDigits(out, static_cast<unsigned>(date.month));
+  out += '-';
+  appendTwoDigits(out, static_cast<unsigned>(date.day));
+}
+
 }  // namespace
+
+std::string momentText(const LocalMoment& moment) {
+  std::string text = todayText(moment.date) + " @ ";
+  appendTime(text, moment.time.hour * 3600 + moment.time.minute * 60, 0);
+  return text;
+}
+
+void appendIsoMoment(std::string& out, std::int32_t t, int offsetHours) {
+  const std::int32_t local = storedTime(std::int64_t{t} + std::int64_t{offsetHours} * 3600);
+  appendIsoDate(out, dayOf(local));
+  const std::int64_t second = (std::int64_t{local} % 86400 + 86400) % 86400;
+  out += 'T';
+  appendTwoDigits(out, static_cast<unsigned>(second / 3600));
+  out += ':';
+  appendTwoDigits(out, static_cast<unsigned>(second / 60 % 60));
+  out += ':';
+  appendTwoDigits(out, static_cast<unsigned>(second % 60));
+}
+
+void appendIsoDay(std::string& out, std::int32_t t) { appendIsoDate(out, dayOf(t)); }
 
 // Reads by fixed positions rather than by the dashes, so a malformed text
 // still gives numbers (0 for a part without one) instead of an error.

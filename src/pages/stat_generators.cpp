@@ -69,6 +69,17 @@ void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
   if (data.listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(data.layouts, fileSize);
 }
 
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit) {
+  PageData data = findPageData(input, kind);
+  if (data.fileName.empty()) return false;
+  auto file = input.fs.openRead(data.fileName);
+  fitPageData(kind, data, file->size());
+  RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
+  forEachListed(kind, input.settings, data.layouts, records, data.listing,
+                [&](std::int64_t index, RecordBytes record) { visit(index, record, data.layouts); });
+  return true;
+}
+
 // Paths and prefixes come from the settings and the system record, so they
 // go to the console as literal pieces: a "`4" or a carriage return in one
 // is shown, not obeyed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "bbsdata/bbs_layouts.h"
@@ -29,6 +30,15 @@ PageData findPageData(const PageInput& input, const PageKind& kind);
 // Fits data.layouts to the found file's size, where the kind tells record
 // layouts apart by size (BBSLIST.DAT's wide records).
 void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize);
+
+// What forEachPageRecord hands on: a record's index in its file, its
+// bytes, and the layouts it is read with.
+using PageRecordVisit = std::function<void(std::int64_t index, RecordBytes record, const BbsLayouts& layouts)>;
+
+// Calls `visit` for every record the page of `kind` lists, in its order,
+// read from the file that page reads. False, with nothing visited, where
+// the board has no such file.
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit);
 
 // Builds one page: reports progress, checks that the data file and both
 // templates exist, and expands the template. A missing data file is

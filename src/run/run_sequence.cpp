@@ -13,6 +13,7 @@
 #include "console/path_hint.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
+#include "pages/json_feed.h"
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
 #include "platform/system_commands.h"
@@ -108,6 +109,7 @@ void writeUsage(Console& console) {
   writeColoured(console, "`%or:", 1);
   writeColoured(console, "       WEBTALLY `7config", 1);
   writeColoured(console, "`%       WEBTALLY `7check", 1);
+  writeColoured(console, "`%       WEBTALLY `7json", 1);
   writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
 }
 
@@ -126,7 +128,9 @@ void answerWordsThatNeedNoFile(const std::vector<std::string>& args, Services se
     writeUsage(services.console);
     throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
   }
-  if (word == "ALL" || word == "CONFIG" || word == "CHECK" || word == "FUCK" || pageKindOfWord(word) != nullptr) return;
+  if (word == "ALL" || word == "JSON" || word == "CONFIG" || word == "CHECK" || word == "FUCK" ||
+      pageKindOfWord(word) != nullptr)
+    return;
   // A usage error: the usage text goes with the problems, and the status
   // is the one shells and cron take for a wrong command line.
   writeUsage(services.problemConsole());
@@ -173,6 +177,8 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
   const PageInput input = pageInputOf(ctx);
   if (commandWord == "ALL") {
     for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
+  } else if (commandWord == "JSON") {
+    writeJsonFeed(input);
   } else if (const PageKind* kind = pageKindOfWord(commandWord)) {
     generatePage(input, *kind);
   }
