@@ -52,6 +52,14 @@ class FeedFile {
   JsonWriter json_;
 };
 
+// A text field, at most as long as the field's room: a length byte beyond
+// it (a damaged record) would otherwise carry the fields after it, a
+// user's real name or birth date among them, into the feed.
+template <typename Id>
+std::string_view fieldText(const RecordView<Id>& view, const RecordLayout<Id>& layout, Id id) {
+  return view.text(id).substr(0, layout[id].capacity);
+}
+
 // A text of the BBS's files as the pages show it, without its colours.
 void text(JsonWriter& json, std::string_view key, std::string_view stored) {
   json.key(key);
@@ -96,7 +104,7 @@ void day(JsonWriter& json, std::string_view key, const HistoryView& record, cons
     json.string(iso);
     return;
   }
-  const std::string_view stored = record.text(HistoryField::historyDate);
+  const std::string_view stored = fieldText(record, layouts.history, HistoryField::historyDate);
   const auto digits = [&](std::size_t from, std::size_t count) {
     for (std::size_t i = from; i < from + count; ++i) {
       if (stored[i] < '0' || stored[i] > '9') return false;
@@ -117,9 +125,9 @@ void writeBbs(const PageInput& input, JsonWriter& json) {
   const SystemRecord& system = input.system;
   json.key("bbs");
   json.beginObject();
-  text(json, "name", system.text(F::bbsName));
-  text(json, "sysop", system.text(F::sysopName));
-  text(json, "phone", system.text(F::bbsPhone));
+  text(json, "name", fieldText(system.view(), input.layouts.system, F::bbsName));
+  text(json, "sysop", fieldText(system.view(), input.layouts.system, F::sysopName));
+  text(json, "phone", fieldText(system.view(), input.layouts.system, F::bbsPhone));
   json.key("totals");
   json.beginObject();
   number(json, "calls", system.number(F::totalCalls));
@@ -159,9 +167,9 @@ void nodeEntry(const PageInput& input, JsonWriter& json, std::int64_t index, Rec
   json.key("inUse");
   json.boolean(inUse);
   if (!inUse) return;
-  name(json, "user", node.text(F::userName));
-  text(json, "location", node.text(F::location));
-  text(json, "description", node.text(F::description));
+  name(json, "user", fieldText(node, layouts.nodes, F::userName));
+  text(json, "location", fieldText(node, layouts.nodes, F::location));
+  text(json, "description", fieldText(node, layouts.nodes, F::description));
   const std::int32_t logon = node.number(F::logonTime);
   moment(json, "since", logon > 0 ? logon : 0, input.zoneOffsetHours);
 }
@@ -171,8 +179,8 @@ void lastCallerEntry(const PageInput& input, JsonWriter& json, std::int64_t, Rec
   using F = LastCallerField;
   const LastCallerView call(record, layouts.lastCallers);
   number(json, "node", call.number(F::nodeNumber));
-  name(json, "user", call.text(F::userName));
-  text(json, "location", call.text(F::location));
+  name(json, "user", fieldText(call, layouts.lastCallers, F::userName));
+  text(json, "location", fieldText(call, layouts.lastCallers, F::location));
   number(json, "call", call.number(F::callNumber));
   number(json, "speed", call.number(F::callSpeed));
   json.key("newUser");
@@ -206,14 +214,14 @@ void historyEntry(JsonWriter& json, RecordBytes record, const BbsLayouts& layout
 void bbsListEntry(JsonWriter& json, RecordBytes record, const BbsLayouts& layouts) {
   using F = BbsListField;
   const BbsListView bbs(record, layouts.bbsList);
-  text(json, "name", bbs.text(F::bbsName));
-  text(json, "sysop", bbs.text(F::sysopName));
-  text(json, "telnet", bbs.text(F::telnetUrl));
-  text(json, "website", bbs.text(F::websiteUrl));
-  text(json, "phone", bbs.text(F::bbsPhone));
-  text(json, "software", bbs.text(F::bbsSoftware));
-  text(json, "description", bbs.text(F::description));
-  text(json, "description2", bbs.text(F::description2));
+  text(json, "name", fieldText(bbs, layouts.bbsList, F::bbsName));
+  text(json, "sysop", fieldText(bbs, layouts.bbsList, F::sysopName));
+  text(json, "telnet", fieldText(bbs, layouts.bbsList, F::telnetUrl));
+  text(json, "website", fieldText(bbs, layouts.bbsList, F::websiteUrl));
+  text(json, "phone", fieldText(bbs, layouts.bbsList, F::bbsPhone));
+  text(json, "software", fieldText(bbs, layouts.bbsList, F::bbsSoftware));
+  text(json, "description", fieldText(bbs, layouts.bbsList, F::description));
+  text(json, "description2", fieldText(bbs, layouts.bbsList, F::description2));
 }
 
 void writeBoard(const PageInput& input) {
@@ -253,8 +261,8 @@ void writeUsers(const PageInput& input) {
               using F = UserField;
               const UserView user(r, l.users);
               number(j, "number", index);
-              name(j, "user", user.text(F::userName));
-              text(j, "location", user.text(F::location));
+              name(j, "user", fieldText(user, l.users, F::userName));
+              text(j, "location", fieldText(user, l.users, F::location));
               moment(j, "lastOn", user.number(F::lastOnTime), input.zoneOffsetHours);
             });
   json.endObject();

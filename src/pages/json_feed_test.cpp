@@ -61,8 +61,9 @@ struct Board {
 TEST(JsonFeed, UsersAreTheListedOnesWithNothingPersonal) {
   Board board;
   // Record 0 (the sysop's) and deleted users are not listed. A length byte
-  // beyond the field's room reads as much as the field holds and no more.
-  TestRecord hostile(512);
+  // beyond the field's room reads as much as the field holds and no more:
+  // not the real name after it.
+  TestRecord hostile = Board::user("", 0);
   hostile.u8(0, 255).raw(1, std::string("a\"b\\c\x01\x0d\x0a\0d|15e\x82", 15)).s32(301, 0);
   board.fs.addFile("/dos/c/RG/DATA/USERS.DAT", Board::user("SYSOP", 1).bytes() +
                                                    Board::user("NIGHT OWL", 1089000000).bytes() +
@@ -76,7 +77,7 @@ TEST(JsonFeed, UsersAreTheListedOnesWithNothingPersonal) {
             "  \"users\": [\n"
             "    {\"number\":1,\"user\":\"Night Owl\",\"location\":\"Tampa, FL\",\"lastOn\":\"2004-07-04T23:00:00\"},\n"
             "    {\"number\":3,\"user\":\"A\\\"b\\\\c\xe2\x98\xba\xe2\x99\xaa\xe2\x97\x99"
-            "de\xc3\xa9\",\"location\":\"\","
+            "de\xc3\xa9\",\"location\":\"Tampa, FL\","
             "\"lastOn\":null}\n"
             "  ]\n"
             "}\n");
