@@ -27,6 +27,9 @@ struct PageInput {
   std::string templatePath;
   // Where problems go (a missing data file); `console` when null.
   Console* problems = nullptr;
+  // The run's date and time in the style of the pages' stamps
+  // ("MM-DD-YYYY @ h:mmam"), shown as the time of the last update.
+  std::string updateTime = {};
 
   Console& problemConsole() const { return problems != nullptr ? *problems : console; }
 };

@@ -1,5 +1,6 @@
 #include "pages/stat_generators.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ std::vector<std::string> runInputNames(const PageInput& input) {
     names.push_back(templateBase + ".hta");
     names.push_back(templateBase + ".htt");
   }
+  names.push_back(input.templatePath + std::string(kIndexPrefix) + ".hta");
+  names.push_back(input.templatePath + std::string(kIndexPrefix) + ".htt");
   return names;
 }
 
@@ -114,10 +117,52 @@ void generatePage(const PageInput& input, const PageKind& kind) {
 
   auto file = input.fs.openRead(data.fileName);
   fitPageData(kind, data, file->size());
-  const PageInput fitted{input.console,         input.fs,           input.settings,
-                         input.system,          data.layouts,       input.today,
-                         input.zoneOffsetHours, input.templatePath, input.problems};
+  const PageInput fitted{input.console,  input.fs,        input.settings,        input.system,
+                         data.layouts,   input.today,     input.zoneOffsetHours, input.templatePath,
+                         input.problems, input.updateTime};
   RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
+  expandTemplate(fitted, kind, prefix, records, data.listing);
+  writeColoured(input.console, "`0done.", 1);
+}
+
+namespace {
+
+// A data file of no records, for an index page that lists none.
+class NoRecords : public InputFile {
+ public:
+  std::uint64_t size() override { return 0; }
+  std::size_t readAt(std::uint64_t, std::span<std::uint8_t>) override { return 0; }
+};
+
+}  // namespace
+
+std::size_t countNodesInUse(const PageInput& input) {
+  std::size_t inUse = 0;
+  forEachPageRecord(input, kNodesPage, [&](std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+    if (NodeView(record, layouts.nodes).number(NodeField::nodeUser) != 0) ++inUse;
+  });
+  return inUse;
+}
+
+void generateIndexPage(const PageInput& input) {
+  const std::string prefix(kIndexPrefix);
+  const std::string templateBase = input.templatePath + prefix;
+  if (!input.fs.fileExists(templateBase + ".hta")) return;
+  writeColoured(input.console, "`%generating index page... ", 0);
+  refuseToReplaceAnInput(input, pageFileName(input, prefix));
+
+  // The list is the last callers, from the file their own page reads.
+  const PageKind& kind = kLastCallersPage;
+  PageData data = findPageData(input, kind);
+  if (!input.fs.fileExists(templateBase + ".htt")) data.fileName.clear();
+  NoRecords none;
+  const std::unique_ptr<InputFile> file = data.fileName.empty() ? nullptr : input.fs.openRead(data.fileName);
+  InputFile& source = file ? *file : none;
+  fitPageData(kind, data, source.size());
+  const PageInput fitted{input.console,  input.fs,        input.settings,        input.system,
+                         data.layouts,   input.today,     input.zoneOffsetHours, input.templatePath,
+                         input.problems, input.updateTime};
+  RecordStream records(source, kind.recordSize(data.layouts), data.fileName);
   expandTemplate(fitted, kind, prefix, records, data.listing);
   writeColoured(input.console, "`0done.", 1);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "bbsdata/bbs_layouts.h"
 #include "pages/listed_records.h"
@@ -45,5 +46,20 @@ bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageR
 // reported and skipped, except where the kind cannot do without it (then
 // the run ends with a fatal error), as it does for a missing template.
 void generatePage(const PageInput& input, const PageKind& kind);
+
+// The prefix of the index page's templates and page: fixed, as the
+// settings file has no room for another.
+inline constexpr std::string_view kIndexPrefix = "INDEX";
+
+// How many of the nodes the node page lists have a caller on them; 0 where
+// the board has no node file.
+std::size_t countNodesInUse(const PageInput& input);
+
+// Builds INDEX.htm from INDEX.hta where the template directory holds one
+// (otherwise does nothing): the page-wide tags of every line are filled,
+// and where INDEX.htt is there too a list tag lists the last callers with
+// it, as the last callers' page does. Without INDEX.htt the list tag lists
+// nothing.
+void generateIndexPage(const PageInput& input);
 
 }  // namespace webtally

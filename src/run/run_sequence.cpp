@@ -89,15 +89,17 @@ const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
 }
 
 PageInput pageInputOf(RunContext& ctx) {
+  const LocalMoment now = ctx.clock.now();
   return PageInput{ctx.console,
                    ctx.fs,
                    ctx.settings,
                    ctx.system,
                    *ctx.layouts,
-                   todayText(ctx.clock.today()),
+                   todayText(now.date),
                    zoneOffsetHours(ctx.env),
                    ctx.workingTemplatePath,
-                   ctx.problems};
+                   ctx.problems,
+                   momentText(now)};
 }
 
 void writeUsage(Console& console) {
@@ -177,6 +179,7 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
   const PageInput input = pageInputOf(ctx);
   if (commandWord == "ALL") {
     for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
+    generateIndexPage(input);
   } else if (commandWord == "JSON") {
     writeJsonFeed(input);
   } else if (const PageKind* kind = pageKindOfWord(commandWord)) {
