@@ -1,5 +1,8 @@
 #include "base/json_writer.h"
 
+#include <algorithm>
+#include <array>
+
 #include "base/cp437.h"
 #include "base/text_utils.h"
 
@@ -113,10 +116,56 @@ char32_t decodeUtf8(std::string_view text, std::size_t at, std::size_t& length) 
 
 }  // namespace
 
+namespace {
+
+// Printable ASCII but the quote and the backslash: goes out as it is.
+bool plain(char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; }
+
+// The length of the run of plain bytes from `at` on.
+std::size_t plainRun(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && plain(text[end])) ++end;
+  return end - at;
+}
+
+// What each code page 437 byte becomes inside a JSON text: its glyph in
+// UTF-8, escaped where JSON needs it; nothing for NUL.
+struct Cp437Json {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<std::uint8_t, 256> length{};
+};
+
+const Cp437Json& cp437Json() {
+  static const Cp437Json table = [] {
+    Cp437Json t;
+    for (int byte = 1; byte < 256; ++byte) {
+      std::string text;
+      const char32_t cp = cp437ToUnicode(static_cast<std::uint8_t>(byte));
+      if (cp == '"' || cp == '\\')
+        text = {'\\', static_cast<char>(cp)};
+      else
+        appendUtf8(text, cp);
+      const auto at = static_cast<std::size_t>(byte);
+      std::copy(text.begin(), text.end(), t.bytes[at].begin());
+      t.length[at] = static_cast<std::uint8_t>(text.size());
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 void JsonWriter::string(std::string_view utf8) {
   beforeMember();
   out_ += '"';
   for (std::size_t at = 0; at < utf8.size();) {
+    // Most texts are plain ASCII: those go in whole runs.
+    if (const std::size_t run = plainRun(utf8, at); run > 0) {
+      out_.append(utf8.substr(at, run));
+      at += run;
+      continue;
+    }
     std::size_t length = 1;
     appendEscaped(decodeUtf8(utf8, at, length));
     at += length;
@@ -127,9 +176,15 @@ void JsonWriter::string(std::string_view utf8) {
 void JsonWriter::cp437String(std::string_view cp437) {
   beforeMember();
   out_ += '"';
-  for (const char c : cp437) {
-    if (c == 0) continue;
-    appendEscaped(cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  const Cp437Json& table = cp437Json();
+  for (std::size_t at = 0; at < cp437.size();) {
+    if (const std::size_t run = plainRun(cp437, at); run > 0) {
+      out_.append(cp437.substr(at, run));
+      at += run;
+      continue;
+    }
+    const auto byte = static_cast<std::uint8_t>(cp437[at++]);
+    out_.append(table.bytes[byte].data(), table.length[byte]);
   }
   out_ += '"';
 }

@@ -197,10 +197,8 @@ void appendPipeColours(std::string& out, std::string_view text) {
   replacePipeColours(out, text, [](std::string& into, std::size_t code) { into.append(kFontTags[code]); });
 }
 
-std::string withoutPipeColours(std::string_view text) {
-  std::string out;
+void appendWithoutPipeColours(std::string& out, std::string_view text) {
   replacePipeColours(out, text, [](std::string&, std::size_t) {});
-  return out;
 }
 
 }  // namespace webtally
