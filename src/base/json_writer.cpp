@@ -44,8 +44,11 @@ void JsonWriter::beginArray() { open('['); }
 void JsonWriter::endArray() { close(']'); }
 
 void JsonWriter::key(std::string_view name) {
-  string(name);
-  out_ += ':';
+  beforeMember();
+  // The program's own names need no escaping (see the header).
+  out_ += '"';
+  out_ += name;
+  out_ += "\":";
   // In an indented object the value is set off from its name.
   if (started_.size() <= static_cast<std::size_t>(indentedLevels_)) out_ += ' ';
   afterKey_ = true;
@@ -118,13 +121,18 @@ char32_t decodeUtf8(std::string_view text, std::size_t at, std::size_t& length) 
 
 namespace {
 
-// Printable ASCII but the quote and the backslash: goes out as it is.
-bool plain(char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; }
+// Printable ASCII but the quote and the backslash goes out as it is; a
+// table keeps the test to one load per byte.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte <= 0x7E; ++byte) plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+  return plain;
+}();
 
 // The length of the run of plain bytes from `at` on.
 std::size_t plainRun(std::string_view text, std::size_t at) {
   std::size_t end = at;
-  while (end < text.size() && plain(text[end])) ++end;
+  while (end < text.size() && kPlain[static_cast<std::uint8_t>(text[end])]) ++end;
   return end - at;
 }
 

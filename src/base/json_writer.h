@@ -22,7 +22,9 @@ class JsonWriter {
   void endObject();
   void beginArray();
   void endArray();
-  // The name of the next member of the object being written.
+  // The name of the next member of the object being written: one of the
+  // program's own, in printable ASCII without quotes or backslashes, which
+  // goes out as it is.
   void key(std::string_view name);
 
   // A text given in UTF-8. Control characters, quotes and backslashes are

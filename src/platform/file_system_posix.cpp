@@ -152,8 +152,7 @@ TemporaryFile makeTemporaryFile(int dirFd, const std::string& dirPath) {
   for (int attempt = 0; attempt < kTries; ++attempt) {
     TemporaryFile temp;
     temp.name = randomTemporaryName();
-    // Read as well as written: commit compares it with the file it replaces.
-    temp.fd = temp.guard.openAt(dirFd, temp.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    temp.fd = temp.guard.openAt(dirFd, temp.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (temp.fd >= 0) {
       temp.path = dirPath + "/" + temp.name;
       return temp;
@@ -163,10 +162,79 @@ TemporaryFile makeTemporaryFile(int dirFd, const std::string& dirPath) {
   return {};
 }
 
+// Tells, as a file is written, whether it comes out byte for byte as the
+// regular file it is to replace: each block written is compared with the
+// old file's bytes at the same place as it goes, so no second copy of a
+// big page is made or read. Any doubt (no regular file there, a read that
+// fails, a difference) ends the comparison, and the file is replaced.
+class OldFileComparison {
+ public:
+  OldFileComparison(int dirFd, const std::string& name) {
+    fd_ = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) drop();
+  }
+  ~OldFileComparison() { drop(); }
+  OldFileComparison(const OldFileComparison&) = delete;
+  OldFileComparison& operator=(const OldFileComparison&) = delete;
+
+  // Whether the bytes so far are the old file's first bytes.
+  bool stillSame() const { return fd_ >= 0; }
+
+  // Compares the next bytes written.
+  void next(std::string_view bytes) {
+    constexpr std::size_t kBlock = 64 << 10;
+    while (stillSame() && !bytes.empty()) {
+      const std::size_t want = std::min(bytes.size(), kBlock);
+      block_.resize(kBlock);
+      if (!readFully(want) || std::memcmp(block_.data(), bytes.data(), want) != 0) drop();
+      at_ += static_cast<off_t>(want);
+      bytes.remove_prefix(want);
+    }
+  }
+
+  // Whether the bytes written were the whole old file, which is still the
+  // entry `name` of `dirFd`.
+  bool same(int dirFd, const std::string& name) const {
+    if (!stillSame()) return false;
+    struct stat old {};
+    struct stat there {};
+    return ::fstat(fd_, &old) == 0 && old.st_size == at_ &&
+           ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == old.st_dev &&
+           there.st_ino == old.st_ino;
+  }
+
+ private:
+  bool readFully(std::size_t want) {
+    std::size_t done = 0;
+    while (done < want) {
+      const ssize_t got = ::pread(fd_, block_.data() + done, want - done, at_ + static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  void drop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    block_ = {};
+  }
+
+  int fd_ = -1;
+  off_t at_ = 0;
+  std::vector<char> block_;
+};
+
 class PosixOutputFile : public OutputFile {
  public:
   PosixOutputFile(int dirFd, TemporaryFile temp, std::string targetName, std::string name)
-      : dirFd_(dirFd), temp_(std::move(temp)), targetName_(std::move(targetName)), name_(std::move(name)) {}
+      : dirFd_(dirFd),
+        temp_(std::move(temp)),
+        targetName_(std::move(targetName)),
+        name_(std::move(name)),
+        old_(dirFd_, targetName_) {}
 
   ~PosixOutputFile() override {
     if (temp_.fd >= 0) ::close(temp_.fd);
@@ -181,13 +249,18 @@ class PosixOutputFile : public OutputFile {
   // Writes go straight to the temporary file; callers write in large blocks.
   void write(std::string_view bytes) override {
     writeAll(bytes);
-    startWriteBack();
+    old_.next(bytes);
+    // While the file may yet come out as the old one, nothing of it goes to
+    // the disk.
+    if (!old_.stillSame()) startWriteBack();
   }
 
   void commit() override {
-    if (sameAsTarget()) {
-      // The temporary file is dropped unflushed: the old file keeps its
-      // inode, its times and its blocks.
+    if (old_.same(dirFd_, targetName_)) {
+      // A file that comes out as the one already there leaves that one
+      // alone, its inode, its times and its blocks, and whatever watches
+      // the directory (a web cache, rsync) sees no change. The temporary
+      // file is dropped unflushed.
       ::close(temp_.fd);
       temp_.fd = -1;
       temp_.guard.remove();
@@ -216,45 +289,6 @@ class PosixOutputFile : public OutputFile {
     written_ += static_cast<off_t>(bytes.size());
   }
 
-  // Whether the file to be replaced is a regular file that holds exactly
-  // the bytes written: then it is left as it is, and whatever watches the
-  // directory (a web cache, rsync) sees no change. Both files are read a
-  // block at a time. Any doubt (a link, another size, a read that fails)
-  // is a difference, and the file is replaced as ever.
-  bool sameAsTarget() const {
-    const int old = ::openat(dirFd_, targetName_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (old < 0) return false;
-    struct stat st {};
-    const bool same =
-        ::fstat(old, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == written_ && sameBytes(old, temp_.fd, written_);
-    ::close(old);
-    return same;
-  }
-
-  static bool sameBytes(int a, int b, off_t size) {
-    constexpr std::size_t kBlock = 64 << 10;
-    std::vector<char> left(kBlock);
-    std::vector<char> right(kBlock);
-    for (off_t at = 0; at < size;) {
-      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(kBlock)));
-      if (!readFully(a, left.data(), want, at) || !readFully(b, right.data(), want, at)) return false;
-      if (std::memcmp(left.data(), right.data(), want) != 0) return false;
-      at += static_cast<off_t>(want);
-    }
-    return true;
-  }
-
-  static bool readFully(int fd, char* into, std::size_t want, off_t at) {
-    std::size_t done = 0;
-    while (done < want) {
-      const ssize_t got = ::pread(fd, into + done, want - done, at + static_cast<off_t>(done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      done += static_cast<std::size_t>(got);
-    }
-    return true;
-  }
-
   // Hands what was written so far to the disk without waiting for it, a
   // few megabytes at a time: the disk then works while the rest of the page
   // is made, and commit's flush has little left to do. Where the system
@@ -278,6 +312,7 @@ class PosixOutputFile : public OutputFile {
   std::string name_;
   off_t written_ = 0;
   off_t writtenBack_ = 0;
+  OldFileComparison old_;
 };
 
 std::string directoryOf(const std::string& path) {

@@ -94,8 +94,10 @@ TEST_F(HostFileSystemTest, APageThatComesOutTheSameIsLeftAsItIs) {
     ASSERT_EQ(::utimensat(AT_FDCWD, page.c_str(), times, 0), 0);
     struct stat before {};
     ASSERT_EQ(::stat(page.c_str(), &before), 0);
+    // In two writes, as pages are written in blocks.
     auto out = files.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
-    out->write(c.written);
+    out->write(std::string_view(c.written).substr(0, c.written.size() / 2));
+    out->write(std::string_view(c.written).substr(c.written.size() / 2));
     out->commit();
     struct stat after {};
     ASSERT_EQ(::stat(page.c_str(), &after), 0);
