@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base/cp437.h"
 #include "base/text_utils.h"
@@ -13,45 +14,43 @@ void JsonWriter::newLine(std::size_t depth) {
   out_.append(depth * 2, ' ');
 }
 
-void JsonWriter::beforeMember() {
-  if (afterKey_) {
-    afterKey_ = false;
-    return;
-  }
-  if (started_.empty()) return;
-  if (started_.back()) out_ += ',';
-  started_.back() = true;
+void JsonWriter::separate() {
+  if (started_.back() != 0) out_ += ',';
+  started_.back() = 1;
   if (started_.size() <= static_cast<std::size_t>(indentedLevels_)) newLine(started_.size());
+}
+
+void JsonWriter::key(std::string_view name) {
+  beforeMember();
+  // In an indented object the value is set off from its name.
+  const bool spaced = started_.size() <= static_cast<std::size_t>(indentedLevels_);
+  // Put together in place and appended once: a feed has millions of them.
+  char text[64];
+  if (name.size() + 4 > sizeof text) {
+    out_ += '"';
+    out_ += name;
+    out_ += spaced ? std::string_view("\": ") : std::string_view("\":");
+  } else {
+    text[0] = '"';
+    std::memcpy(text + 1, name.data(), name.size());
+    std::memcpy(text + 1 + name.size(), "\": ", 3);
+    out_.append(text, name.size() + (spaced ? 4 : 3));
+  }
+  afterKey_ = true;
 }
 
 void JsonWriter::open(char bracket) {
   beforeMember();
   out_ += bracket;
-  started_.push_back(false);
+  started_.push_back(0);
 }
 
 void JsonWriter::close(char bracket) {
   if (started_.empty()) return;
-  const bool hadMembers = started_.back();
+  const bool hadMembers = started_.back() != 0;
   started_.pop_back();
   if (hadMembers && started_.size() < static_cast<std::size_t>(indentedLevels_)) newLine(started_.size());
   out_ += bracket;
-}
-
-void JsonWriter::beginObject() { open('{'); }
-void JsonWriter::endObject() { close('}'); }
-void JsonWriter::beginArray() { open('['); }
-void JsonWriter::endArray() { close(']'); }
-
-void JsonWriter::key(std::string_view name) {
-  beforeMember();
-  // The program's own names need no escaping (see the header).
-  out_ += '"';
-  out_ += name;
-  out_ += "\":";
-  // In an indented object the value is set off from its name.
-  if (started_.size() <= static_cast<std::size_t>(indentedLevels_)) out_ += ' ';
-  afterKey_ = true;
 }
 
 void JsonWriter::appendEscaped(char32_t cp) {
@@ -166,6 +165,13 @@ const Cp437Json& cp437Json() {
 
 void JsonWriter::string(std::string_view utf8) {
   beforeMember();
+  if (char text[128]; utf8.size() + 2 <= sizeof text && plainRun(utf8, 0) == utf8.size()) {
+    text[0] = '"';
+    std::memcpy(text + 1, utf8.data(), utf8.size());
+    text[utf8.size() + 1] = '"';
+    out_.append(text, utf8.size() + 2);
+    return;
+  }
   out_ += '"';
   for (std::size_t at = 0; at < utf8.size();) {
     // Most texts are plain ASCII: those go in whole runs.
@@ -183,6 +189,14 @@ void JsonWriter::string(std::string_view utf8) {
 
 void JsonWriter::cp437String(std::string_view cp437) {
   beforeMember();
+  // Most texts are plain ASCII, and short: those in one piece.
+  if (char text[128]; cp437.size() + 2 <= sizeof text && plainRun(cp437, 0) == cp437.size()) {
+    text[0] = '"';
+    std::memcpy(text + 1, cp437.data(), cp437.size());
+    text[cp437.size() + 1] = '"';
+    out_.append(text, cp437.size() + 2);
+    return;
+  }
   out_ += '"';
   const Cp437Json& table = cp437Json();
   for (std::size_t at = 0; at < cp437.size();) {
@@ -195,21 +209,6 @@ void JsonWriter::cp437String(std::string_view cp437) {
     out_.append(table.bytes[byte].data(), table.length[byte]);
   }
   out_ += '"';
-}
-
-void JsonWriter::number(std::int64_t value) {
-  beforeMember();
-  appendInt(out_, value);
-}
-
-void JsonWriter::boolean(bool value) {
-  beforeMember();
-  out_ += value ? "true" : "false";
-}
-
-void JsonWriter::null() {
-  beforeMember();
-  out_ += "null";
 }
 
 bool JsonWriter::finish() {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_utils.h"
+
 namespace webtally {
 
 // Writes one JSON document into a text the caller owns and empties as it
@@ -18,10 +20,10 @@ class JsonWriter {
  public:
   JsonWriter(std::string& out, int indentedLevels) : out_(out), indentedLevels_(indentedLevels) {}
 
-  void beginObject();
-  void endObject();
-  void beginArray();
-  void endArray();
+  void beginObject() { open('{'); }
+  void endObject() { close('}'); }
+  void beginArray() { open('['); }
+  void endArray() { close(']'); }
   // The name of the next member of the object being written: one of the
   // program's own, in printable ASCII without quotes or backslashes, which
   // goes out as it is.
@@ -34,17 +36,34 @@ class JsonWriter {
   // A text from the BBS's files, in code page 437: each byte as the
   // character the code page shows for it; NUL bytes are left out.
   void cp437String(std::string_view cp437);
-  void number(std::int64_t value);
-  void boolean(bool value);
-  void null();
+  void number(std::int64_t value) {
+    beforeMember();
+    appendInt(out_, value);
+  }
+  void boolean(bool value) {
+    beforeMember();
+    out_ += value ? std::string_view("true") : std::string_view("false");
+  }
+  void null() {
+    beforeMember();
+    out_ += std::string_view("null");
+  }
 
   // Ends the document with a line end; true when every container was
   // closed.
   bool finish();
 
  private:
-  // Before a value or a key: the comma and line end it needs.
-  void beforeMember();
+  // Before a value or a key: the comma and line end it needs (none after a
+  // key, nor for the document itself).
+  void beforeMember() {
+    if (afterKey_) {
+      afterKey_ = false;
+    } else if (!started_.empty()) {
+      separate();
+    }
+  }
+  void separate();
   void open(char bracket);
   void close(char bracket);
   void newLine(std::size_t depth);
@@ -53,7 +72,7 @@ class JsonWriter {
   std::string& out_;
   int indentedLevels_;
   // One entry per open container: whether it has a member yet.
-  std::vector<bool> started_;
+  std::vector<std::uint8_t> started_;
   // A key was just written: the value follows it on its line.
   bool afterKey_ = false;
 };
