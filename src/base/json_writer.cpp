@@ -5,82 +5,60 @@
 #include <cstring>
 
 #include "base/cp437.h"
-#include "base/text_utils.h"
 
 namespace webtally {
 
 void JsonWriter::newLine(std::size_t depth) {
-  out_ += '\n';
-  out_.append(depth * 2, ' ');
+  char* at = room(1 + depth * 2);
+  *at = '\n';
+  std::memset(at + 1, ' ', depth * 2);
+  used_ += 1 + depth * 2;
 }
 
 void JsonWriter::separate() {
-  if (started_.back() != 0) out_ += ',';
+  if (started_.back() != 0) put(',');
   started_.back() = 1;
   if (started_.size() <= static_cast<std::size_t>(indentedLevels_)) newLine(started_.size());
-}
-
-void JsonWriter::key(std::string_view name) {
-  beforeMember();
-  // In an indented object the value is set off from its name.
-  const bool spaced = started_.size() <= static_cast<std::size_t>(indentedLevels_);
-  // Put together in place and appended once: a feed has millions of them.
-  char text[64];
-  if (name.size() + 4 > sizeof text) {
-    out_ += '"';
-    out_ += name;
-    out_ += spaced ? std::string_view("\": ") : std::string_view("\":");
-  } else {
-    text[0] = '"';
-    std::memcpy(text + 1, name.data(), name.size());
-    std::memcpy(text + 1 + name.size(), "\": ", 3);
-    out_.append(text, name.size() + (spaced ? 4 : 3));
-  }
-  afterKey_ = true;
-}
-
-void JsonWriter::open(char bracket) {
-  beforeMember();
-  out_ += bracket;
-  started_.push_back(0);
-}
-
-void JsonWriter::close(char bracket) {
-  if (started_.empty()) return;
-  const bool hadMembers = started_.back() != 0;
-  started_.pop_back();
-  if (hadMembers && started_.size() < static_cast<std::size_t>(indentedLevels_)) newLine(started_.size());
-  out_ += bracket;
 }
 
 void JsonWriter::appendEscaped(char32_t cp) {
   switch (cp) {
     case '"':
-      out_ += "\\\"";
+      put("\\\"");
       return;
     case '\\':
-      out_ += "\\\\";
+      put("\\\\");
       return;
     case '\n':
-      out_ += "\\n";
+      put("\\n");
       return;
     case '\r':
-      out_ += "\\r";
+      put("\\r");
       return;
     case '\t':
-      out_ += "\\t";
+      put("\\t");
       return;
     default:
       break;
   }
   if (cp < 0x20 || cp == 0x7F) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out_ += "\\u00";
-    out_ += kHex[(cp >> 4) & 0xF];
-    out_ += kHex[cp & 0xF];
+    put("\\u00");
+    put(kHex[(cp >> 4) & 0xF]);
+    put(kHex[cp & 0xF]);
     return;
   }
-  appendUtf8(out_, cp);
+  std::string utf8;
+  appendUtf8(utf8, cp);
+  put(utf8);
+}
+
+void JsonWriter::quoted(std::string_view plain) {
+  char* at = room(plain.size() + 2);
+  *at = '"';
+  std::memcpy(at + 1, plain.data(), plain.size());
+  at[plain.size() + 1] = '"';
+  used_ += plain.size() + 2;
 }
 
 namespace {
@@ -165,18 +143,15 @@ const Cp437Json& cp437Json() {
 
 void JsonWriter::string(std::string_view utf8) {
   beforeMember();
-  if (char text[128]; utf8.size() + 2 <= sizeof text && plainRun(utf8, 0) == utf8.size()) {
-    text[0] = '"';
-    std::memcpy(text + 1, utf8.data(), utf8.size());
-    text[utf8.size() + 1] = '"';
-    out_.append(text, utf8.size() + 2);
+  // Most texts are plain ASCII: those in one piece, others in runs.
+  if (plainRun(utf8, 0) == utf8.size()) {
+    quoted(utf8);
     return;
   }
-  out_ += '"';
+  put('"');
   for (std::size_t at = 0; at < utf8.size();) {
-    // Most texts are plain ASCII: those go in whole runs.
     if (const std::size_t run = plainRun(utf8, at); run > 0) {
-      out_.append(utf8.substr(at, run));
+      put(utf8.substr(at, run));
       at += run;
       continue;
     }
@@ -184,35 +159,31 @@ void JsonWriter::string(std::string_view utf8) {
     appendEscaped(decodeUtf8(utf8, at, length));
     at += length;
   }
-  out_ += '"';
+  put('"');
 }
 
 void JsonWriter::cp437String(std::string_view cp437) {
   beforeMember();
-  // Most texts are plain ASCII, and short: those in one piece.
-  if (char text[128]; cp437.size() + 2 <= sizeof text && plainRun(cp437, 0) == cp437.size()) {
-    text[0] = '"';
-    std::memcpy(text + 1, cp437.data(), cp437.size());
-    text[cp437.size() + 1] = '"';
-    out_.append(text, cp437.size() + 2);
+  if (plainRun(cp437, 0) == cp437.size()) {
+    quoted(cp437);
     return;
   }
-  out_ += '"';
+  put('"');
   const Cp437Json& table = cp437Json();
   for (std::size_t at = 0; at < cp437.size();) {
     if (const std::size_t run = plainRun(cp437, at); run > 0) {
-      out_.append(cp437.substr(at, run));
+      put(cp437.substr(at, run));
       at += run;
       continue;
     }
     const auto byte = static_cast<std::uint8_t>(cp437[at++]);
-    out_.append(table.bytes[byte].data(), table.length[byte]);
+    put(std::string_view(table.bytes[byte].data(), table.length[byte]));
   }
-  out_ += '"';
+  put('"');
 }
 
 bool JsonWriter::finish() {
-  out_ += '\n';
+  put('\n');
   return started_.empty() && !afterKey_;
 }
 

@@ -8,11 +8,10 @@ namespace {
 // The document `write` makes, on one line.
 template <typename Write>
 std::string flat(Write write) {
-  std::string out;
-  JsonWriter json(out, 0);
+  JsonWriter json(0);
   write(json);
   EXPECT_TRUE(json.finish());
-  return out;
+  return std::string(json.text());
 }
 
 TEST(JsonWriter, TextsAreEscapedIntoValidJson) {
@@ -80,8 +79,7 @@ TEST(JsonWriter, ValuesAndContainers) {
             }),
             "{\"n\":-2147483648,\"list\":[true,false,null,{},[]]}\n");
 
-  std::string out;
-  JsonWriter json(out, 1);
+  JsonWriter json(1);
   json.beginArray();
   EXPECT_FALSE(json.finish());  // left open
 }
@@ -89,8 +87,7 @@ TEST(JsonWriter, ValuesAndContainers) {
 // Members of the first levels are set on lines of their own, deeper ones
 // stay together: one record a line.
 TEST(JsonWriter, IndentsTheFirstLevels) {
-  std::string out;
-  JsonWriter json(out, 2);
+  JsonWriter json(2);
   json.beginObject();
   json.key("schema");
   json.number(1);
@@ -110,7 +107,7 @@ TEST(JsonWriter, IndentsTheFirstLevels) {
   json.endArray();
   json.endObject();
   EXPECT_TRUE(json.finish());
-  EXPECT_EQ(out,
+  EXPECT_EQ(json.text(),
             "{\n"
             "  \"schema\": 1,\n"
             "  \"users\": [\n"
@@ -119,6 +116,29 @@ TEST(JsonWriter, IndentsTheFirstLevels) {
             "  ],\n"
             "  \"none\": []\n"
             "}\n");
+}
+
+// A document handed on in pieces, cleared after each, is the same document.
+TEST(JsonWriter, PiecesHandedOnMakeTheWholeDocument) {
+  JsonWriter json(1);
+  std::string pieces;
+  json.beginArray();
+  for (int n = 0; n < 5000; ++n) {
+    json.beginObject();
+    json.key("n");
+    json.number(n);
+    json.endObject();
+    if (n % 1000 == 999) {
+      pieces += json.text();
+      json.clear();
+    }
+  }
+  json.endArray();
+  EXPECT_TRUE(json.finish());
+  pieces += json.text();
+  std::string whole = "[";
+  for (int n = 0; n < 5000; ++n) whole += std::string(n == 0 ? "" : ",") + "\n  {\"n\":" + std::to_string(n) + "}";
+  EXPECT_EQ(pieces, whole + "\n]\n");
 }
 
 }  // namespace

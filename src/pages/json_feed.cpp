@@ -38,14 +38,12 @@ class FeedFile {
   FeedFile(const PageInput& input, std::string_view name)
       : input_(input),
         file_(input.fs.createReplacing(input.settings.outputPath() + std::string(name), LinkHandling::replaceLink)),
-        json_(buffer_, kIndentedLevels) {
-    buffer_.reserve(kFlushBytes * 2);
-  }
+        json_(kIndentedLevels) {}
 
   JsonWriter& json() { return json_; }
 
   void maybeFlush() {
-    if (buffer_.size() >= kFlushBytes) flush();
+    if (json_.text().size() >= kFlushBytes) flush();
   }
 
   void commit() {
@@ -145,13 +143,12 @@ class FeedFile {
 
  private:
   void flush() {
-    if (!buffer_.empty()) file_->write(buffer_);
-    buffer_.clear();
+    if (!json_.text().empty()) file_->write(json_.text());
+    json_.clear();
   }
 
   const PageInput& input_;
   std::unique_ptr<OutputFile> file_;
-  std::string buffer_;
   JsonWriter json_;
   // Kept to reuse their memory from value to value.
   std::string scratch_;
