@@ -8,6 +8,15 @@
 
 namespace webtally {
 
+void JsonWriter::grow(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  // Left unwritten until the text reaches it: no page of it is touched.
+  std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  if (used_ > 0) std::memcpy(bigger.get(), buffer_.get(), used_);
+  buffer_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
 void JsonWriter::newLine(std::size_t depth) {
   char* at = room(1 + depth * 2);
   *at = '\n';

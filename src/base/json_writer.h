@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,12 @@ namespace webtally {
 // valid UTF-8, whatever it held.
 class JsonWriter {
  public:
-  explicit JsonWriter(int indentedLevels) : indentedLevels_(indentedLevels) {}
+  // `room`: the bytes the text is expected to reach between two clear()s;
+  // it grows beyond as needed. Memory not yet written is not touched.
+  explicit JsonWriter(int indentedLevels, std::size_t room = 0) : indentedLevels_(indentedLevels) { grow(room); }
 
   // The document's text written since the last clear().
-  std::string_view text() const { return std::string_view(buffer_.data(), used_); }
+  std::string_view text() const { return std::string_view(buffer_.get(), used_); }
   // Forgets the text written so far (the caller has handed it on).
   void clear() { used_ = 0; }
 
@@ -44,7 +47,7 @@ class JsonWriter {
     *at++ = ':';
     // In an indented object the value is set off from its name.
     if (started_.size() <= static_cast<std::size_t>(indentedLevels_)) *at++ = ' ';
-    used_ = static_cast<std::size_t>(at - buffer_.data());
+    used_ = static_cast<std::size_t>(at - buffer_.get());
     afterKey_ = true;
   }
 
@@ -58,7 +61,7 @@ class JsonWriter {
   void number(std::int64_t value) {
     beforeMember();
     char* at = room(20);
-    used_ = static_cast<std::size_t>(std::to_chars(at, at + 20, value).ptr - buffer_.data());
+    used_ = static_cast<std::size_t>(std::to_chars(at, at + 20, value).ptr - buffer_.get());
   }
   void boolean(bool value) {
     beforeMember();
@@ -76,9 +79,10 @@ class JsonWriter {
  private:
   // Room for `n` more bytes at the end of the text; used_ is not moved.
   char* room(std::size_t n) {
-    if (used_ + n > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 4096));
-    return buffer_.data() + used_;
+    if (used_ + n > capacity_) grow(std::max(capacity_ * 2, used_ + n + 4096));
+    return buffer_.get() + used_;
   }
+  void grow(std::size_t capacity);
   void put(std::string_view bytes) {
     std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
     used_ += bytes.size();
@@ -115,7 +119,8 @@ class JsonWriter {
   // A whole text between quotes, when it needs no escaping.
   void quoted(std::string_view plain);
 
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   int indentedLevels_;
   // One entry per open container: whether it has a member yet.

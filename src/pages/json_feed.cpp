@@ -38,7 +38,7 @@ class FeedFile {
   FeedFile(const PageInput& input, std::string_view name)
       : input_(input),
         file_(input.fs.createReplacing(input.settings.outputPath() + std::string(name), LinkHandling::replaceLink)),
-        json_(kIndentedLevels) {}
+        json_(kIndentedLevels, kFlushBytes + kFlushBytes / 2) {}
 
   JsonWriter& json() { return json_; }
 
