@@ -65,7 +65,8 @@ void JsonWriter::appendEscaped(char32_t cp) {
 void JsonWriter::quoted(std::string_view plain) {
   char* at = room(plain.size() + 2);
   *at = '"';
-  std::memcpy(at + 1, plain.data(), plain.size());
+  // (An empty view may have no data at all.)
+  if (!plain.empty()) std::memcpy(at + 1, plain.data(), plain.size());
   at[plain.size() + 1] = '"';
   used_ += plain.size() + 2;
 }

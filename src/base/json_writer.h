@@ -84,6 +84,7 @@ class JsonWriter {
   }
   void grow(std::size_t capacity);
   void put(std::string_view bytes) {
+    if (bytes.empty()) return;
     std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
     used_ += bytes.size();
   }

@@ -22,6 +22,7 @@ TEST(JsonWriter, TextsAreEscapedIntoValidJson) {
   };
   const Case cases[] = {
       {"plain", "Toronto, ON", R"("Toronto, ON")"},
+      {"empty", std::string(), R"("")"},
       {"quote and backslash", R"(say "hi" \o/)", R"("say \"hi\" \\o/")"},
       {"line ends and tab", "a\r\nb\tc", R"("a\r\nb\tc")"},
       {"other control characters", std::string("\x01\x1f\x7f", 3), R"("\u0001\u001f\u007f")"},
@@ -53,6 +54,7 @@ TEST(JsonWriter, Cp437TextsBecomeTheirGlyphs) {
       {"DEL", "\x7f", "\"\xe2\x8c\x82\""},
       {"high bytes", "\x82\xc4\xff", "\"\xc3\xa9\xe2\x94\x80\xc2\xa0\""},
       {"NUL bytes left out", std::string("a\0\0b", 4), R"("ab")"},
+      {"empty", std::string(), R"("")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
