@@ -124,8 +124,9 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
 
   makeOutputDirectory(fs, settings, log);
   if (request.copyTemplates) copyTemplates(fs, settings, request.force, log);
-  saveSettings(fs, settings);
+  const std::optional<std::string> lost = saveSettings(fs, settings);
   log << "wrote " << kSettingsFileName << '\n';
+  if (lost) log << "warning: " << kSettingsFileName << ": " << *lost << '\n';
 
   if (boardFiles) {
     log << "Board files: " << boardFiles->reason << ".\n";
