@@ -19,12 +19,12 @@ namespace {
 using webtally::testing_pages::kHeader;
 
 const char* const kPageWideTags[] = {
-    "<!--bbsname-->",    "<!--bbsphone-->",   "<!--sysopname-->",  "<!--lastupdate-->",
-    "<!--totalcalls-->", "<!--totalusers-->", "<!--totaltime-->",  "<!--totalposts-->",
-    "<!--totaldl-->",    "<!--totalul-->",    "<!--daysonline-->", "<!--liststats-->",
+    "<!--bbsname-->",    "<!--bbsphone-->",  "<!--sysopname-->",  "<!--lastupdate-->",     "<!--totalcalls-->",
+    "<!--totalusers-->", "<!--totaltime-->", "<!--totalposts-->", "<!--totaldl-->",        "<!--totalul-->",
+    "<!--daysonline-->", "<!--liststats-->", "<!--onlinenow-->",  "<!--lastupdatetime-->",
 };
 
-TEST(SampleBbs, AllBuildsFiveWellFormedPages) {
+TEST(SampleBbs, AllBuildsFiveWellFormedPagesAndTheirFrontPage) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "sample";
   const RunResult made =
@@ -39,9 +39,9 @@ TEST(SampleBbs, AllBuildsFiveWellFormedPages) {
   for (std::size_t at = r.out.find("... done.\n"); at != std::string::npos; at = r.out.find("... done.\n", at + 1)) {
     ++doneLines;
   }
-  EXPECT_EQ(doneLines, 5u) << r.out;
+  EXPECT_EQ(doneLines, 6u) << r.out;  // the five pages and the front page
 
-  for (const char* name : {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}) {
+  for (const char* name : {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm", "INDEX.htm"}) {
     SCOPED_TRACE(name);
     const fs::path path = dir / "WWW" / name;
     ASSERT_TRUE(fs::is_regular_file(path));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Usage: tests/windows_check.sh LINUX_BUILD WINDOWS_BUILD
 # Unpacks the Windows zip and, with the programs from it under Wine, writes
-# the sample BBS of every layout and builds its five pages; the Linux
+# the sample BBS of every layout and builds its five pages, their front
+# page and the JSON feed; the Linux
 # build does the same on the same day. The BBS files, the settings, the
 # pages and what the runs print must be the same bytes. Also checks that
 # the zip holds what a sysop needs and that the programs need no DLL beyond
@@ -20,7 +21,7 @@ echo "zip: $(basename "$zip")"
 cmake -E chdir "$work" cmake -E tar xf "$zip"
 folder=$(ls -d "$work"/webtally-*-win64)
 for entry in webtally.exe webtally-setup.exe README.txt LICENSE.txt webtally.txt webtally-setup.txt \
-  templates/USERS.hta templates/USERS.htt; do
+  templates/USERS.hta templates/USERS.htt templates/INDEX.hta board.schema.json users.schema.json; do
   [ -s "$folder/$entry" ] || { echo "the zip has no $entry" >&2; exit 1; }
 done
 for exe in webtally.exe webtally-setup.exe; do
@@ -49,8 +50,10 @@ for sample in "${samples[@]}"; do
   mkdir -p "$dir"
   (cd "$dir" && "$linux/webtally-setup" sample --today "$today" "${options[@]}" linux >linux.setup)
   (cd "$dir" && "$wine" "$folder/webtally-setup.exe" sample --today "$today" "${options[@]}" windows >windows.setup)
-  (cd "$dir/linux" && TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err)
-  (cd "$dir/windows" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err)
+  (cd "$dir/linux" && TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err &&
+    TZ=UTC0 "$linux/webtally" json >>../linux.out 2>>../linux.err)
+  (cd "$dir/windows" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err &&
+    TZ=UTC0 "$wine" "$folder/webtally.exe" json >>../windows.out 2>>../windows.err)
   # The sample's own directory name is the one difference in what setup says.
   sed -i 's/linux/DIR/g' "$dir/linux.setup"
   sed -i 's/windows/DIR/g' "$dir/windows.setup"
@@ -63,6 +66,6 @@ for sample in "${samples[@]}"; do
   done
   diff -r "$dir/linux" "$dir/windows" >&2 || { echo "$name: the files differ" >&2; exit 1; }
   pages=$(ls "$dir/windows/WWW" | wc -l)
-  [ "$pages" = 5 ] || { echo "$name: $pages pages instead of 5" >&2; exit 1; }
-  echo "$name: the sample BBS, its settings, its five pages and what the runs print are byte-identical"
+  [ "$pages" = 8 ] || { echo "$name: $pages files in WWW instead of 8 (five pages, INDEX.htm, two JSON files)" >&2; exit 1; }
+  echo "$name: the sample BBS, its settings, its pages, its feed and what the runs print are byte-identical"
 done

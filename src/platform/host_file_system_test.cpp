@@ -5,9 +5,11 @@
 
 #include "platform/host_file_system.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,47 @@ TEST_F(HostFileSystemContract, RenamingAFileNeverReplacesAnother) {
   EXPECT_THROW(files.renameFile("W:\\WWW\\NONE.DAT", "W:\\WWW\\X"), ProcessExit);
   fs::create_directories(root / "Www" / "Dir");
   EXPECT_THROW(files.renameFile("W:\\WWW\\DIR", "W:\\WWW\\Y"), ProcessExit);
+}
+
+// A page written with the bytes it already holds is left alone: the same
+// file, the same last-write time, no temporary file. Any other content
+// replaces it.
+TEST_F(HostFileSystemContract, APageThatComesOutTheSameIsLeftAsItIs) {
+  const fs::path page = root / "Www" / "USERS.htm";
+  const std::string big(200 * 1024 + 17, 'x');  // more than one block compared
+  struct Case {
+    const char* name;
+    std::string old;
+    std::string written;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same bytes", "same page", "same page", true},
+      {"the same bytes, several blocks", big, big, true},
+      {"both empty", "", "", true},
+      {"one byte differs in the last block", big, big.substr(0, big.size() - 1) + "y", false},
+      {"a byte more", "same page", "same page!", false},
+      {"a byte less", "same page", "same pag", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(page);
+    { std::ofstream(page, std::ios::binary) << c.old; }
+    // An old time, so that a replacement would show in the time as well.
+    const auto old = fs::last_write_time(page) - std::chrono::hours(24 * 365);
+    fs::last_write_time(page, old);
+    const auto before = files.identity("W:\\WWW\\USERS.htm");
+    ASSERT_TRUE(before);
+    // In two writes, as pages are written in blocks.
+    auto out = files.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
+    out->write(std::string_view(c.written).substr(0, c.written.size() / 2));
+    out->write(std::string_view(c.written).substr(c.written.size() / 2));
+    out->commit();
+    EXPECT_EQ(slurp(page), c.written);
+    EXPECT_EQ(files.identity("W:\\WWW\\USERS.htm") == before, c.kept);
+    EXPECT_EQ(fs::last_write_time(page) == old, c.kept);
+    EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.htm"});
+  }
 }
 
 TEST_F(HostFileSystemContract, ReadsFilesFoundInAnyLetterCase) {

@@ -14,6 +14,7 @@
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/generate_page.h"
+#include "pages/json_feed.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
 #include "run/board_layouts.h"
@@ -68,7 +69,7 @@ void warnOfMissingSystemFile(RunContext& ctx) {
 // What the command line asks for, read once from its first word (in any
 // letter case; none asks for the usage text).
 struct Command {
-  enum class Kind { version, help, unknown, check, config, fuck, all, page };
+  enum class Kind { version, help, unknown, check, config, fuck, all, json, page };
   Kind kind;
   // For Kind::page: the page to build.
   const PageKind* page = nullptr;
@@ -83,6 +84,7 @@ Command parseCommand(const std::vector<std::string>& args) {
   if (word == "CONFIG") return {Kind::config};
   if (word == "FUCK") return {Kind::fuck};
   if (word == "ALL") return {Kind::all};
+  if (word == "JSON") return {Kind::json};
   for (const PageKind* kind : pageKinds()) {
     if (upperCase(std::string(kind->word)) == word) return {Kind::page, kind};
   }
@@ -105,16 +107,18 @@ Command parseCommand(const std::vector<std::string>& args) {
 }
 
 PageInput pageInputOf(RunContext& ctx) {
+  const LocalMoment now = ctx.clock.now();
   return PageInput{.console = ctx.console,
                    .fs = ctx.fs,
                    .settings = ctx.settings,
                    .system = ctx.system,
                    .layouts = ctx.layouts,
-                   .today = todayText(ctx.clock.today()),
+                   .today = todayText(now.date),
                    .zoneOffsetHours = zoneOffsetHours(ctx.env),
                    .templatePath = ctx.workingTemplatePath,
                    .problems = ctx.problems,
-                   .directories = &ctx.directories};
+                   .directories = &ctx.directories,
+                   .updateTime = momentText(now)};
 }
 
 void writeUsage(Console& console) {
@@ -126,6 +130,7 @@ void writeUsage(Console& console) {
   writeColoured(console, "`%or:", 1);
   writeColoured(console, "       WEBTALLY `7config", 1);
   writeColoured(console, "`%       WEBTALLY `7check", 1);
+  writeColoured(console, "`%       WEBTALLY `7json", 1);
   writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
 }
 
@@ -211,12 +216,16 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
       writeColoured(ctx.console, "`@same to you, fuckvosk!", 1);
       quietExit();
     case Command::Kind::all:
+    case Command::Kind::json:
     case Command::Kind::page: {
       loadSystemRecord(ctx);
       if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
       const PageInput input = pageInputOf(ctx);
       if (command.kind == Command::Kind::all) {
         for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
+        generateIndexPage(input);
+      } else if (command.kind == Command::Kind::json) {
+        writeJsonFeed(input);
       } else {
         generatePage(input, *command.page);
       }

@@ -41,6 +41,7 @@ const std::string kUsage =
     "or:\n"
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"
+    "       WEBTALLY json\n"
     "see man webtally for the settings, the templates and the messages.\n";
 
 class RunSequenceTest : public ::testing::Test {

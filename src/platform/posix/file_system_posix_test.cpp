@@ -41,6 +41,19 @@ TEST_F(HostFileSystemTest, ReplacesAPageInPlaceKeepingItsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// A link to a file that holds the same bytes is still replaced by a file:
+// only a regular file at the name is left as it is.
+TEST_F(HostFileSystemTest, ALinkToTheSameBytesIsReplacedByAFile) {
+  const fs::path page = root / "Www" / "USERS.htm";
+  { std::ofstream(root / "elsewhere.htm", std::ios::binary) << "same page"; }
+  fs::create_symlink(root / "elsewhere.htm", page);
+  auto out = files.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
+  out->write("same page");
+  out->commit();
+  EXPECT_FALSE(fs::is_symlink(page));
+  EXPECT_EQ(slurp(page), "same page");
+}
+
 TEST_F(HostFileSystemTest, AReplacedFileKeepsItsOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user to show it";
   // A page the web server reads through its group, and a settings file of
