@@ -28,6 +28,9 @@ void runConfigCommand(RunContext& ctx) {
   if (save) {
     saveSettings(ctx.fs, ctx.settings);
     writeColoured(ctx.console, "`%settings saved.`7 ", 1);
+  } else {
+    // Said as plainly as a save: a No leaves no doubt whether it took.
+    writeColoured(ctx.console, "`%settings not saved.`7 ", 1);
   }
   quietExit();
 }
