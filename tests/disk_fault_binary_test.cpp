@@ -98,9 +98,9 @@ TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsTh
     EXPECT_EQ(r.status, 101) << r.out << r.err;
     EXPECT_TRUE(endsWith(r.out,
                          "generating node listing... done.\n"
-                         "generating bbs history... "))
+                         "generating bbs history... \n"))
         << r.out;
-    EXPECT_EQ(r.err, "\nRuntime error 101 at write of WWW\\HISTORY.htm (" + std::string(std::strerror(EFBIG)) + ").\n");
+    EXPECT_EQ(r.err, "Runtime error 101 at write of WWW\\HISTORY.htm (" + std::string(std::strerror(EFBIG)) + ").\n");
 
     auto expected = newPages;
     expected["HISTORY.htm"] = yesterdaysPages().at("HISTORY.htm");
@@ -180,8 +180,8 @@ TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNo
     fs::permissions(dir / c.path, fs::perms::owner_all);  // so that TempDir can clean up as any user
 
     EXPECT_EQ(r.status, 5) << r.out << r.err;
-    EXPECT_TRUE(endsWith(r.out, "\n\ngenerating userlist... ")) << r.out;
-    EXPECT_EQ(r.err, "\n" + c.report + "\n");
+    EXPECT_TRUE(endsWith(r.out, "\n\ngenerating userlist... \n")) << r.out;
+    EXPECT_EQ(r.err, c.report + "\n");
     EXPECT_EQ(outputFiles(dir), yesterdaysPages());
   }
 }

@@ -454,7 +454,8 @@ const std::string kHistoryDone = "generating bbs history... done.\n";
 const std::string kAllDone = kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + kHistoryDone;
 // A skipped BBS list: its progress text on standard output, its message on
 // standard error (see skipped()).
-const std::string kNoBbsList = "generating bbslist... ";
+// A skipped page's progress line, ended when the problem is told.
+const std::string kNoBbsList = "generating bbslist... \n";
 const std::string kNoBbsListMessage = "can't find BBS\\DATA\\bbslist.dat, skipping...";
 
 // A skipped page's text on standard error: the message, then the hint that
@@ -1009,7 +1010,7 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
          t.files.erase("BBS/DATA/MULTNODE.DAT");
        },
        {"nodelist"},
-       "generating node listing... ",
+       "generating node listing... \n",
        "can't find BBS\\DATA\\multnode.dat, skipping...",
        "BBS/DATA/MULTNODE.DAT"},
       {"BBSLIST.BBS is not read",
