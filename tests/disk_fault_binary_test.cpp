@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,12 @@ class AccessDeniedTest : public ::testing::Test {
     return runBinary("/usr/bin/setpriv", all, dir.string(), kPlainOutput, kNoColourForcing);
   }
 
+  // The name of the user the program runs as.
+  std::string userName() const {
+    const passwd* entry = ::getpwuid(asRoot_ ? kNobody : ::geteuid());
+    return entry != nullptr ? entry->pw_name : std::to_string(asRoot_ ? kNobody : ::geteuid());
+  }
+
   bool asRoot_ = false;
 };
 
@@ -181,7 +188,14 @@ TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNo
 
     EXPECT_EQ(r.status, 5) << r.out << r.err;
     EXPECT_TRUE(endsWith(r.out, "\n\ngenerating userlist... \n")) << r.out;
-    EXPECT_EQ(r.err, c.report + "\n");
+    // A directory that refuses a new file is named, with the user refused.
+    std::string hint;
+    if (std::string(c.path) == "WWW") {
+      const std::string user = userName();
+      hint = "  running as user " + user + ", who may not write in " + (dir / "WWW").string() + ": give " + user +
+             " write access to it (chown or chmod), or run as a user who has it\n";
+    }
+    EXPECT_EQ(r.err, c.report + "\n" + hint);
     EXPECT_EQ(outputFiles(dir), yesterdaysPages());
   }
 }

@@ -1492,6 +1492,15 @@ TEST(WebtallyErrors, ShortRecordFilesEndWithARuntimeError) {
     if (c.status == 0) {
       EXPECT_EQ(r.out, kBanner + kUsersDone + " \n");
       EXPECT_EQ(r.err, "");
+    } else if (c.settingsSize < cfg::size) {
+      // A settings file too short to be one says what to do about it.
+      EXPECT_EQ(r.out, kBanner);
+      EXPECT_EQ(r.err, rooted("Runtime error 100 at read of webtally.cfg record 0 (read past end of file).\n"
+                              "  {root}/webtally.cfg is " +
+                                  std::to_string(c.settingsSize) +
+                                  " bytes, too short for webtally's settings (522): make new ones with "
+                                  "webtally-setup settings --force, or copy back a saved webtally.cfg\n",
+                              bbs.root()));
     } else {
       EXPECT_EQ(r.out, kBanner);
       EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;

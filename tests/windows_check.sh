@@ -51,9 +51,10 @@ for sample in "${samples[@]}"; do
   (cd "$dir" && "$wine" "$folder/webtally-setup.exe" sample --today "$today" "${options[@]}" windows >windows.setup)
   (cd "$dir/linux" && TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err)
   (cd "$dir/windows" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err)
-  # The sample's own directory name is the one difference in what setup says.
-  sed -i 's/linux/DIR/g' "$dir/linux.setup"
-  sed -i 's/windows/DIR/g' "$dir/windows.setup"
+  # The sample's own directory name is one difference in what setup says;
+  # the other is the line naming the webtally beside each webtally-setup.
+  sed -i -e 's/linux/DIR/g' -e '/^Try it: /d' "$dir/linux.setup"
+  sed -i -e 's/windows/DIR/g' -e '/^Try it: /d' "$dir/windows.setup"
   for f in setup out err; do
     cmp "$dir/linux.$f" "$dir/windows.$f" || {
       echo "$name: what the programs print differs ($f)" >&2
