@@ -71,7 +71,7 @@ std::map<std::string, std::string> treeOf(const fs::path& dir) {
 TEST(SampleBbs, TheTryItLineWorksTypedWhereTheUserStands) {
   // Started by a name with a directory, webtally-setup is not on the PATH,
   // and neither is the webtally beside it: the line names that one.
-  if (!fs::exists("/bin/sh")) GTEST_SKIP() << "no /bin/sh to type the command into";
+  if (const auto missing = posixFilesMissing()) GTEST_SKIP() << "no POSIX shell to type the command into: " << *missing;
   TempDir tmp;
   const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, {"sample", "my board"}, tmp.path().string());
   ASSERT_EQ(made.status, 0) << made.out << made.err;

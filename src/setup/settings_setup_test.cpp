@@ -9,6 +9,7 @@
 #include "base/process_exit.h"
 #include "base/text_utils.h"
 #include "pages/page_kind.h"
+#include "platform/system_commands.h"
 #include "sample/sample_templates.h"
 #include "support/fake_environment.h"
 #include "support/memory_file_system.h"
@@ -179,11 +180,11 @@ TEST(SettingsSetupTest, ADirectoryIsMadeOnlyInOneThatIsThere) {
   };
   const std::vector<Case> cases = {
       {"output", SettingsField::outputPath, "NOPE\\OUT\\",
-       "the directory above it is missing: check --output for a typing mistake, or make them all with "
-       "mkdir -p 'NOPE/OUT'"},
+       "the directory above it is missing: check --output for a typing mistake, or make them all with " +
+           makeDirectoryCommand("NOPE/OUT")},
       {"templates", SettingsField::templatePath, "C:\\NOPE\\TPL\\",
-       "the directory above it is missing: check --templates for a typing mistake, or make them all with "
-       "mkdir -p '/bbs/NOPE/TPL'"},
+       "the directory above it is missing: check --templates for a typing mistake, or make them all with " +
+           makeDirectoryCommand("/bbs/NOPE/TPL")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_commands.h"
 #include "support/fake_environment.h"
 #include "support/memory_file_system.h"
 
@@ -26,8 +27,9 @@ TEST(TryItCommandTest, NamesTheWebtallyThatWorksFromHere) {
        "cd build/demo && /home/sysop/src/build/webtally all"},
       {"a Windows program keeps its extension", "demo", "C:\\TOOLS\\webtally-setup.EXE",
        "cd demo && /dos/c/TOOLS/webtally.exe all"},
+      // (quoted as the system's shell wants it)
       {"names the shell would split are quoted", "my board", "/home/sysop/my tools/webtally-setup",
-       "cd 'my board' && '/home/sysop/my tools/webtally' all"},
+       "cd " + commandWord("my board") + " && " + commandWord("/home/sysop/my tools/webtally") + " all"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
