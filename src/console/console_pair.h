@@ -10,8 +10,9 @@ namespace webtally {
 // run's texts go to `out()`, its problems to `problems()`. Before a problem
 // is written, a line standard output left open is ended there and what
 // waits for it is flushed, so that each stream read alone is whole lines
-// and the two keep their order on a shared screen; after each problem message its console
-// is finished (its colours given back) and `out` sends its colours anew.
+// and the two keep their order on a shared screen; after each problem
+// message its console is finished (its colours given back) and `out` sends
+// its colours anew.
 // Both views track one cursor: whether the last character written by
 // either of them ended a line. The two may be the same console.
 class ConsolePair {
