@@ -47,6 +47,22 @@ for page in USERS BBSLIST LASTCALL NODELIST HISTORY; do
   [ -s "bbs/WWW/$page.htm" ] || { echo "no $page.htm" >&2; exit 1; }
 done
 
+# The README's first steps, as they stand (the first block of commands
+# under its First steps heading), with the work directory as home: the
+# sample's five pages and nothing on standard error.
+first_steps=$(awk '/^## /{section = $0; block = 0} section == "## First steps" && /^    [^ ]/ {sub(/^    /, ""); print; block = 1; next}
+  section == "## First steps" && block && !/^    / {exit}' "$root/README.md")
+[ -n "$first_steps" ] || { echo "README.md has no first steps to run" >&2; exit 1; }
+HOME=$work bash -euc "$first_steps" >"$work/first-steps.out" 2>"$work/first-steps.err" || {
+  cat "$work/first-steps.out" "$work/first-steps.err" >&2
+  echo "the README's first steps failed" >&2
+  exit 1
+}
+[ ! -s "$work/first-steps.err" ] || { cat "$work/first-steps.err" >&2; echo "the README's first steps reported problems" >&2; exit 1; }
+pages=$(ls "$work/webtally-try/WWW" | wc -l)
+[ "$pages" = 5 ] || { echo "the README's first steps made $pages pages instead of 5" >&2; exit 1; }
+echo "README.md's first steps: five pages, no problem reported"
+
 # The installed templates are the sample's own.
 for template in bbs/TEMPLATES/*; do
   cmp "$template" "/usr/share/webtally/templates/$(basename "$template")"
