@@ -452,18 +452,8 @@ const std::string kLastCallDone = "generating last callers... done.\n";
 const std::string kNodeListDone = "generating node listing... done.\n";
 const std::string kHistoryDone = "generating bbs history... done.\n";
 const std::string kAllDone = kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + kHistoryDone;
-// A skipped BBS list: its progress text on standard output, its message on
-// standard error (see skipped()).
-// A skipped page's progress line, ended when the problem is told.
-const std::string kNoBbsList = "generating bbslist... \n";
-const std::string kNoBbsListMessage = "can't find BBS\\DATA\\bbslist.dat, skipping...";
-
-// A skipped page's text on standard error: the message, then the hint that
-// names `path` under `root`, the directory the run was in.
-std::string skipped(const std::string& message, const fs::path& root, const std::string& path) {
-  return message + "\n  looked for " + (fs::canonical(root) / fs::path(path).make_preferred()).string() +
-         ": check the data directories in Renegade's own configuration\n";
-}
+// A BBS list without any board: its progress text, then what it says.
+const std::string kNoBbsList = "generating bbslist... no other boards yet.\n";
 
 // --- The BBS under test ----------------------------------------------------
 
@@ -646,11 +636,13 @@ void overwrite(std::string& file, std::size_t at, const std::string& bytes) {
 }
 
 // The BBS list page's console line when it was made from BBSLIST.BBS: one
-// line that names the file and ends in "done.".
-void expectListBbsLine(const RunResult& r) {
+// line that names the file and ends in "done.", or for a list without
+// records in "no other boards yet.".
+void expectListBbsLine(const RunResult& r, bool empty = false) {
   ASSERT_EQ(r.out.substr(0, kBanner.size()), kBanner);
   const std::string rest = r.out.substr(kBanner.size());
-  EXPECT_TRUE(std::regex_match(rest, std::regex("generating bbslist[^\n]*done\\.\n \n")));
+  const std::string end = empty ? "no other boards yet\\." : "done\\.";
+  EXPECT_TRUE(std::regex_match(rest, std::regex("generating bbslist[^\n]*" + end + "\n \n"))) << rest;
   std::string lower = rest;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   EXPECT_NE(lower.find("bbslist.bbs"), std::string::npos) << rest;
@@ -831,6 +823,16 @@ TEST(Release119, UserRecords) {
        {.name = "ANN", .birthDate = kBirthDateAsk},
        none,
        "Ann " + bornIn1902 + " M\r\n"},
+      {"birth date 1, as the sysop's record of a new 1.25 board holds",
+       Layout::v119,
+       {.name = "ANN", .birthDate = 1},
+       none,
+       "Ann   M\r\n"},
+      {"Y2K shows a birth date of 1 as a date",
+       Layout::y2k,
+       {.name = "ANN", .birthDate = 1},
+       none,
+       "Ann " + bornIn1970 + " M\r\n"},
       {"Y2K shows no birth date as a date",
        Layout::y2k,
        {.name = "ANN", .birthDate = kBirthDateNone},
@@ -987,7 +989,8 @@ TEST(Release119, BbsListRecordSizeFollowsTheFileSize) {
     tree.files["TPL/BBSL.htt"] = "<!--bbsname-->/<!--bbssoftware-->";
     const RunResult r = tree.run({"bbslist"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kBbsListDone + " \n");
+    EXPECT_EQ(r.out,
+              kBanner + (c.rows.empty() ? "generating bbslist... no other boards yet.\n" : kBbsListDone) + " \n");
     EXPECT_EQ(tree.page("BBSL.htm"), kHeader + c.rows + "\r\n");
   }
 }
@@ -997,9 +1000,8 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
     const char* name;
     std::function<void(Tree&)> change;
     std::vector<std::string> args;
-    std::string line;     // on standard output
-    std::string message;  // on standard error, before its hint
-    std::string missing;  // the path the hint names, from the root
+    std::string line;  // on standard output
+    std::string page;
   };
   const std::vector<Case> cases = {
       {"the node file only under Y2K's node directory",
@@ -1010,29 +1012,30 @@ TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
          t.files.erase("BBS/DATA/MULTNODE.DAT");
        },
        {"nodelist"},
-       "generating node listing... \n",
-       "can't find BBS\\DATA\\multnode.dat, skipping...",
-       "BBS/DATA/MULTNODE.DAT"},
+       "generating node listing... no nodes yet.\n",
+       "NODE.htm"},
       {"BBSLIST.BBS is not read",
        [](Tree& t) {
          t.files.erase("BBS/DATA/BBSLIST.DAT");
          t.files["BBS/DATA/BBSLIST.BBS"] = listRecord({.name = "Linked"}, -1);
        },
        {"bbslist"},
-       kNoBbsList,
-       kNoBbsListMessage,
-       "BBS/DATA/BBSLIST.DAT"},
+       "generating bbslist... no other boards yet.\n",
+       "BBSL.htm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree tree;
     writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
     c.change(tree);
+    const Date today = utcToday();
     const RunResult r = tree.run(c.args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kBanner + c.line + " \n");
-    EXPECT_EQ(r.err, skipped(c.message, tree.root(), c.missing));
-    EXPECT_EQ(tree.outputEntries(), std::vector<std::string>{});
+    EXPECT_EQ(r.err, "");
+    const std::string title = c.page == "NODE.htm" ? "Nodes" : "Boards";
+    if (!(utcToday() == today)) GTEST_SKIP() << "the day changed during the test";
+    EXPECT_EQ(tree.page(c.page), pageTop(title, today) + kPageBottom);
   }
 }
 
@@ -1099,7 +1102,7 @@ TEST(Y2kBbsListBbs, ListIsFollowedFromTheFirstRecordAndEndsWhenBroken) {
     tree.files["TPL/BBSL.htt"] = "<!--bbsname-->";
     const RunResult r = tree.runBounded({"bbslist"});
     EXPECT_EQ(r.status, 0);
-    expectListBbsLine(r);
+    expectListBbsLine(r, c.records.empty());
     std::string rows;
     for (char name : c.listed) {
       if (name != ' ') rows += std::string(1, name) + "\r\n";
@@ -1113,7 +1116,7 @@ TEST(Y2kBbsListBbs, ReadOnlyWhenBbsListDatIsMissing) {
     const char* name;
     std::map<std::string, std::string> lists;  // under BBS/DATA/
     bool fromListBbs;
-    std::string listed;  // "" and no page when skipped
+    std::string listed;  // "" for a page with an empty list
   };
   const std::string dat = bytesOf(kBbs603, Bbs{.name = "From DAT"});
   const std::string bbs = listRecord({.name = "From BBS"}, -1);
@@ -1137,13 +1140,9 @@ TEST(Y2kBbsListBbs, ReadOnlyWhenBbsListDatIsMissing) {
       expectListBbsLine(r);
     } else {
       EXPECT_EQ(r.out, kBanner + (c.listed.empty() ? kNoBbsList : kBbsListDone) + " \n");
-      EXPECT_EQ(r.err, c.listed.empty() ? skipped(kNoBbsListMessage, tree.root(), "BBS/DATA/BBSLIST.DAT") : "");
+      EXPECT_EQ(r.err, "");
     }
-    if (c.listed.empty()) {
-      EXPECT_EQ(tree.outputEntries(), std::vector<std::string>{});
-    } else {
-      EXPECT_EQ(tree.page("BBSL.htm"), kHeader + c.listed + "\r\n\r\n");
-    }
+    EXPECT_EQ(tree.page("BBSL.htm"), kHeader + c.listed + (c.listed.empty() ? "" : "\r\n") + "\r\n");
   }
 }
 
@@ -1313,3 +1312,249 @@ TEST(Layouts, AnyOtherForcedLayoutIsFatal) {
 }
 
 }  // namespace
+
+// --- A board read day after day --------------------------------------------
+
+namespace {
+
+const fs::path kKeptFile = "webtally-callers.dat";
+
+// The callers page of `tree` as its rows of names: "<li>NAME</li>" each.
+void callersTemplates(Tree& tree) {
+  tree.files["TPL/LAST.hta"] = "<!--liststats-->";
+  tree.files["TPL/LAST.htt"] = "<!--username-->@<!--logofftime-->;";
+}
+
+std::string callersPage(const std::string& rows) { return kHeader + rows + "\r\n"; }
+
+// Why C:\... was not found as stored: without a mapping drive C: is none on
+// this machine, where Windows has a C: of its own without the directory.
+std::string whyNotAsStored(const std::string& windowsPath) {
+  return drivesAreNative() ? windowsPath + " does not exist" : "drive C: is not mapped";
+}
+
+// A path below the root as this machine writes it.
+std::string hostSeparated(std::string path) {
+  if (drivesAreNative()) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+}  // namespace
+
+// RENEGADE.DAT and DATA\ copied off the DOS machine into one folder: the
+// stored C:\RENEGADE\DATA\ leads nowhere here, and DATA beside RENEGADE.DAT
+// is the data directory, without any drive variable.
+TEST(CopiedBoard, BuildsEveryPageWithoutADriveMapping) {
+  for (const Layout layout : {Layout::y2k, Layout::v119}) {
+    SCOPED_TRACE(nameOf(layout));
+    Tree tree;
+    Board board;
+    board.system.dataPath = "C:\\RENEGADE\\DATA\\";
+    writeBoard(tree, layout, board, layout == Layout::y2k ? BbsList::dat603 : BbsList::dat595);
+    const RunResult r = tree.run({"all"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + kAllDone + " \n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(tree.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
+
+    // (The board's templates hold tags a check tells of; the data files
+    // are all found.)
+    const RunResult check = tree.run({"check"});
+    EXPECT_EQ(check.out.find("problem: data file"), std::string::npos) << check.out;
+    const std::string dataLine =
+        "data directory        C:\\RENEGADE\\DATA\\ = " + (fs::canonical(tree.root()) / "BBS" / "DATA").string() +
+        "  found below RENEGADE.DAT's directory (" + whyNotAsStored("C:\\RENEGADE\\DATA") + ")";
+    EXPECT_NE(check.out.find(dataLine), std::string::npos) << dataLine << "\n" << check.out;
+  }
+}
+
+TEST(CopiedBoard, SetupSaysWhereTheDataDirectoryIsOrWhatToSet) {
+  struct Case {
+    const char* name;
+    const char* dataPath;
+    const char* dataDirectory;  // made under the root
+    std::string line;           // "{root}" for the root
+  };
+  const std::vector<Case> cases = {
+      {"beside RENEGADE.DAT", "C:\\RENEGADE\\DATA\\", "BBS/DATA",
+       "The data directory C:\\RENEGADE\\DATA\\ is read from {root}" + hostSeparated("/BBS/DATA") +
+           " (found below RENEGADE.DAT's directory (" + whyNotAsStored("C:\\RENEGADE\\DATA") + ")).\n"},
+      {"beside the board's folder", "C:\\FILES\\DATA\\", "FILES/DATA",
+       "note: the data directory C:\\FILES\\DATA\\ is found neither as stored (" + whyNotAsStored("C:\\FILES\\DATA") +
+           ") nor below {root}" + hostSeparated("/BBS") + ": set WEBTALLY_DRIVE_C={root}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    Board board;
+    board.system.dataPath = c.dataPath;
+    writeBoard(tree, Layout::v119, board, BbsList::dat595);
+    for (auto it = tree.files.begin(); it != tree.files.end();) {
+      it = it->first.rfind("BBS/DATA/", 0) == 0 ? tree.files.erase(it) : std::next(it);
+    }
+    tree.directories.push_back(c.dataDirectory);
+    tree.run({"--version"});  // writes the tree
+    const RunResult r = runBinary(WEBTALLY_SETUP_BINARY,
+                                  {"settings", "--renegade", "BBS", "--output", "WWW", "--templates", "TPL", "--force"},
+                                  tree.root().string(), {}, {"WEBTALLY_DRIVE_C"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string line = c.line;
+    const std::string root = fs::canonical(tree.root()).string();
+    for (std::size_t at = line.find("{root}"); at != std::string::npos; at = line.find("{root}"))
+      line.replace(at, 6, root);
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  }
+}
+
+// Renegade 1.19 to 1.40 empty LASTON.DAT at their nightly maintenance; the
+// calls seen before are kept beside webtally.cfg.
+TEST(KeptCallers, SurviveTheNightlyEmptyingOfLastonDat) {
+  Tree tree;
+  writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+  callersTemplates(tree);
+  tree.settings.lastCallersLength = 10;
+  tree.files["BBS/DATA/LASTON.DAT"] =
+      fileOf(std::vector<Call>{{.node = 1, .name = "ANN", .logon = kBillennium, .logoff = kBillennium + 60},
+                               {.node = 2, .name = "BOB", .logon = kBillennium + 10, .logoff = 0}},
+             [](const Call& c) { return bytesOf(c); });
+  const RunResult first = tree.run({"lastcall"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:47am;\r\nBob@online;\r\n"));
+  EXPECT_EQ(fs::file_size(tree.root() / kKeptFile), 2 * call::size);
+
+  // The night's maintenance: LASTON.DAT is empty until the next call.
+  tree.files["BBS/DATA/LASTON.DAT"] = "";
+  const RunResult second = tree.run({"all"});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, kBanner + kAllDone + " \n");
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:47am;\r\nBob@online;\r\n"));
+
+  // Bob's logoff, written before the reset, reaches the kept call; a new
+  // caller follows.
+  tree.files["BBS/DATA/LASTON.DAT"] =
+      fileOf(std::vector<Call>{{.node = 2, .name = "BOB", .logon = kBillennium + 10, .logoff = kBillennium + 3600},
+                               {.node = 1, .name = "CAT", .logon = kBillennium + 7200, .logoff = kBillennium + 7260}},
+             [](const Call& c) { return bytesOf(c); });
+  const RunResult third = tree.run({"lastcall"});
+  EXPECT_EQ(third.status, 0);
+  EXPECT_EQ(tree.page("LAST.htm"),
+            callersPage("Ann@09-09-2001 @ 1:47am;\r\nBob@09-09-2001 @ 2:46am;\r\nCat@09-09-2001 @ 3:47am;\r\n"));
+  EXPECT_EQ(fs::file_size(tree.root() / kKeptFile), 3 * call::size);
+  // Nothing of the program's own in the public directory.
+  EXPECT_EQ(tree.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
+
+  const RunResult check = tree.run({"check"});
+  EXPECT_NE(check.out.find("kept callers   " + (fs::canonical(tree.root()) / kKeptFile).string() +
+                           ": 3 callers since 09-09-2001 @ 1:46am"),
+            std::string::npos)
+      << check.out;
+}
+
+TEST(KeptCallers, YearTwoThousandBoardsKeepNone) {
+  Tree tree;
+  writeBoard(tree, Layout::y2k, Board{}, BbsList::dat603);
+  callersTemplates(tree);
+  tree.files["BBS/DATA/LASTON.DAT"] = bytesOf(Call{.name = "ANN", .logon = kBillennium, .logoff = kBillennium});
+  EXPECT_EQ(tree.run({"lastcall"}).status, 0);
+  tree.files["BBS/DATA/LASTON.DAT"] = "";
+  const RunResult r = tree.run({"lastcall"});
+  EXPECT_EQ(r.out, kBanner + "generating last callers... none yet.\n \n");
+  EXPECT_EQ(tree.page("LAST.htm"), callersPage(""));
+  EXPECT_FALSE(fs::exists(tree.root() / kKeptFile));
+}
+
+TEST(KeptCallers, ADamagedFileIsSetAsideAndMadeAnew) {
+  struct Case {
+    const char* name;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"not whole records", std::string(100, 'x')},
+      {"a name longer than its field", Record(call::size).u8(call::userName, 200).bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+    callersTemplates(tree);
+    tree.files["BBS/DATA/LASTON.DAT"] = bytesOf(Call{.name = "ANN", .logon = kBillennium, .logoff = kBillennium});
+    tree.files[kKeptFile.string()] = c.kept;
+    const RunResult r = tree.run({"lastcall"});
+    EXPECT_EQ(r.status, 0);
+    // The warning came while the progress line was open: standard output
+    // ended it there, and goes on with "done." on the next line.
+    EXPECT_EQ(r.out, kBanner + "generating last callers... \ndone.\n \n");
+    const std::string kept = (fs::canonical(tree.root()) / kKeptFile).string();
+    EXPECT_EQ(r.err.rfind("warning: " + kept + " is damaged (", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("  set aside as " + kept + ".bad and made anew from LASTON.DAT\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(readFile(tree.root() / "webtally-callers.dat.bad"), c.kept);
+    EXPECT_EQ(fs::file_size(tree.root() / kKeptFile), call::size);
+    EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:46am;\r\n"));
+  }
+}
+
+TEST(KeptCallers, AFileThatCannotBeWrittenLeavesThePageBuilt) {
+  Tree tree;
+  writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+  callersTemplates(tree);
+  tree.files["BBS/DATA/LASTON.DAT"] = bytesOf(Call{.name = "ANN", .logon = kBillennium, .logoff = kBillennium});
+  // A directory where the file would be: no file can take its name.
+  tree.directories.push_back(kKeptFile.string());
+  const RunResult r = tree.run({"lastcall"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + "generating last callers... \ndone.\n \n");
+  EXPECT_EQ(r.err.rfind("can't keep the last callers in ", 0), 0u) << r.err;
+  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:46am;\r\n"));
+}
+
+// A new board has no calls yet, a single-node board no MULTNODE.DAT, and
+// a board whose sysop added no other board no BBSLIST.DAT: normal states,
+// whose pages are built with empty lists and nothing for cron to mail.
+TEST(NormalStates, MissingOrEmptyOptionalFilesGiveEmptyListsQuietly) {
+  struct Case {
+    const char* file;  // under BBS/DATA
+    bool empty;        // there but empty, else missing
+    std::size_t line;  // of kAllDone's five
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"LASTON.DAT", false, 2, "generating last callers... none yet.\n"},
+      {"LASTON.DAT", true, 2, "generating last callers... none yet.\n"},
+      {"MULTNODE.DAT", false, 3, "generating node listing... no nodes yet.\n"},
+      {"MULTNODE.DAT", true, 3, "generating node listing... no nodes yet.\n"},
+      {"BBSLIST.DAT", false, 1, "generating bbslist... no other boards yet.\n"},
+  };
+  for (const Layout layout : {Layout::y2k, Layout::v119}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(nameOf(layout)) + ": " + c.file + (c.empty ? " empty" : " missing"));
+      Tree tree;
+      writeBoard(tree, layout, Board{}, layout == Layout::y2k ? BbsList::dat603 : BbsList::dat595);
+      const std::string name = std::string("BBS/DATA/") + c.file;
+      if (c.empty) {
+        tree.files[name] = "";
+      } else {
+        tree.files.erase(name);
+      }
+      const RunResult r = tree.run({"all"});
+      EXPECT_EQ(r.status, 0);
+      std::vector<std::string> lines = {kUsersDone, kBbsListDone, kLastCallDone, kNodeListDone, kHistoryDone};
+      lines[c.line] = c.text;
+      std::string out;
+      for (const std::string& line : lines) out += line;
+      EXPECT_EQ(r.out, kBanner + out + " \n");
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(tree.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
+
+      // A note, no problem (the board's templates hold tags a check tells
+      // of, which are problems of their own).
+      const RunResult check = tree.run({"check"});
+      EXPECT_EQ(check.out.find("problem: data file"), std::string::npos) << check.out;
+      if (!c.empty) {
+        EXPECT_NE(check.out.find("  note: data file not found: "), std::string::npos) << check.out;
+      }
+    }
+  }
+}

@@ -209,7 +209,15 @@ TEST(SampleBbs, LayoutOptionWritesTheFilesOfEachRenegade) {
         WEBTALLY_SETUP_BINARY,
         {"settings", "--renegade", "BBS", "--output", "WWW", "--templates", "TEMPLATES", "--force"}, dir.string());
     EXPECT_EQ(settings.status, 0) << settings.err;
-    EXPECT_EQ(settings.out, "wrote webtally.cfg\n" + std::string(c.boardFiles));
+    // Where the data directories of RENEGADE.DAT are: Y2K's sample keeps
+    // MULTNODE.DAT in a directory of its own.
+    const auto directoryLine = [&](const std::string& label, const std::string& name) {
+      return "The " + label + " BBS\\" + name + "\\ is read from " + (fs::canonical(dir) / "BBS" / name).string() +
+             " (found as stored).\n";
+    };
+    std::string directories = directoryLine("data directory", "DATA");
+    if (fs::exists(dir / "BBS/NODES")) directories += directoryLine("node data directory", "NODES");
+    EXPECT_EQ(settings.out, "wrote webtally.cfg\n" + std::string(c.boardFiles) + directories);
   }
 }
 

@@ -334,8 +334,10 @@ std::string templateHint(const std::string& path) {
   return "looked for " + path +
          ": put the template there, or set the template directory or prefix in webtally.cfg (webtally config)";
 }
-std::string dataHint(const std::string& path) {
-  return "looked for " + path + ": check the data directories in Renegade's own configuration";
+std::string dataHint(const std::string& path) { return "looked for " + path + ": copy the board's file there"; }
+// The same for a data directory that RENEGADE.DAT names with drive C:.
+std::string driveDataHint(const std::string& path) {
+  return "looked for " + path + ": if the board's drive C: is elsewhere, set WEBTALLY_DRIVE_C to it";
 }
 std::string outputHint(const std::string& path) {
   // The command to make it is the one of the system's own shell.
@@ -707,7 +709,9 @@ TEST(WebtallyPages, LastCallersWindowIsTakenBeforeHiddenCallsAreLeftOut) {
   }
 }
 
-TEST(WebtallyPages, StampsShiftTheirTimeByTheZoneButNeverTheirDate) {
+// A stamp is one moment: its date is the day its shifted time falls on. A
+// date alone (the user's last call) is a day as the board stored it.
+TEST(WebtallyPages, StampsShiftTheirDateAndTimeByTheZoneButDatesAloneStay) {
   struct Case {
     const char* tz;  // nullptr: TZ unset
     std::string stamps;
@@ -715,9 +719,9 @@ TEST(WebtallyPages, StampsShiftTheirTimeByTheZoneButNeverTheirDate) {
   };
   const std::vector<Case> cases = {
       {nullptr, "09-09-2001 @ 12:05am - 09-09-2001 @ 1:46am", "12:05am"},
-      {"EST05", "09-09-2001 @ 7:05pm - 09-09-2001 @ 8:46pm", "7:05pm"},
-      {"est05edt", "09-09-2001 @ 6:05pm - 09-09-2001 @ 7:46pm", "6:05pm"},
-      {"BST11", "09-09-2001 @ 1:05pm - 09-09-2001 @ 2:46pm", "1:05pm"},
+      {"EST05", "09-08-2001 @ 7:05pm - 09-08-2001 @ 8:46pm", "7:05pm"},
+      {"est05edt", "09-08-2001 @ 6:05pm - 09-08-2001 @ 7:46pm", "6:05pm"},
+      {"BST11", "09-08-2001 @ 1:05pm - 09-08-2001 @ 2:46pm", "1:05pm"},
       {"EST-10", "09-09-2001 @ 10:05am - 09-09-2001 @ 11:46am", "10:05am"},
       {"CET-01", "09-09-2001 @ 1:05am - 09-09-2001 @ 2:46am", "1:05am"},
       {"EST5", "09-09-2001 @ 12:05am - 09-09-2001 @ 1:46am", "12:05am"},
@@ -1101,12 +1105,25 @@ TEST(WebtallyErrors, HintsNameTheMappedPathOrTheUnmappedDrive) {
        "",
        fatal("can't find C:\\RG\\RENEGADE.DAT!", systemHint("{root}/cdrive/RG/RENEGADE.DAT"))},
       {"a data file missing on the mapped drive",
-       [](SmallBbs& b) { b.files.erase("cdrive/RG/DATA/USERS.DAT"); },
+       [](SmallBbs& b) {
+         b.files.erase("cdrive/RG/DATA/USERS.DAT");
+         b.directories.push_back("cdrive/RG/DATA");
+       },
        true,
        {"users"},
        0,
        "generating userlist... \n \n",
-       skipped("can't find C:\\RG\\DATA\\users.dat, skipping...", dataHint("{root}/cdrive/RG/DATA/USERS.DAT"))},
+       skipped("can't find C:\\RG\\DATA\\users.dat, skipping...", driveDataHint("{root}/cdrive/RG/DATA/USERS.DAT"))},
+      {"a data directory found neither on the mapped drive nor below RENEGADE.DAT's",
+       [](SmallBbs& b) { b.system.dataPath = "C:\\RG\\FILES\\"; },
+       true,
+       {"users"},
+       0,
+       "generating userlist... \n \n",
+       skipped("can't find C:\\RG\\FILES\\users.dat, skipping...",
+               "the directory C:\\RG\\FILES\\ was found neither as stored ({root}/cdrive/RG/FILES does not exist) "
+               "nor below {root}/cdrive/RG: set WEBTALLY_DRIVE_C to the directory that holds drive C:, or copy the "
+               "directory below RENEGADE.DAT's")},
       {"a template missing on the mapped drive",
        [](SmallBbs& b) { b.files.erase("cdrive/TPL/USR.htt"); },
        true,
@@ -1166,8 +1183,10 @@ TEST(WebtallyErrors, WithStandardOutputHiddenOnlyProblemsShow) {
   };
   const std::vector<Case> cases = {
       {"a good run", "", 0, ""},
-      {"a skipped page", "BBS/DATA/LASTON.DAT", 0,
-       skipped("can't find BBS\\DATA\\laston.dat, skipping...", dataHint("{root}/BBS/DATA/LASTON.DAT"))},
+      {"a skipped page", "BBS/DATA/USERS.DAT", 0,
+       skipped("can't find BBS\\DATA\\users.dat, skipping...", dataHint("{root}/BBS/DATA/USERS.DAT"))},
+      // A board without calls yet is no problem.
+      {"no LASTON.DAT", "BBS/DATA/LASTON.DAT", 0, ""},
       {"a fatal problem", "TPL/NODE.hta", 255, fatal("can't find TPL\\NODE.hta!", templateHint("{root}/TPL/NODE.hta"))},
   };
   for (const Case& c : cases) {
@@ -1270,22 +1289,13 @@ TEST(WebtallyErrors, MissingDataFileSkipsOnlyItsPage) {
   struct Case {
     std::string removed;
     std::string movedTo;    // where the file is put instead, if anywhere
-    std::size_t generator;  // 0 to 3: the user list to the node listing
+    std::size_t generator;  // 0: the user list
     std::string progress;   // on standard output
     std::string err;        // "{root}" for the run's directory
   };
   const std::vector<Case> cases = {
       {"BBS/DATA/USERS.DAT", "", 0, "generating userlist... ",
        skipped("can't find BBS\\DATA\\users.dat, skipping...", dataHint("{root}/BBS/DATA/USERS.DAT"))},
-      {"BBS/DATA/BBSLIST.DAT", "", 1, "generating bbslist... ",
-       skipped("can't find BBS\\DATA\\bbslist.dat, skipping...", dataHint("{root}/BBS/DATA/BBSLIST.DAT"))},
-      {"BBS/DATA/LASTON.DAT", "", 2, "generating last callers... ",
-       skipped("can't find BBS\\DATA\\laston.dat, skipping...", dataHint("{root}/BBS/DATA/LASTON.DAT"))},
-      {"BBS/NODES/MULTNODE.DAT", "", 3, "generating node listing... ",
-       skipped("can't find BBS\\NODES\\multnode.dat, skipping...", dataHint("{root}/BBS/NODES/MULTNODE.DAT"))},
-      // The node file is looked for under its own directory only.
-      {"BBS/NODES/MULTNODE.DAT", "BBS/DATA/MULTNODE.DAT", 3, "generating node listing... ",
-       skipped("can't find BBS\\NODES\\multnode.dat, skipping...", dataHint("{root}/BBS/NODES/MULTNODE.DAT"))},
   };
   const char* const prefixes[] = {"USR", "BBSL", "LAST", "NODE"};
   for (const Case& c : cases) {

@@ -71,6 +71,7 @@ constexpr LastCallerLayout kLastCallers = makeLayout<LastCallerField>(  //
         {LastCallerField::userName, {"userName", K::text, 1, 36}},
         {LastCallerField::location, {"location", K::text, 38, 30}},
         {LastCallerField::callNumber, {"callNumber", K::s32, 69}},
+        {LastCallerField::userNumber, {"userNumber", K::s32, 73}},
         {LastCallerField::callSpeed, {"callSpeed", K::s32, 77}},
         {LastCallerField::logonTime, {"logonTime", K::s32, 81}},
         {LastCallerField::logoffTime, {"logoffTime", K::s32, 85}},
@@ -110,8 +111,8 @@ constexpr HistoryLayout kHistory = makeLayout<HistoryField>(  //
 // No file of this kind.
 constexpr BbsListLayout kNoList{"", 0, {}};
 
-constexpr BbsLayouts kY2k{"y2k",        kSystem, kUsers,   kBbsList, kNoList, kBbsListLinked,
-                          kLastCallers, kNodes,  kHistory, {0, 0},   false};
+constexpr BbsLayouts kY2k{"y2k",        kSystem, kUsers,   kBbsList,  kNoList, kBbsListLinked,
+                          kLastCallers, kNodes,  kHistory, {0, 0, 0}, false,   false};
 
 // Renegade 1.19 to 1.40, field by field. MULTNODE.DAT is kept in the data
 // directory: its directory is the data directory's field.
@@ -203,10 +204,11 @@ constexpr HistoryLayout k119History = makeLayout<HistoryField>(  //
         {HistoryField::downloadKbytes, {"downloadKbytes", K::s32, 44}},
     });
 
-// The two values these versions store for a birth date nobody gave.
+// The values these versions store for a birth date nobody gave: the two
+// the BBS writes, and 1, which the sysop's own record of a new board holds.
 constexpr BbsLayouts k119{"1.19",  k119System,   k119Users, k119BbsList, k119BbsListWide,
-                          kNoList, kLastCallers, k119Nodes, k119History, {-2145916799, -2146003199},
-                          true};
+                          kNoList, kLastCallers, k119Nodes, k119History, {-2145916799, -2146003199, 1},
+                          true,    true};
 
 // The sizes of RENEGADE.DAT that these versions write (every field read
 // sits at the same offset in all four).

@@ -52,6 +52,7 @@ enum class LastCallerField {
   userName,
   location,
   callNumber,
+  userNumber,  // the caller's record in USERS.DAT
   callSpeed,
   logonTime,
   logoffTime,
@@ -120,9 +121,12 @@ struct BbsLayouts {
   NodeLayout nodes;
   HistoryLayout history;
   // Birth dates that stand for "no date" (shown as none); 0 where unused.
-  std::array<std::int32_t, 2> noDates;
+  std::array<std::int32_t, 3> noDates;
   // Whether a logoff time of 0 means that the caller is still on.
   bool zeroLogoffIsOnline;
+  // Whether the BBS empties LASTON.DAT at its daily maintenance, so that it
+  // holds only today's calls (webtally then keeps the calls it has seen).
+  bool lastCallersEmptiedDaily;
 };
 
 // The files of Renegade Y2K (RENEGADE.DAT of 9473 bytes, USERS.DAT 512,

@@ -10,6 +10,13 @@ namespace {
 constexpr std::size_t kBlockBytes = 1 << 20;
 }  // namespace
 
+std::size_t BytesInputFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t count = std::min<std::size_t>(out.size(), bytes_.size() - static_cast<std::size_t>(offset));
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
+  return count;
+}
+
 RecordStream::RecordStream(InputFile& file, std::size_t recordSize, std::string name)
     : file_(file),
       recordSize_(recordSize),

@@ -2,12 +2,25 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bbsdata/byte_fields.h"
 #include "platform/file_system.h"
 
 namespace webtally {
+
+// An input file whose bytes are in memory: records the run put together
+// itself, or none at all.
+class BytesInputFile : public InputFile {
+ public:
+  explicit BytesInputFile(std::vector<std::uint8_t> bytes = {}) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() override { return bytes_.size(); }
+  std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
 
 // Reads the fixed-size records of an open data file in order, many at a
 // time, holding only one block in memory.

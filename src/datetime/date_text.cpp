@@ -105,7 +105,9 @@ void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetH
       appendTime(out, t, offsetHours);
       break;
     case StampStyle::stamp:
-      appendDate(out, dayOf(t));
+      // The date of the shifted moment, so that date and time belong to
+      // the same moment wherever the zone puts it.
+      appendDate(out, offsetHours == 0 ? dayOf(t) : shiftedDayOf(t, offsetHours));
       out.append(" @ ", 3);
       appendTime(out, t, offsetHours);
       break;

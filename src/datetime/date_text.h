@@ -31,9 +31,10 @@ enum class StampStyle : std::uint8_t { date = 1, time = 2, stamp = 3 };
 //   time  "3:07pm" (12-hour clock of t shifted by `offsetHours`; hour 1..12
 //         without a leading zero, minute in two digits, "am" for hours
 //         0..11 and "pm" for 12..23),
-//   stamp "07-04-1999 @ 3:07pm".
-// Because only the time is shifted, a stamp can pair a date with a time of
-// the day before or after it. Any other style value appends nothing.
+//   stamp "07-04-1999 @ 3:07pm" (date and time both of t shifted by
+//         `offsetHours`: the date is the day the shifted time falls on).
+// A date alone is never shifted: it is a day as the board stored it. Any
+// other style value appends nothing.
 void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetHours);
 
 // The month, day and year of a "MM-DD-YYYY" date text, read as the leading

@@ -50,12 +50,16 @@ TEST(DateTextTest, StampTexts) {
       {3600 * 9 + 5 * 60, StampStyle::time, 0, "9:05am"},
       {1000000000, StampStyle::date, 0, "09-09-2001"},
       {1000000000, StampStyle::stamp, 0, "09-09-2001 @ 1:46am"},
-      // Only the time follows the zone; the date stays that of the stored value.
-      {1000000000, StampStyle::stamp, -5, "09-09-2001 @ 8:46pm"},
+      // A stamp's date and time are both of the shifted moment; a date
+      // alone stays the stored day.
+      {1000000000, StampStyle::stamp, -5, "09-08-2001 @ 8:46pm"},
       {1000000000, StampStyle::date, -5, "09-09-2001"},
       {1000000000, StampStyle::stamp, 10, "09-09-2001 @ 11:46am"},
-      {1000000000, StampStyle::stamp, -11, "09-09-2001 @ 2:46pm"},
-      {0, StampStyle::stamp, -5, "01-01-1970 @ 7:00pm"},
+      {1000000000, StampStyle::stamp, -11, "09-08-2001 @ 2:46pm"},
+      {1000000000 + 14 * 3600, StampStyle::stamp, 10, "09-10-2001 @ 1:46am"},
+      {0, StampStyle::stamp, -5, "12-31-1969 @ 7:00pm"},
+      {2147483647, StampStyle::stamp, 11, "01-19-2038 @ 2:14pm"},
+      {-2147483647 - 1, StampStyle::stamp, -11, "12-13-1901 @ 9:45am"},
       {931100820, StampStyle::stamp, 0, "07-04-1999 @ 3:07pm"},
       {0, static_cast<StampStyle>(0), 0, ""},
       {0, static_cast<StampStyle>(4), 0, ""},

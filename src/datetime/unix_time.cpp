@@ -10,15 +10,13 @@ constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kHour = 3600;
 constexpr std::int64_t kMinute = 60;
 
-}  // namespace
-
-CalendarDay dayOf(std::int32_t t) {
+CalendarDay dayOfSeconds(std::int64_t t) {
   // Whole days, rounding towards the past so that moments before 1970 land
   // on the day they belong to: shifted by 25,000 days (more than the 32-bit
   // range reaches back) the count is positive, and unsigned division by a
   // constant is a multiplication.
   constexpr std::uint64_t kShift = 25000;
-  const auto days = static_cast<std::uint32_t>((static_cast<std::uint64_t>(std::int64_t{t} + kShift * kDay)) / kDay);
+  const auto days = static_cast<std::uint32_t>((static_cast<std::uint64_t>(t + kShift * kDay)) / kDay);
   // The day count turned into a date in constant time, counting from
   // 1 March so that a leap day ends its year. Every year divisible by 4
   // is a leap year (exact from 1901 to 2099), so the calendar repeats
@@ -34,6 +32,16 @@ CalendarDay dayOf(std::int32_t t) {
   date.month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
   date.year = static_cast<int>(cycle * 4 + yearOfCycle + (date.month <= 2 ? 1 : 0));
   return date;
+}
+
+}  // namespace
+
+CalendarDay dayOf(std::int32_t t) { return dayOfSeconds(t); }
+
+// Within the 32-bit range and a day on either side of it, which the 25,000
+// days of dayOfSeconds's shift cover.
+CalendarDay shiftedDayOf(std::int32_t t, int offsetHours) {
+  return dayOfSeconds(std::int64_t{t} + std::int64_t{offsetHours} * kHour);
 }
 
 TimeOfDay timeOfDay(std::int32_t t, int offsetHours) {

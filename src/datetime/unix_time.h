@@ -18,6 +18,10 @@ struct CalendarDay {
 // the whole signed 32-bit range (1901-12-13 20:45:52 to 2038-01-19 03:14:07).
 CalendarDay dayOf(std::int32_t t);
 
+// The calendar day of `t` shifted by `offsetHours` hours (computed without
+// overflow): the day that timeOfDay's time belongs to.
+CalendarDay shiftedDayOf(std::int32_t t, int offsetHours);
+
 struct TimeOfDay {
   int hour;    // 0..23
   int minute;  // 0..59

@@ -72,6 +72,8 @@ const PageKind kBbsListPage{
     "bbslist.dat, skipping...",
     "",
     kTags,
+    {},
+    "`0no other boards yet.",
 };
 
 }  // namespace webtally

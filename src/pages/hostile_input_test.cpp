@@ -145,6 +145,7 @@ class TestFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override {
     return memory_.createReplacing(name, links);
   }
+  void renameFile(const std::string& name, const std::string& newName) override { memory_.renameFile(name, newName); }
   void createDirectory(const std::string& name) override { memory_.createDirectory(name); }
 
  private:

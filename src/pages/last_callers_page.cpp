@@ -65,6 +65,8 @@ const PageKind kLastCallersPage{
     "laston.dat, skipping...",
     "",
     kTags,
+    {},
+    "`0none yet.",
 };
 
 }  // namespace webtally

@@ -83,6 +83,8 @@ const PageKind kNodesPage{
     "multnode.dat, skipping...",
     "",
     kTags,
+    {},
+    "`0no nodes yet.",
 };
 
 }  // namespace webtally

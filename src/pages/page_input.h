@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bbsdata/bbs_layouts.h"
+#include "bbsdata/board_directory.h"
 #include "bbsdata/settings_record.h"
 #include "bbsdata/system_record.h"
 #include "platform/file_system.h"
@@ -27,6 +28,9 @@ struct PageInput {
   std::string templatePath;
   // Where problems go (a missing data file); `console` when null.
   Console* problems = nullptr;
+  // Where the system record's directories were found on this machine;
+  // used as stored when null.
+  const BoardDirectories* directories = nullptr;
 
   Console& problemConsole() const { return problems != nullptr ? *problems : console; }
 };

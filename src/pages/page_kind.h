@@ -102,7 +102,8 @@ struct PageKind {
 
   // Console texts: the progress line, and after "can't find " and the data
   // file's directory the text for a missing data file. A kind without a
-  // skip text cannot do without its file: `missingFatal` ends the run.
+  // skip text (or `emptyText`) cannot do without its file: `missingFatal`
+  // ends the run.
   std::string_view progressText;
   std::string_view skipText;
   std::string_view missingFatal;
@@ -111,6 +112,13 @@ struct PageKind {
   std::span<const TagDef> tags;
   // Filled in the page template with the page-wide tags.
   ListedMaximum listedMaximum = {};
+  // For a file a board may well lack (a new board has no calls yet, a
+  // single-node board no node file): the console text in place of "done."
+  // when the page was built without a record because its file is missing
+  // or empty. Such a page is always built, with an empty list, so that the
+  // links between the pages lead somewhere. Empty: a missing file is a
+  // problem (`skipText`, `missingFatal`).
+  std::string_view emptyText = {};
 };
 
 // The page kinds in the order "all" builds them.

@@ -168,9 +168,9 @@ TEST(RowFillerTest, LastCallerTags) {
   const std::string row =
       "<!--bbsnode-->;<!--username-->;<!--location-->;<!--callnum-->;<!--callspeed-->;"
       "<!--logontime-->;<!--logofftime-->;<!--newuser-->";
-  // Times are shown in the zone given; the date part is the stored day.
+  // Stamps are shown in the zone given, date and time of the same moment.
   EXPECT_EQ(fillOnce(StatKind::lastCall, {row}, janeCall(), 0, {-5, "07-04-2004"}),
-            "200;Jane Doe;ottawa;-5;33600;07-04-1999 @ 9:30pm;07-04-1999 @ 10:07am;*\r\n");
+            "200;Jane Doe;ottawa;-5;33600;07-03-1999 @ 9:30pm;07-04-1999 @ 10:07am;*\r\n");
   EXPECT_EQ(fillOnce(StatKind::lastCall, {"<!--logontime-->;<!--logofftime-->"}, janeCall(), 0, {0, ""}),
             "07-04-1999 @ 2:30am;07-04-1999 @ 3:07pm\r\n");
 }

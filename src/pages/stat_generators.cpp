@@ -5,23 +5,58 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "bbsdata/board_directory.h"
+#include "bbsdata/kept_callers.h"
 #include "bbsdata/record_stream.h"
 #include "bbsdata/settings_record.h"
 #include "console/colour_writer.h"
 #include "console/path_hint.h"
+#include "pages/page_records.h"
 #include "pages/template_expansion.h"
 
 namespace webtally {
 namespace {
 
+// Where the kind's directory was found, or nothing when the run did not
+// look (it is used as stored).
+const BoardDirectory* boardDirectoryOf(const PageInput& input, const PageKind& kind) {
+  if (input.directories == nullptr) return nullptr;
+  return kind.directory == DataDirectory::nodes ? &input.directories->nodes : &input.directories->data;
+}
+
 std::string dataDirectoryOf(const PageInput& input, const PageKind& kind) {
+  if (const BoardDirectory* found = boardDirectoryOf(input, kind)) return found->name;
   return kind.directory == DataDirectory::nodes ? input.system.nodeDataPath() : input.system.dataPath();
 }
 
+// The hint for a data file that is not there: where it was looked for, and
+// what would lead there. A directory RENEGADE.DAT names with a drive letter
+// is the board's DOS directory, which the board needs as it is: what leads
+// there from this machine is the drive's mapping.
+ConsoleText missingFileHint(const PageInput& input, const PageKind& kind, const std::string& directory) {
+  const BoardDirectory* found = boardDirectoryOf(input, kind);
+  if (found != nullptr && found->how == FoundHow::nowhere) {
+    const std::string systemDirectory = input.fs.hostPath(input.settings.renegadePath()).value_or("");
+    return ConsoleText("`7the directory ")
+        .literal(found->stored)
+        .coloured(" was ")
+        .literal(foundText(*found, systemDirectory));
+  }
+  const std::string stored = found != nullptr ? found->stored : directory;
+  std::string after = ": copy the board's file there";
+  if (found != nullptr && found->how == FoundHow::belowSystemDirectory) {
+    after = " (" + stored + " found below RENEGADE.DAT's directory): copy the board's file there";
+  } else if (hasDriveLetter(stored)) {
+    const std::string drive(1, static_cast<char>(stored[0] & ~0x20));
+    after = ": if the board's drive " + drive + ": is elsewhere, set WEBTALLY_DRIVE_" + drive + " to it";
+  }
+  return pathHint(input.fs, directory + std::string(kind.fileName), "looked for ", after);
+}
+
 // Every file a run may read, by the name it is read under: the settings,
-// the system record, and each kind's data files and templates.
+// the kept callers, the system record, and each kind's data files and templates.
 std::vector<std::string> runInputNames(const PageInput& input) {
-  std::vector<std::string> names = {kSettingsFileName, input.settings.systemFileName()};
+  std::vector<std::string> names = {kSettingsFileName, kKeptCallersFileName, input.settings.systemFileName()};
   for (const PageKind* kind : pageKinds()) {
     const std::string directory = dataDirectoryOf(input, *kind);
     names.push_back(directory + std::string(kind->fileName));
@@ -76,9 +111,8 @@ void generatePage(const PageInput& input, const PageKind& kind) {
   writeColoured(input.console, std::string(kind.progressText), 0);
 
   PageData data = findPageData(input, kind);
-  if (data.fileName.empty()) {
-    const ConsoleText hint = pathHint(input.fs, data.directory + std::string(kind.fileName), "looked for ",
-                                      ": check the data directories in Renegade's own configuration");
+  if (data.fileName.empty() && kind.emptyText.empty()) {
+    const ConsoleText hint = missingFileHint(input, kind, data.directory);
     if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal), hint);
     writeProblem(input.problemConsole(), ConsoleText("`@can't find ").literal(data.directory).coloured(kind.skipText),
                  hint);
@@ -101,14 +135,14 @@ void generatePage(const PageInput& input, const PageKind& kind) {
 
   refuseToReplaceAnInput(input, pageFileName(input, prefix));
 
-  auto file = input.fs.openRead(data.fileName);
-  fitPageData(kind, data, file->size());
-  const PageInput fitted{input.console,         input.fs,           input.settings,
-                         input.system,          data.layouts,       input.today,
-                         input.zoneOffsetHours, input.templatePath, input.problems};
+  auto file = openPageRecords(input, kind, data, KeptCallersUse::save);
+  const PageInput fitted{input.console,  input.fs,         input.settings,        input.system,
+                         data.layouts,   input.today,      input.zoneOffsetHours, input.templatePath,
+                         input.problems, input.directories};
   RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
   expandTemplate(fitted, kind, prefix, records, data.listing);
-  writeColoured(input.console, "`0done.", 1);
+  const bool none = records.recordCount() == 0 && !kind.emptyText.empty();
+  writeColoured(input.console, none ? std::string(kind.emptyText) : std::string("`0done."), 1);
 }
 
 }  // namespace webtally

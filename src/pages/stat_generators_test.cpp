@@ -96,20 +96,21 @@ struct Generator {
   std::string dataFile;
   std::string page;
   std::string rows;
-  std::string skip;  // the message when the data file is missing; empty: fatal
+  std::string skip;  // the message when the data file is missing; empty: fatal or `none`
+  std::string none;  // in place of "done." for a page without records
 };
 
 const std::vector<Generator> kGenerators = {
     {"users", StatKind::users, "generating userlist... ", "/dos/c/RG/DATA/USERS.DAT", "/dos/c/RG/WWW/USERS.htm",
-     "Ann\r\n", "can't find C:\\RG\\DATA\\users.dat, skipping..."},
+     "Ann\r\n", "can't find C:\\RG\\DATA\\users.dat, skipping...", ""},
     {"bbslist", StatKind::bbsList, "generating bbslist... ", "/dos/c/RG/DATA/BBSLIST.DAT", "/dos/c/RG/WWW/BBSLIST.htm",
-     "Cave\r\n", "can't find C:\\RG\\DATA\\bbslist.dat, skipping..."},
+     "Cave\r\n", "", "no other boards yet."},
     {"lastcall", StatKind::lastCall, "generating last callers... ", "/dos/c/RG/DATA/LASTON.DAT",
-     "/dos/c/RG/WWW/LASTCALL.htm", "77\r\n", "can't find C:\\RG\\DATA\\laston.dat, skipping..."},
+     "/dos/c/RG/WWW/LASTCALL.htm", "77\r\n", "", "none yet."},
     {"nodelist", StatKind::nodeList, "generating node listing... ", "/dos/c/RG/NODES/MULTNODE.DAT",
-     "/dos/c/RG/WWW/NODES.htm", "1\r\n2\r\n", "can't find C:\\RG\\NODES\\multnode.dat, skipping..."},
+     "/dos/c/RG/WWW/NODES.htm", "1\r\n2\r\n", "", "no nodes yet."},
     {"history", StatKind::history, "generating bbs history... ", "/dos/c/RG/DATA/HISTORY.DAT", "/dos/c/RG/WWW/HIST.htm",
-     "6\r\n7\r\n", ""},
+     "6\r\n7\r\n", "", ""},
 };
 
 const Generator& generatorOf(StatKind kind) {
@@ -153,6 +154,39 @@ TEST(GeneratePageTest, MissingDataFileIsSkippedBeforeTheTemplatesAreLookedAt) {
   }
 }
 
+// A new board has no calls and no other boards listed yet, a single-node
+// board no node file: each page is built with an empty list, quietly.
+TEST(GeneratePageTest, MissingOrEmptyOptionalFileGivesAnEmptyList) {
+  for (const auto& g : kGenerators) {
+    if (g.none.empty()) continue;
+    for (const bool empty : {false, true}) {
+      SCOPED_TRACE(std::string(g.name) + (empty ? ", empty file" : ", missing file"));
+      Bbs bbs;
+      Screen problems;
+      bbs.fs.removeFile(g.dataFile);
+      if (empty) bbs.fs.addFile(g.dataFile, "");
+      PageInput input = bbs.ctx.input();
+      input.problems = &problems;
+      generatePage(input, pageKind(g.kind));
+      EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), g.progress + g.none);
+      EXPECT_EQ(rowTextTrimmed(problems, 1), "");
+      EXPECT_EQ(bbs.fs.contents(g.page), kHeader + "\r\n");
+    }
+  }
+}
+
+// The templates are needed all the same, so a missing one shows now and
+// not on the day the board gets its first caller.
+TEST(GeneratePageTest, AnEmptyListStillNeedsItsTemplates) {
+  Bbs bbs;
+  bbs.fs.removeFile("/dos/c/RG/DATA/LASTON.DAT");
+  bbs.fs.removeFile("/dos/c/RG/TPL/LASTCALL.htt");
+  const std::optional<ProcessExit> exit = bbs.run(StatKind::lastCall);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->status(), 255);
+  EXPECT_TRUE(bbs.pages().empty());
+}
+
 TEST(GeneratePageTest, DataFileNames) {
   struct Case {
     const char* name;
@@ -163,7 +197,7 @@ TEST(GeneratePageTest, DataFileNames) {
   };
   const std::vector<Case> cases = {
       {"the node file is only looked for under the node directory", StatKind::nodeList, "C:\\RG\\DATA\\",
-       "/dos/c/RG/DATA/MULTNODE.DAT", "generating node listing... can't find C:\\RG\\NODES\\multnode.dat, skipping..."},
+       "/dos/c/RG/DATA/MULTNODE.DAT", "generating node listing... no nodes yet."},
       {"the node file does not need the data directory", StatKind::nodeList, "C:\\NOWHERE\\", "",
        "generating node listing... done."},
       {"directory and name are joined as they stand", StatKind::users, "C:\\RG\\DATA", "",
@@ -305,13 +339,17 @@ TEST(GeneratePageTest, WithoutBbsListDatTheLinkedListIsFollowed) {
       {"any negative link ends it", {{"ALPHA", -7}, {"BRAVO", -1}}, "ALPHA\r\n"},
       {"an empty file lists nothing", {}, ""},
   };
+  const auto line = [](const std::string& rows) {
+    return std::string("generating bbslist... from C:\\RG\\DATA\\bbslist.bbs... ") +
+           (rows.empty() ? "no other boards yet." : "done.");
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
     bbs.fs.removeFile("/dos/c/RG/DATA/BBSLIST.DAT");
     bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.BBS", linkedList(c.entries));
     EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
-    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating bbslist... from C:\\RG\\DATA\\bbslist.bbs... done.");
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), line(c.rows));
     EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + c.rows + "\r\n");
   }
 }
@@ -325,14 +363,14 @@ TEST(GeneratePageTest, TheLinkedListIsReadOnlyWhereThereIsNoBbsListDat) {
     EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + "Cave\r\n\r\n");
   }
   {
-    SCOPED_TRACE("versions without the linked list skip the page");
+    SCOPED_TRACE("versions without the linked list list no boards");
     Bbs bbs;
     bbs.ctx.layouts = &r119Layouts();
     bbs.fs.removeFile("/dos/c/RG/DATA/BBSLIST.DAT");
     bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.BBS", linkedList({{"LINKED", -1}}));
     EXPECT_FALSE(bbs.run(StatKind::bbsList).has_value());
-    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating bbslist... can't find C:\\RG\\DATA\\bbslist.dat, skipping...");
-    EXPECT_TRUE(bbs.pages().empty());
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating bbslist... no other boards yet.");
+    EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + "\r\n");
   }
 }
 

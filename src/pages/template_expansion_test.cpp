@@ -37,6 +37,7 @@ class OpenRecordingFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override {
     return inner_.createReplacing(name, links);
   }
+  void renameFile(const std::string& name, const std::string& newName) override { inner_.renameFile(name, newName); }
   void createDirectory(const std::string& name) override { inner_.createDirectory(name); }
   std::vector<std::string> opened;
 

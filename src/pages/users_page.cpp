@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "datetime/date_text.h"
@@ -10,13 +11,13 @@ using F = UserField;
 
 UserView user(const RowInput& row) { return UserView(row.record, row.layouts.users); }
 
-// Whether the user gave no birth date: some versions store one of two
+// Whether the user gave no birth date: some versions store one of a few
 // marks for that.
 bool noBirthDate(const RowInput& row) {
-  const std::array<std::int32_t, 2>& marks = row.layouts.noDates;
+  const std::array<std::int32_t, 3>& marks = row.layouts.noDates;
   if (marks[0] == 0) return false;  // the version has no such marks
   const std::int32_t birth = user(row).number(F::birthDate);
-  return birth == marks[0] || birth == marks[1];
+  return std::find(marks.begin(), marks.end(), birth) != marks.end();
 }
 
 Filled stamp(const RowInput& row, std::string& out, F field) {

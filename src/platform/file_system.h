@@ -84,6 +84,11 @@ class FileSystem {
   // base/dos_path.h, told from the root (a relative one from the current
   // directory). Nothing for a drive that is not mapped.
   virtual std::optional<std::string> hostPath(const std::string& name) { return name; }
+  // Gives the existing regular file `name` the name `newName`, in the same
+  // directory: a file set aside, never lost. An entry that is already
+  // called `newName` is never replaced; that, and every other failure,
+  // throws the I/O failure report.
+  virtual void renameFile(const std::string& name, const std::string& newName) = 0;
   // Makes the directory `name` inside an existing one. Failures, an
   // existing entry of that name among them, throw the I/O failure report.
   virtual void createDirectory(const std::string& name) = 0;

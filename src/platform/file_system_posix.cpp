@@ -392,6 +392,29 @@ std::optional<std::string> HostFileSystem::hostPath(const std::string& name) {
   return path;
 }
 
+void HostFileSystem::renameFile(const std::string& name, const std::string& newName) {
+  PosixDirectoryView view;
+  const auto drives = driveRootsOf(env_);
+  const auto from = holdsNul(name) ? std::nullopt : resolveExisting(name, view, drives);
+  if (!from || view.kind(*from) != EntryKind::file) {
+    throw ioFailure(dos_error::fileNotFound, "rename of " + name + " (not found)");
+  }
+  const auto to = holdsNul(newName) ? std::nullopt : resolveForCreate(newName, view, drives);
+  if (!to) throw ioFailure(dos_error::pathNotFound, "rename of " + name + " to " + newName + " (directory not found)");
+  // A hard link and the old name's removal never replace what is there;
+  // where the file system has no links, rename(2) after a look does.
+  if (::link(from->c_str(), to->c_str()) == 0) {
+    if (::unlink(from->c_str()) != 0) failWithErrno(errno, dos_error::accessDenied, "rename", name);
+    return;
+  }
+  const int err = errno;
+  struct stat st {};
+  if (err == EEXIST || ::lstat(to->c_str(), &st) == 0) {
+    throw ioFailure(dos_error::accessDenied, "rename of " + name + " to " + newName + " (File exists)");
+  }
+  if (::rename(from->c_str(), to->c_str()) != 0) failWithErrno(errno, dos_error::accessDenied, "rename", name);
+}
+
 void HostFileSystem::createDirectory(const std::string& name) {
   if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");
   PosixDirectoryView view;

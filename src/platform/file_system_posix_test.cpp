@@ -76,6 +76,28 @@ TEST_F(HostFileSystemTest, AnUnfinishedPageLeavesNothingBehind) {
   EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"HISTORY.htm"});
 }
 
+// A damaged file is set aside under a new name: it keeps its bytes, and
+// whatever already has that name is never replaced.
+TEST_F(HostFileSystemTest, RenamingAFileNeverReplacesAnother) {
+  { std::ofstream(root / "Www" / "Kept.dat") << "kept"; }
+  files.renameFile("W:\\WWW\\KEPT.DAT", "W:\\WWW\\Kept.dat.bad");
+  EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"Kept.dat.bad"});
+  EXPECT_EQ(slurp(root / "Www" / "Kept.dat.bad"), "kept");
+
+  { std::ofstream(root / "Www" / "Kept.dat") << "new"; }
+  try {
+    files.renameFile("W:\\WWW\\Kept.dat", "W:\\WWW\\Kept.dat.bad");
+    ADD_FAILURE() << "an existing name was replaced";
+  } catch (const ProcessExit& e) {
+    EXPECT_EQ(e.status(), dos_error::accessDenied);
+  }
+  EXPECT_EQ(slurp(root / "Www" / "Kept.dat"), "new");
+  EXPECT_EQ(slurp(root / "Www" / "Kept.dat.bad"), "kept");
+  EXPECT_THROW(files.renameFile("W:\\WWW\\NONE.DAT", "W:\\WWW\\X"), ProcessExit);
+  fs::create_directories(root / "Www" / "Dir");
+  EXPECT_THROW(files.renameFile("W:\\WWW\\DIR", "W:\\WWW\\Y"), ProcessExit);
+}
+
 TEST_F(HostFileSystemTest, ReadsFilesFoundInAnyLetterCase) {
   fs::create_directories(root / "DATA");
   { std::ofstream(root / "DATA" / "USERS.DAT", std::ios::binary) << "abcdef"; }

@@ -478,6 +478,23 @@ std::optional<std::string> HostFileSystem::hostPath(const std::string& name) {
   }
 }
 
+void HostFileSystem::renameFile(const std::string& name, const std::string& newName) {
+  const auto drives = driveRootsOf(env_);
+  const auto from = holdsNul(name) ? std::nullopt : hostNameOf(name, drives);
+  const auto info = from ? informationOf(*from) : std::nullopt;
+  if (!from || from->device || !info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw ioFailure(dos_error::fileNotFound, "rename of " + name + " (not found)");
+  }
+  const auto to = holdsNul(newName) ? std::nullopt : hostNameOf(newName, drives);
+  if (!to || to->device) {
+    throw ioFailure(dos_error::pathNotFound, "rename of " + name + " to " + newName + " (directory not found)");
+  }
+  // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.
+  if (!::MoveFileExW(apiPath(from->full).c_str(), apiPath(to->full).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    failWithError(::GetLastError(), dos_error::accessDenied, "rename", name);
+  }
+}
+
 void HostFileSystem::createDirectory(const std::string& name) {
   if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");
   // A trailing separator names the same directory.

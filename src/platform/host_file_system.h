@@ -24,6 +24,7 @@ class HostFileSystem : public FileSystem {
   std::optional<FileIdentity> identity(const std::string& name) override;
   std::optional<std::string> hostPath(const std::string& name) override;
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override;
+  void renameFile(const std::string& name, const std::string& newName) override;
   void createDirectory(const std::string& name) override;
 
  private:

@@ -11,11 +11,16 @@
 #include "base/dos_line_reader.h"
 #include "base/process_exit.h"
 #include "base/text_utils.h"
+#include "bbsdata/board_directory.h"
+#include "bbsdata/kept_callers.h"
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
+#include "datetime/date_text.h"
+#include "datetime/time_zone.h"
 #include "pages/listed_records.h"
 #include "pages/page_input.h"
 #include "pages/page_kind.h"
+#include "pages/page_records.h"
 #include "pages/stat_generators.h"
 #include "pages/template_expansion.h"
 
@@ -73,8 +78,16 @@ class Check {
   int run() {
     showSettings();
     const bool systemRead = readSystemRecord();
-    const PageInput input{ctx_.console, ctx_.fs, ctx_.settings,           ctx_.system, *ctx_.layouts,
-                          {},           0,       ctx_.workingTemplatePath};
+    const PageInput input{ctx_.console,
+                          ctx_.fs,
+                          ctx_.settings,
+                          ctx_.system,
+                          *ctx_.layouts,
+                          {},
+                          zoneOffsetHours(ctx_.env),
+                          ctx_.workingTemplatePath,
+                          nullptr,
+                          &ctx_.directories};
     for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
     checkOutputDirectory(input);
     if (problems_ == 0) {
@@ -94,6 +107,19 @@ class Check {
   }
 
   void show(const ConsoleText& text) { writeColoured(ctx_.console, text, 1); }
+
+  // A normal state of a board that a sysop may want to know of.
+  void note(const ConsoleText& text) {
+    ConsoleText line("`7  note: ");
+    for (const ConsoleText::Piece& piece : text.pieces()) {
+      if (piece.literal) {
+        line.literal(piece.text);
+      } else {
+        line.coloured(piece.text);
+      }
+    }
+    show(line);
+  }
 
   void problem(const ConsoleText& text) {
     ++problems_;
@@ -162,9 +188,27 @@ class Check {
       problem(ConsoleText().literal(failure.text()));
       return false;
     }
-    showDirectory("data directory        ", ctx_.system.dataPath());
-    showDirectory("node data directory   ", ctx_.system.nodeDataPath());
+    ctx_.directories = findBoardDirectories(ctx_.fs, ctx_.system, ctx_.settings.renegadePath());
+    showBoardDirectory("data directory        ", ctx_.directories.data);
+    showBoardDirectory("node data directory   ", ctx_.directories.nodes);
     return true;
+  }
+
+  // A directory of RENEGADE.DAT: as stored, where it was found and why.
+  void showBoardDirectory(std::string_view label, const BoardDirectory& dir) {
+    const std::string systemDirectory = ctx_.fs.hostPath(ctx_.settings.renegadePath()).value_or("");
+    ConsoleText text = ConsoleText("`7  ").coloured(label).literal(dir.stored).coloured(" = ");
+    if (dir.how == FoundHow::nowhere) {
+      show(where(text, dir.name).coloured("  `@missing`7"));
+      problem(ConsoleText().literal(dir.stored).coloured(" ").literal(foundText(dir, systemDirectory)));
+      return;
+    }
+    text = where(text, dir.name).coloured("  `0found`7");
+    if (dir.how == FoundHow::belowSystemDirectory) {
+      // "found below RENEGADE.DAT's directory (drive C: is not mapped)"
+      text.coloured(" ").literal(foundText(dir, systemDirectory).substr(std::string_view("found ").size()));
+    }
+    show(text);
   }
 
   void checkPage(const PageInput& input, const PageKind& kind, bool systemRead) {
@@ -200,30 +244,73 @@ class Check {
   // The data file a run would read, its records and how many are listed.
   void checkData(const PageInput& input, const PageKind& kind) {
     PageData data = findPageData(input, kind);
+    const bool kept = listsKeptCallers(input, kind);
+    if (kept) showKeptCallers(input);
     if (data.fileName.empty()) {
       ConsoleText text = where(ConsoleText("data file not found: "), data.directory + std::string(kind.fileName));
       BbsLayouts layouts = input.layouts;
       if (!kind.linked.fileName.empty() && kind.linked.adopt(layouts)) {
         text = where(text.coloured(", nor "), data.directory + std::string(kind.linked.fileName));
       }
-      problem(text);
-      return;
+      if (kind.emptyText.empty()) {
+        problem(text);
+        return;
+      }
+      // A new board has no calls yet, a single-node board no node file:
+      // the page is built with an empty list.
+      note(text.coloured(kept ? ": the page lists the kept callers" : ": the page lists none"));
+      if (!kept) return;
     }
     try {
-      auto file = ctx_.fs.openRead(data.fileName);
-      fitPageData(kind, data, file->size());
+      const std::string name = data.fileName;
+      auto file = openPageRecords(input, kind, data, KeptCallersUse::look);
       const std::size_t recordSize = kind.recordSize(data.layouts);
-      RecordStream records(*file, recordSize, data.fileName);
+      RecordStream records(*file, recordSize, name);
       std::int64_t listed = 0;
       forEachListed(kind, ctx_.settings, data.layouts, records, data.listing,
                     [&](std::int64_t, RecordBytes) { ++listed; });
-      show(where(ConsoleText("`7  data file      "), data.fileName)
-               .coloured(": " + counted(records.recordCount(), "record") + " of " + std::to_string(recordSize) +
-                         " bytes" + (data.listing == Listing::linked ? " (linked)" : "") + ", " +
-                         std::to_string(listed) + " listed"));
+      if (!name.empty()) {
+        const std::int64_t own = static_cast<std::int64_t>(ctx_.fs.openRead(name)->size() / recordSize);
+        show(where(ConsoleText("`7  data file      "), name)
+                 .coloured(": " + counted(own, "record") + " of " + std::to_string(recordSize) + " bytes" +
+                           (data.listing == Listing::linked ? " (linked)" : "") +
+                           (kept ? ", " + counted(records.recordCount(), "record") + " with the kept ones" : "") +
+                           ", " + std::to_string(listed) + " listed"));
+      } else {
+        show(ConsoleText("`7  listed         " + std::to_string(listed) + " of the kept callers"));
+      }
     } catch (const ProcessExit& failure) {
       problem(ConsoleText().literal(failure.text()));
     }
+  }
+
+  // The calls kept across the BBS's nightly emptying of LASTON.DAT.
+  void showKeptCallers(const PageInput& input) {
+    const KeptCallers kept = readKeptCallers(ctx_.fs, input.layouts.lastCallers);
+    ConsoleText text = where(ConsoleText("`7  kept callers   "), kKeptCallersFileName).coloured(": ");
+    if (!kept.present) {
+      show(text.coloured("none yet (the next run makes it)"));
+      return;
+    }
+    if (!kept.damage.empty()) {
+      show(text.coloured("damaged"));
+      note(ConsoleText()
+               .literal(kKeptCallersFileName)
+               .coloured(" is damaged (")
+               .literal(kept.damage)
+               .coloured("): the next run sets it aside and makes it anew from LASTON.DAT"));
+      return;
+    }
+    const std::size_t size = input.layouts.lastCallers.size;
+    const std::int64_t count = static_cast<std::int64_t>(kept.records.size() / size);
+    text.coloured(counted(count, "caller"));
+    if (count > 0) {
+      const LastCallerView first(RecordBytes(kept.records.data(), size), input.layouts.lastCallers);
+      std::string since;
+      appendStamp(since, first.number(LastCallerField::logonTime), StampStyle::stamp, input.zoneOffsetHours);
+      text.coloured(" since " + since);
+    }
+    show(text);
   }
 
   // The lines of a template, after a line naming it; nothing when it

@@ -139,10 +139,6 @@ TEST(CheckCommand, EachProblemIsReportedAndFailsTheCheck) {
        "WEBTALLY_LAYOUT is \"2.0\": use y2k or 1.19"},
       {"no data file", [](Board& b) { b.fs.removeFile("/dos/c/RG/DATA/USERS.DAT"); },
        "data file not found: /dos/c/RG/DATA/USERS.DAT"},
-      {"no BBS list in either file", [](Board& b) { b.fs.removeFile("/dos/c/RG/DATA/BBSLIST.DAT"); },
-       "data file not found: /dos/c/RG/DATA/BBSLIST.DAT, nor /dos/c/RG/DATA/BBSLIST.BBS"},
-      {"no node file in the node directory", [](Board& b) { b.fs.removeFile("/dos/c/RG/NODES/MULTNODE.DAT"); },
-       "data file not found: /dos/c/RG/NODES/MULTNODE.DAT"},
       {"no page template", [](Board& b) { b.fs.removeFile("/dos/c/RG/TPL/USERS.hta"); },
        "page template not found: /dos/c/RG/TPL/USERS.hta"},
       {"no row template", [](Board& b) { b.fs.removeFile("/dos/c/RG/TPL/HISTORY.htt"); },
@@ -179,6 +175,20 @@ TEST(CheckCommand, EachProblemIsReportedAndFailsTheCheck) {
   }
 }
 
+TEST(CheckCommand, DataDirectoryFoundNowhereSaysWhatToSet) {
+  Board board;
+  board.fs.addFile("/dos/c/RG/RENEGADE.DAT",
+                   TestRecord(9473).text(0, "C:\\BBS\\FILES\\").text(5910, "C:\\RG\\NODES\\").bytes());
+  EXPECT_EQ(board.check(), 1);
+  const std::vector<std::string> problems = board.problems();
+  ASSERT_FALSE(problems.empty()) << board.console.text;
+  EXPECT_NE(problems[0].find("problem: C:\\BBS\\FILES\\ found neither as stored (/dos/c/BBS/FILES does not exist) "
+                             "nor below /dos/c/RG: set WEBTALLY_DRIVE_C to the directory that holds drive C:, or "
+                             "copy the directory below RENEGADE.DAT's"),
+            std::string::npos)
+      << problems[0];
+}
+
 TEST(CheckCommand, WhatARunTakesInItsStrideIsNoProblem) {
   const std::vector<BrokenBoard> cases = {
       {"HTML comments with spaces in them",
@@ -192,6 +202,17 @@ TEST(CheckCommand, WhatARunTakesInItsStrideIsNoProblem) {
        [](Board& b) {
          b.fs.removeFile("/dos/c/RG/DATA/USERS.DAT");
          b.fs.addFile("/dos/c/RG/DATA/users.dat", std::string(512, '\0'));
+       },
+       ""},
+      // A board without other boards listed, a single-node board, a new
+      // board without calls: notes, no problems.
+      {"no BBS list in either file", [](Board& b) { b.fs.removeFile("/dos/c/RG/DATA/BBSLIST.DAT"); }, ""},
+      {"no node file in the node directory", [](Board& b) { b.fs.removeFile("/dos/c/RG/NODES/MULTNODE.DAT"); }, ""},
+      {"no LASTON.DAT", [](Board& b) { b.fs.removeFile("/dos/c/RG/DATA/LASTON.DAT"); }, ""},
+      {"the data directory of another machine, copied beside RENEGADE.DAT",
+       [](Board& b) {
+         b.fs.addFile("/dos/c/RG/RENEGADE.DAT",
+                      TestRecord(9473).text(0, "D:\\BOARD\\DATA\\").text(5910, "C:\\RG\\NODES\\").bytes());
        },
        ""},
       {"the BBS list in BBSLIST.BBS",

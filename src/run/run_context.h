@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bbsdata/board_directory.h"
 #include "bbsdata/settings_record.h"
 #include "bbsdata/system_record.h"
 #include "platform/clock.h"
@@ -35,6 +36,9 @@ struct RunContext : Services {
   std::string workingTemplatePath;
   // The layouts of the board's files, chosen when RENEGADE.DAT is read.
   const BbsLayouts* layouts = &y2kLayouts();
+  // Where the system record's directories are on this machine, found once
+  // the system record is read.
+  BoardDirectories directories = {};
 };
 
 }  // namespace webtally

@@ -55,6 +55,7 @@ void loadSystemRecord(RunContext& ctx) {
   ctx.layouts = layouts;
   ctx.system = SystemRecord(layouts->system);
   readFirstRecord(*file, name, ctx.system.bytes());
+  ctx.directories = findBoardDirectories(ctx.fs, ctx.system, path);
 }
 
 // One line before the editor opens without RENEGADE.DAT: the directory it
@@ -97,7 +98,8 @@ PageInput pageInputOf(RunContext& ctx) {
                    todayText(ctx.clock.today()),
                    zoneOffsetHours(ctx.env),
                    ctx.workingTemplatePath,
-                   ctx.problems};
+                   ctx.problems,
+                   &ctx.directories};
 }
 
 void writeUsage(Console& console) {

@@ -7,7 +7,10 @@
 #include "base/console_text.h"
 #include "base/process_exit.h"
 #include "bbsdata/bbs_layouts.h"
+#include "bbsdata/board_directory.h"
+#include "bbsdata/record_stream.h"
 #include "bbsdata/settings_record.h"
+#include "bbsdata/system_record.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
 #include "sample/sample_templates.h"
@@ -92,6 +95,21 @@ void copyTemplates(FileSystem& fs, const SettingsRecord& settings, bool force, s
   }
 }
 
+// Where a directory of RENEGADE.DAT is read from, and why; for one found
+// nowhere, what to set.
+void logBoardDirectory(FileSystem& fs, const SettingsRecord& settings, const std::string& label,
+                       const BoardDirectory& dir, std::ostream& log) {
+  // An empty directory is the current one: nothing to tell.
+  if (dir.stored.empty()) return;
+  const std::string systemDirectory = fs.hostPath(settings.renegadePath()).value_or(settings.renegadePath());
+  if (dir.how == FoundHow::nowhere) {
+    log << "note: the " << label << " " << dir.stored << " is " << foundText(dir, systemDirectory) << '\n';
+    return;
+  }
+  log << "The " << label << " " << dir.stored << " is read from " << fs.hostPath(dir.name).value_or(dir.name) << " ("
+      << foundText(dir, systemDirectory) << ").\n";
+}
+
 }  // namespace
 
 void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ostream& log) {
@@ -106,7 +124,17 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
   // was.
   const std::string systemFile = settings.renegadePath() + "RENEGADE.DAT";
   std::optional<LayoutChoice> boardFiles;
-  if (fs.fileExists(systemFile)) boardFiles = layoutsBySize(fs.openRead(systemFile)->size());
+  std::optional<BoardDirectories> directories;
+  if (fs.fileExists(systemFile)) {
+    const auto file = fs.openRead(systemFile);
+    boardFiles = layoutsBySize(file->size());
+    SystemRecord system(boardFiles->layouts->system);
+    // A short RENEGADE.DAT is the first run's to report.
+    if (file->size() >= system.bytes().size()) {
+      readFirstRecord(*file, systemFile, system.bytes());
+      directories = findBoardDirectories(fs, system, settings.renegadePath());
+    }
+  }
 
   makeOutputDirectory(fs, settings, log);
   if (request.copyTemplates) copyTemplates(fs, settings, request.force, log);
@@ -115,6 +143,12 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
 
   if (boardFiles) {
     log << "Board files: " << boardFiles->reason << ".\n";
+    if (directories) {
+      logBoardDirectory(fs, settings, "data directory", directories->data, log);
+      if (directories->nodes.stored != directories->data.stored) {
+        logBoardDirectory(fs, settings, "node data directory", directories->nodes, log);
+      }
+    }
   } else {
     log << "note: there is no RENEGADE.DAT in " << settings.renegadePath() << " (yet)\n";
   }

@@ -191,6 +191,22 @@ std::optional<FileIdentity> MemoryFileSystem::identity(const std::string& name) 
   return FileIdentity{1, it->second};
 }
 
+void MemoryFileSystem::renameFile(const std::string& name, const std::string& newName) {
+  countOperation("rename", name);
+  const auto from = holdsNul(name) ? std::nullopt : resolveExisting(name, *this, driveRootsOf(env_));
+  if (!from || kind(normalise(*from)) != EntryKind::file) {
+    throw ioFailure(dos_error::fileNotFound, "rename of " + name + " (not found)");
+  }
+  const auto to = holdsNul(newName) ? std::nullopt : resolveForCreate(newName, *this, driveRootsOf(env_));
+  if (!to) throw ioFailure(dos_error::pathNotFound, "rename of " + name + " to " + newName + " (directory not found)");
+  if (kind(normalise(*to)) != EntryKind::none) {
+    throw ioFailure(dos_error::accessDenied, "rename of " + name + " to " + newName + " (File exists)");
+  }
+  std::string bytes = std::move(files_[normalise(*from)]);
+  files_.erase(normalise(*from));
+  files_[normalise(*to)] = std::move(bytes);
+}
+
 void MemoryFileSystem::createDirectory(const std::string& name) {
   countOperation("mkdir", name);
   if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");

@@ -1,0 +1,127 @@
+#include "pages/page_records.h"
+
+#include <utility>
+
+#include "base/process_exit.h"
+#include "bbsdata/kept_callers.h"
+#include "bbsdata/record_stream.h"
+#include "console/colour_writer.h"
+#include "console/path_hint.h"
+
+namespace webtally {
+namespace {
+
+std::vector<std::uint8_t> wholeFile(InputFile& file, const std::string& name) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+  if (file.readAt(0, bytes) < bytes.size()) {
+    throw ioFailure(dos_error::readError, "read of " + name + " (read past end of file)");
+  }
+  return bytes;
+}
+
+std::string hostName(FileSystem& fs, const std::string& name) { return fs.hostPath(name).value_or(name); }
+
+// Renames a damaged kept file to the first free name of
+// "webtally-callers.dat.bad", ".bad2", ...; the name it got, or nothing.
+std::optional<std::string> setAside(const PageInput& input) {
+  for (int attempt = 1; attempt < 100; ++attempt) {
+    const std::string name =
+        std::string(kKeptCallersFileName) + ".bad" + (attempt == 1 ? std::string() : std::to_string(attempt));
+    if (input.fs.fileExists(name) || input.fs.directoryExists(name)) continue;
+    try {
+      input.fs.renameFile(kKeptCallersFileName, name);
+      return name;
+    } catch (const ProcessExit& failure) {
+      writeProblem(input.problemConsole(),
+                   ConsoleText("`@can't set aside the damaged ").literal(hostName(input.fs, kKeptCallersFileName)),
+                   ConsoleText("`7")
+                       .literal(failure.text())
+                       .coloured(": it is kept as it is, and today's callers "
+                                 "are listed alone"));
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes the merged calls over the kept file, as a page is written.
+void saveKeptCallers(const PageInput& input, const std::vector<std::uint8_t>& records) {
+  try {
+    auto out = input.fs.createReplacing(kKeptCallersFileName, LinkHandling::replaceLink);
+    out->write(std::string_view(reinterpret_cast<const char*>(records.data()), records.size()));
+    out->commit();
+  } catch (const ProcessExit& failure) {
+    writeProblem(
+        input.problemConsole(),
+        ConsoleText("`@can't keep the last callers in ").literal(hostName(input.fs, kKeptCallersFileName)),
+        ConsoleText("`7")
+            .literal(failure.text())
+            .coloured(": the page lists them, but once the BBS empties LASTON.DAT only the callers after it are "
+                      "listed; let webtally write in the directory of webtally.cfg"));
+  }
+}
+
+std::unique_ptr<InputFile> keptAndToday(const PageInput& input, const PageData& data, KeptCallersUse use) {
+  const LastCallerLayout& layout = data.layouts.lastCallers;
+  std::vector<std::uint8_t> today;
+  if (!data.fileName.empty()) today = wholeFile(*input.fs.openRead(data.fileName), data.fileName);
+  today.resize(today.size() - today.size() % layout.size);
+
+  KeptCallers kept = readKeptCallers(input.fs, layout);
+  bool writable = true;
+  if (!kept.damage.empty() && use == KeptCallersUse::save) {
+    const std::optional<std::string> asideAs = setAside(input);
+    writable = asideAs.has_value();
+    if (asideAs) {
+      writeProblem(input.problemConsole(),
+                   ConsoleText("`$warning: ")
+                       .literal(hostName(input.fs, kKeptCallersFileName))
+                       .coloured(" is damaged (")
+                       .literal(kept.damage)
+                       .coloured(")`7"),
+                   ConsoleText("`7set aside as ")
+                       .literal(hostName(input.fs, *asideAs))
+                       .coloured(" and made anew from LASTON.DAT"));
+    }
+  }
+  std::vector<std::uint8_t> merged =
+      mergeCallers(kept.records, today, layout, keptCallersLimit(input.settings.lastCallersLength()));
+  if (use == KeptCallersUse::save && writable) saveKeptCallers(input, merged);
+  return std::make_unique<BytesInputFile>(std::move(merged));
+}
+
+}  // namespace
+
+KeptCallers readKeptCallers(FileSystem& fs, const LastCallerLayout& layout) {
+  KeptCallers kept;
+  if (!fs.fileExists(kKeptCallersFileName)) return kept;
+  kept.present = true;
+  try {
+    std::vector<std::uint8_t> bytes = wholeFile(*fs.openRead(kKeptCallersFileName), kKeptCallersFileName);
+    if (layout.size == 0 || bytes.size() % layout.size != 0) {
+      kept.damage = std::to_string(bytes.size()) + " bytes, not whole records of " + std::to_string(layout.size);
+    } else if (!keptCallersMakeSense(bytes, layout)) {
+      kept.damage = "a record that is no call";
+    } else {
+      kept.records = std::move(bytes);
+    }
+  } catch (const ProcessExit& failure) {
+    kept.damage = failure.text();
+  }
+  return kept;
+}
+
+bool listsKeptCallers(const PageInput& input, const PageKind& kind) {
+  return kind.id == StatKind::lastCall && input.layouts.lastCallersEmptiedDaily;
+}
+
+std::unique_ptr<InputFile> openPageRecords(const PageInput& input, const PageKind& kind, PageData& data,
+                                           KeptCallersUse use) {
+  if (listsKeptCallers(input, kind)) return keptAndToday(input, data, use);
+  if (data.fileName.empty()) return std::make_unique<BytesInputFile>();
+  auto file = input.fs.openRead(data.fileName);
+  fitPageData(kind, data, file->size());
+  return file;
+}
+
+}  // namespace webtally
