@@ -72,6 +72,9 @@ RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector
 // flushes its `call`-th temporary file, just before the file would be
 // renamed over its target (see tests/support/signal_at_fsync.cpp).
 std::map<std::string, std::string> signalAtFlush(int signal, int call = 1);
+// The same for a signal sent right after a file has been renamed over its
+// target: the moment a page or webtally.cfg has just been replaced.
+std::map<std::string, std::string> signalAfterRename(int signal);
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it
 // when the object goes.

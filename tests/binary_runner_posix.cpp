@@ -215,6 +215,14 @@ std::map<std::string, std::string> signalAtFlush(int signal, int call) {
           {"ASAN_OPTIONS", asanOptions}};
 }
 
+std::map<std::string, std::string> signalAfterRename(int signal) {
+  std::map<std::string, std::string> env = signalAtFlush(0);
+  env.erase("WEBTALLY_TEST_FSYNC_SIGNAL");
+  env.erase("WEBTALLY_TEST_FSYNC_CALL");
+  env["WEBTALLY_TEST_RENAME_SIGNAL"] = std::to_string(signal);
+  return env;
+}
+
 std::optional<std::string> posixFilesMissing() { return std::nullopt; }
 
 bool drivesAreNative() { return false; }

@@ -200,4 +200,102 @@ TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNo
   }
 }
 
+TEST_F(AccessDeniedTest, AReplacedPageKeepsItsOwnerAndGroupOrSaysWhatItLost) {
+  if (!asRoot_) GTEST_SKIP() << "only root can give a page to another user and run as another";
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  makeSample(dir);
+  const fs::path page = dir / "WWW" / "USERS.htm";
+
+  // Root keeps a page that the web server reads through its group as it
+  // was: owner, group and mode.
+  ASSERT_EQ(::chown(page.c_str(), 0, kNobody), 0);
+  ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
+  RunResult r = runBinary(WEBTALLY_BINARY, {"users"}, dir.string(), kPlainOutput, kNoColourForcing);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(page.c_str(), &st), 0);
+  EXPECT_NE(readFile(page), "yesterday's USERS.htm\r\n");
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // Another user may not give the new page to root: the page is replaced
+  // all the same, and the run says on standard error what changed.
+  handOver(dir);
+  const RunResult probe = run(dir, {"users"});
+  if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+  writeFile(page, "old");
+  ASSERT_EQ(::chown(page.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(page.c_str(), 0644), 0);
+  r = run(dir, {"users"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "warning: WWW\\USERS.htm: its owner root (0) could not be kept: the owner is now nobody (65534); its "
+            "group root (0) could not be kept: the group is now nogroup (65534)\n"
+            "  run webtally as root, or as the file's owner and a member of its group, to keep them; or set them "
+            "again with chown or chgrp\n");
+  ASSERT_EQ(::stat(page.c_str(), &st), 0);
+  EXPECT_NE(readFile(page), "old");
+  EXPECT_EQ(st.st_uid, kNobody);
+}
+
+TEST_F(AccessDeniedTest, ADataDirectoryClosedToTheUserIsAccessDeniedNotMissing) {
+  // Renegade's configuration names the directory rightly: what stands in
+  // the way is its permission, and that is what the run says.
+  struct Case {
+    const char* word;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"users", 0, "can't look in BBS\\DATA\\ for USERS.DAT (access denied), skipping...\n"},
+      {"history", 255, "can't look in BBS\\DATA\\ for HISTORY.DAT (access denied)! \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "bbs";
+    makeSample(dir);
+    handOver(dir);
+    const RunResult probe = run(dir, {"users"});
+    if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+
+    fs::permissions(dir / "BBS" / "DATA", fs::perms::owner_read | fs::perms::owner_write);
+    const RunResult r = run(dir, {c.word});
+    fs::permissions(dir / "BBS" / "DATA", fs::perms::owner_all);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+    const std::string hint =
+        "  " + fs::canonical(dir).string() + "/BBS/DATA: the user webtally runs as needs search permission (x) on it";
+    EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(AccessDeniedTest, APageOfAnotherUserInAStickyDirectoryIsAProblemForCheckAsForTheRun) {
+  if (!asRoot_) GTEST_SKIP() << "only root can give a page to another user";
+  // In a sticky directory (as /tmp is) only a file's owner may replace it:
+  // the run cannot write the page, and check says so beforehand.
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  makeSample(dir);
+  handOver(dir);
+  const RunResult probe = run(dir, {"users"});
+  if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+  ASSERT_EQ(::chown((dir / "WWW").c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod((dir / "WWW").c_str(), 01777), 0);
+  ASSERT_EQ(::chown((dir / "WWW" / "USERS.htm").c_str(), 0, 0), 0);
+  const std::string before = readFile(dir / "WWW" / "USERS.htm");
+
+  const RunResult check = run(dir, {"check"});
+  const RunResult r = run(dir, {"users"});
+  const std::string refusal = "create of WWW\\USERS.htm (can't replace it: " + std::string(std::strerror(EPERM)) + ")";
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.err.find("problem: Runtime error 5 at " + refusal), std::string::npos) << check.err;
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_EQ(r.err, "Runtime error 5 at " + refusal + ".\n");
+  EXPECT_EQ(readFile(dir / "WWW" / "USERS.htm"), before);
+}
+
 }  // namespace

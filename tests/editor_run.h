@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 struct Settings {
   std::string renegadePath;  // where the sample BBS keeps RENEGADE.DAT
   std::string outputPath = "WWW\\";
-  std::string templatePath = "TPL";  // saved with a backslash added
+  std::string templatePath = "TPL";  // saved with the system's separator added
   std::int16_t lastCallersLength = 10;
   std::int16_t dailyStatsLength = 30;
   std::string userPrefix = "USERS";

@@ -38,6 +38,9 @@ namespace {
 
 using namespace editor_run;
 
+// What a directory typed as a bare name ("TPL") is saved ending in.
+const std::string kOwnSeparator(1, static_cast<char>(fs::path::preferred_separator));
+
 // Each test runs in every size of kTerminalSizes.
 class SettingsEditorTerminal : public ::testing::TestWithParam<TerminalSize> {};
 
@@ -205,7 +208,7 @@ TEST_P(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashe
   EditorRun run(*tmux, GetParam());
   const Settings settings = run.settings();
   // Old bytes after the text of the fields left alone; the edited ones and
-  // the template path (which gets its backslash) have none, as a shorter
+  // the template path (which gets its separator) have none, as a shorter
   // text may or may not clear them.
   const std::string original = bytesOf(
       settings, {cfg::outputPath, cfg::bbsListPrefix, cfg::lastCallersPrefix, cfg::nodeListPrefix, cfg::historyPrefix});
@@ -263,8 +266,8 @@ TEST_P(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashe
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->status, 0);
   const std::string expected = webtally::TestRecord::from(original)
-                                   .text(cfg::renegadePath, lowerPath + "\\")
-                                   .text(cfg::templatePath, settings.templatePath + "\\")
+                                   .text(cfg::renegadePath, lowerPath + kOwnSeparator)
+                                   .text(cfg::templatePath, settings.templatePath + kOwnSeparator)
                                    .text(cfg::userPrefix, "USEmem")
                                    .s16(cfg::lastCallersLength, 7)
                                    .s16(cfg::dailyStatsLength, 42)
@@ -320,7 +323,9 @@ TEST_P(SettingsEditorTerminal, SaveQuestionAnswers) {
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->status, 0);
     webtally::TestRecord expected = webtally::TestRecord::from(original);
-    if (c.saved) expected.text(cfg::outputPath, "WWW\\").text(cfg::templatePath, settings.templatePath + "\\");
+    if (c.saved)
+      expected.text(cfg::outputPath, "WWW" + kOwnSeparator)
+          .text(cfg::templatePath, settings.templatePath + kOwnSeparator);
     EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
     const std::vector<std::string> rows = rowsOf(ending->screen);
     const std::vector<std::string> banner = {kBanner[0], kBanner[1], kBanner[2], ""};
@@ -357,8 +362,8 @@ TEST_P(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {
   ASSERT_TRUE(fs::is_symlink(run.settingsFile()));
   EXPECT_EQ(fs::read_symlink(run.settingsFile()), kept);
   EXPECT_EQ(readFile(kept), webtally::TestRecord::from(original)
-                                .text(cfg::outputPath, "WWW\\")
-                                .text(cfg::templatePath, settings.templatePath + "\\")
+                                .text(cfg::outputPath, "WWW" + kOwnSeparator)
+                                .text(cfg::templatePath, settings.templatePath + kOwnSeparator)
                                 .bytes());
   EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());  // no temporary file beside the link
@@ -388,6 +393,9 @@ TEST_P(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
       {"SIGQUIT in the menu", Where::menu, SIGQUIT, 131, "SIGQUIT"},
       {"SIGUSR1 in a field", Where::field, SIGUSR1, 138, "SIGUSR1"},
       {"SIGALRM at the save question", Where::question, SIGALRM, 142, "SIGALRM"},
+      {"SIGUSR2 in the menu", Where::menu, SIGUSR2, 128 + SIGUSR2, "SIGUSR2"},
+      {"SIGXCPU in a field", Where::field, SIGXCPU, 128 + SIGXCPU, "SIGXCPU"},
+      {"SIGPROF at the save question", Where::question, SIGPROF, 128 + SIGPROF, "SIGPROF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -577,7 +585,7 @@ TEST_P(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) 
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->status, 0);
     webtally::TestRecord expected = webtally::TestRecord::from(original);
-    expected.text(cfg::userPrefix, "zz").text(cfg::templatePath, settings.templatePath + "\\");
+    expected.text(cfg::userPrefix, "zz").text(cfg::templatePath, settings.templatePath + kOwnSeparator);
     if (c.where == Where::field) expected.text(cfg::bbsListPrefix, "BBSLISTq");
     EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
     const std::vector<std::string> rows = rowsOf(ending->screen);
@@ -594,7 +602,7 @@ TEST_P(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTempor
   // The signals the editor itself answers while it waits for a key; once
   // it has given the terminal back to save, they must remove the temporary
   // file before they end the process.
-  const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP};
+  const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP, SIGUSR2, SIGXCPU, SIGPROF};
   for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     EditorRun run(*tmux, GetParam());
@@ -614,6 +622,37 @@ TEST_P(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTempor
     EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());
     const std::vector<std::string> rows = rowsOf(ending->screen);
     EXPECT_EQ(std::find(rows.begin(), rows.end(), "settings saved."), rows.end()) << ending->screen.dump();
+    expectNoEditorLeft(ending->screen);
+    run.expectTerminalRestored(*ending);
+  }
+}
+
+TEST_P(SettingsEditorTerminal, ASignalJustAfterTheSaveStillHasTheSaveReported) {
+  REQUIRE_TMUX(tmux);
+  // webtally.cfg has been replaced when the signal comes: the save is what
+  // happened, so it is said, and the run ends as a save does.
+  const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP, SIGUSR2};
+  for (int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    EditorRun run(*tmux, GetParam());
+    const Settings settings = run.settings();
+    const std::string original = bytesOf(settings);
+    std::vector<std::string> env;
+    for (const auto& [name, value] : signalAfterRename(signal)) env.push_back(name + "=" + value);
+    run.start(original, {.programEnv = env});
+    ASSERT_TRUE(run.waitForMenu());
+    ASSERT_TRUE(run.replaceValue('D', "zz"));
+    ASSERT_TRUE(run.question());
+    run.pane().type("y");
+
+    const std::optional<Ending> ending = run.finish();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->status, 0);
+    webtally::TestRecord expected = webtally::TestRecord::from(original);
+    expected.text(cfg::userPrefix, "zz").text(cfg::templatePath, settings.templatePath + kOwnSeparator);
+    EXPECT_EQ(readFile(run.settingsFile()), expected.bytes());
+    const std::vector<std::string> rows = rowsOf(ending->screen);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "settings saved."), rows.end()) << ending->screen.dump();
     expectNoEditorLeft(ending->screen);
     run.expectTerminalRestored(*ending);
   }

@@ -111,12 +111,14 @@ TEST(SampleBbs, CheckFailsOnAMistypedTagAndNamesTheTemplate) {
 
   const RunResult r = runBinary(WEBTALLY_BINARY, {"CHECK"}, dir.string(), {}, {"CLICOLOR_FORCE", "NO_COLOR"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_NE(r.out.find("problem: USERS.htt line 2: <!--usrname--> is no tag of a users row"), std::string::npos)
-      << r.out;
+  // Problems go to standard error, so that they show with the rest hidden.
+  EXPECT_NE(r.err.find("problem: USERS.htt line 2: <!--usrname--> is no tag of a users row"), std::string::npos)
+      << r.err;
   // Real paths are told from the root, as in every message.
   const std::string rowTemplate = (fs::canonical(dir) / "TEMPLATES" / "USERS.htt").string();
   EXPECT_NE(r.out.find("row template   " + rowTemplate + "\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("1 problem found.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("1 problem found.\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
 }
 
 TEST(SampleBbs, OptionsSetTheRecordCountsAndTheListedLengths) {
@@ -305,20 +307,22 @@ TEST(SetupTool, SettingsFromScratchRunStraightAway) {
   const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, args, dir.string(), drive);
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(made.err, "");
-  EXPECT_NE(made.out.find("made directory Tpl\\\n"), std::string::npos) << made.out;
-  EXPECT_NE(made.out.find("copied Tpl\\USERS.hta\n"), std::string::npos) << made.out;
+  // A bare name ends in the system's own separator.
+  const std::string own(1, static_cast<char>(fs::path::preferred_separator));
+  EXPECT_NE(made.out.find("made directory Tpl" + own + "\n"), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find("copied Tpl" + own + "USERS.hta\n"), std::string::npos) << made.out;
   EXPECT_NE(made.out.find("wrote webtally.cfg\nBoard files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n"),
             std::string::npos)
       << made.out;
   EXPECT_EQ(made.out.find("note:"), std::string::npos) << made.out;
 
-  // webtally.cfg: directories at 0, 121 and 242 with a backslash added,
+  // webtally.cfg: directories at 0, 121 and 242 with a separator added,
   // lengths at 363 and 365, prefixes from 367 on.
   const std::string cfg = readFile(dir / "webtally.cfg");
   ASSERT_EQ(cfg.size(), 522u);
-  EXPECT_EQ(cfg.substr(0, 4), std::string("\x03r:\\", 4));
-  EXPECT_EQ(cfg.substr(121, 5), std::string("\x04www\\", 5));
-  EXPECT_EQ(cfg.substr(242, 5), std::string("\x04Tpl\\", 5));
+  EXPECT_EQ(cfg.substr(0, 4), std::string("\x03r:", 3) + own);
+  EXPECT_EQ(cfg.substr(121, 5), std::string("\x04www", 4) + own);
+  EXPECT_EQ(cfg.substr(242, 5), std::string("\x04Tpl", 4) + own);
   EXPECT_EQ(cfg.substr(363, 4), std::string("\x0a\x00\x05\x00", 4));
   EXPECT_EQ(cfg.substr(367, 6), "\x05USERS");
   EXPECT_EQ(cfg.substr(491, 5),

@@ -6,6 +6,7 @@
 // error it is, with its report on standard error.
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,12 @@ TEST(SignalBinaryTest, EndingSignalRemovesTheTemporaryPageAndKeepsThePreviousOne
       {"SIGQUIT (Ctrl-\\)", SIGQUIT, 0},
       {"SIGUSR1", SIGUSR1, 0},
       {"SIGALRM", SIGALRM, 0},
+      {"SIGXCPU (ulimit -t)", SIGXCPU, 0},
+      {"SIGXFSZ sent by another process", SIGXFSZ, 0},
+      {"SIGUSR2", SIGUSR2, 0},
+      {"SIGVTALRM", SIGVTALRM, 0},
+      {"SIGPROF", SIGPROF, 0},
+      {"a real-time signal", SIGRTMIN + 1, 0},
       {"SIGTERM at the third page", SIGTERM, 2},
       {"SIGHUP at the last page", SIGHUP, 4},
   };
@@ -172,6 +179,36 @@ TEST(SignalBinaryTest, ClosedStandardOutputIsAWriteErrorReportedOnStandardError)
     EXPECT_EQ(r.err, c.err);
     // webtally stops at the banner, its first write, before any page.
     EXPECT_EQ(outputFiles(dir), before);
+  }
+}
+
+TEST(SignalBinaryTest, AStaleTemporaryPageOfADeadRunIsRemoved) {
+  // SIGKILL or a power cut leave a temporary page that no signal handler
+  // could remove: the next run removes those more than a day old, and
+  // leaves a young one (a run may be writing it) and any other file alone.
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  makeSample(dir);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(25);
+  struct Entry {
+    const char* name;
+    bool old;
+    bool kept;
+  };
+  const std::vector<Entry> entries = {
+      {".webtally-abcdefgh2345.tmp", true, false},    {".webtally-zzzzzzzzzzzz.tmp", false, true},
+      {".webtally-notours.tmp", true, true},          {".webtally-ABCDEFGH2345.tmp", true, true},
+      {"keep.webtally-abcdefgh2345.tmp", true, true},
+  };
+  for (const Entry& e : entries) {
+    writeFile(dir / "WWW" / e.name, "half a page");
+    if (e.old) fs::last_write_time(dir / "WWW" / e.name, old);
+  }
+  const RunResult r = runBinary(WEBTALLY_BINARY, {"users"}, dir.string(), {{"TZ", "UTC0"}}, kNoColourForcing);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(fs::exists(dir / "WWW" / e.name), e.kept);
   }
 }
 

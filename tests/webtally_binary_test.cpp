@@ -969,6 +969,91 @@ TEST(WebtallyFiles, APageThatIsOneOfTheRunsInputsIsNotWritten) {
   }
 }
 
+TEST(WebtallyFiles, CheckSaysAPageWouldBeBuiltExactlyWhenTheRunBuildsIt) {
+  // Each way a page's file can stand in the way of its write, for every
+  // page: "check" must answer 1 where the run fails, and 0 where it works.
+  struct Kind {
+    const char* word;
+    std::string Settings::*prefix;
+  };
+  const std::vector<Kind> kinds = {{"users", &Settings::userPrefix},
+                                   {"bbslist", &Settings::bbsListPrefix},
+                                   {"lastcall", &Settings::lastCallersPrefix},
+                                   {"nodelist", &Settings::nodeListPrefix},
+                                   {"history", &Settings::historyPrefix}};
+  // Makes the board broken for the page of `prefix`; false where this
+  // system cannot make it so.
+  using Break = std::function<bool(SmallBbs&, std::string Settings::*prefix)>;
+  const auto page = [](SmallBbs& b, std::string Settings::*prefix) {
+    return b.root() / "WWW" / (b.settings.*prefix + ".htm");
+  };
+  const auto chattr = [](const fs::path& path, const char* flag) {
+    if (posixFilesMissing()) return false;
+    return runBinary("/bin/sh", {"-c", std::string("chattr ") + flag + " \"$0\" 2>/dev/null", path.string()},
+                     path.parent_path().string())
+               .status == 0;
+  };
+  struct Condition {
+    const char* name;
+    Break make;
+    bool broken;
+  };
+  const std::vector<Condition> conditions = {
+      {"nothing in the way", [](SmallBbs&, std::string Settings::*) { return true; }, false},
+      {"a symbolic link to USERS.DAT",
+       [&](SmallBbs& b, std::string Settings::*prefix) {
+         if (posixFilesMissing()) return false;
+         fs::create_symlink(fs::path("..") / "BBS" / "DATA" / "USERS.DAT", page(b, prefix));
+         return true;
+       },
+       true},
+      {"a directory in its place",
+       [&](SmallBbs& b, std::string Settings::*prefix) { return fs::create_directory(page(b, prefix)); }, true},
+      {"a hard link to webtally.cfg",
+       [&](SmallBbs& b, std::string Settings::*prefix) {
+         fs::create_hard_link(b.root() / "webtally.cfg", page(b, prefix));
+         return true;
+       },
+       true},
+      {"a prefix whose subdirectory is missing",
+       [](SmallBbs& b, std::string Settings::*prefix) {
+         const std::string name = b.settings.*prefix;
+         for (const char* extension : {".hta", ".htt"}) {
+           b.files["TPL/sub/" + name + extension] = b.files.at("TPL/" + name + extension);
+         }
+         b.settings.*prefix = "sub\\" + name;
+         b.write();
+         return true;
+       },
+       true},
+      {"an immutable page",
+       [&](SmallBbs& b, std::string Settings::*prefix) {
+         writeFile(page(b, prefix), "old");
+         return chattr(page(b, prefix), "+i");
+       },
+       true},
+  };
+  for (const Condition& condition : conditions) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(std::string(condition.name) + ", " + kind.word);
+      SmallBbs bbs;
+      // Templates "check" finds nothing wrong in: only the page's file is
+      // in question.
+      for (const auto& other : kinds) {
+        bbs.files["TPL/" + bbs.settings.*other.prefix + ".hta"] = "<html><!--liststats--></html>\r\n";
+        bbs.files["TPL/" + bbs.settings.*other.prefix + ".htt"] = "<p>\r\n";
+      }
+      bbs.write();
+      if (!condition.make(bbs, kind.prefix)) continue;
+      const RunResult check = bbs.run({"check"});
+      const RunResult run = bbs.run({kind.word});
+      chattr(page(bbs, kind.prefix), "-i");
+      EXPECT_EQ(run.status != 0, condition.broken) << run.out << run.err;
+      EXPECT_EQ(check.status, run.status == 0 ? 0 : 1) << check.out << check.err << run.err;
+    }
+  }
+}
+
 TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
   if (const auto missing = posixFilesMissing()) GTEST_SKIP() << *missing;
   // A FIFO would hold the run until someone wrote to it, and /dev/null
@@ -1172,6 +1257,61 @@ TEST(WebtallyErrors, HintsNameTheMappedPathOrTheUnmappedDrive) {
   }
 }
 
+TEST(WebtallyErrors, TheSuggestedMkdirMakesThatDirectoryAndDoesNothingElse) {
+  if (const auto missing = posixFilesMissing()) GTEST_SKIP() << *missing;
+  // The hint's command, pasted at the shell, must make exactly the missing
+  // directory, whatever quotes and shell words its name holds.
+  const std::vector<std::string> names = {"Bob's BBS", "W'; echo PWNED; '", "''", "it's \"quoted\"",
+                                          "$(echo PWNED)`id`"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    SmallBbs bbs;
+    bbs.directories.clear();
+    bbs.settings.outputPath = name + "/";
+    const RunResult r = bbs.run({"users"});
+    ASSERT_EQ(r.status, 255) << r.err;
+    const std::string lead = ": create it with ", tail = ", or set the output directory";
+    const auto start = r.err.find(lead);
+    const auto end = r.err.find(tail);
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos && end > start) << r.err;
+    const std::string command = r.err.substr(start + lead.size(), end - start - lead.size());
+    const RunResult pasted = runBinary("/bin/sh", {"-c", command}, bbs.root().string());
+    EXPECT_EQ(pasted.status, 0) << command << pasted.err;
+    EXPECT_EQ(pasted.out, "") << command;
+    EXPECT_TRUE(fs::is_directory(bbs.root() / name)) << command;
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(bbs.root())) {
+      if (entry.is_directory()) made.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected = {"BBS", "TPL", name};
+    std::sort(made.begin(), made.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(made, expected) << command;
+  }
+}
+
+TEST(WebtallyErrors, NamesBeyondAsciiAreShownAndFoundAsTheSystemNamesThem) {
+  if (const auto missing = posixFilesMissing()) GTEST_SKIP() << *missing;
+  // An output directory typed on this machine in UTF-8: the hint names it
+  // in the system's own bytes, and the mkdir it offers makes that very
+  // directory.
+  SmallBbs bbs;
+  bbs.directories.clear();
+  bbs.settings.outputPath = "pag\xC3\xA9s/";
+  RunResult r = bbs.run({"users"});
+  ASSERT_EQ(r.status, 255) << r.err;
+  const std::string path = fs::canonical(bbs.root()).string() + "/pag\xC3\xA9s";
+  EXPECT_EQ(r.err, fatal("stats output directory doesn't exist!", outputHint(path))) << r.err;
+
+  // The same directory typed in the settings editor is stored in code page
+  // 437, where "é" is the byte 0x82: it is found all the same.
+  fs::create_directory(bbs.root() / "pag\xC3\xA9s");
+  bbs.settings.outputPath = "pag\x82s\\";
+  r = bbs.run({"users"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(bbs.root() / "pag\xC3\xA9s" / "USR.htm"));
+}
+
 TEST(WebtallyErrors, WithStandardOutputHiddenOnlyProblemsShow) {
   // As cron runs it, "webtally all >/dev/null" mails what is on standard
   // error: nothing on a good run, each problem with its hint otherwise.
@@ -1215,6 +1355,31 @@ TEST(WebtallyErrors, CheckIsAWordThatNeedsNoOutputDirectory) {
     EXPECT_EQ((r.out + r.err).find("stats output directory doesn't exist!"), std::string::npos) << r.out << r.err;
     EXPECT_EQ(r.out.substr(0, kBanner.size()), kBanner);
     EXPECT_EQ(r.out.back(), '\n');
+  }
+}
+
+TEST(WebtallyErrors, CheckAnswersZeroOrOneAndTellsItsProblemsOnStandardError) {
+  // A settings file "check" cannot read is a problem like any other: the
+  // answer is 1, not the run's 2, 5 or 100, and the reason is on standard
+  // error even with standard output thrown away.
+  struct Case {
+    const char* name;
+    std::function<void(SmallBbs&)> change;
+    std::string err;  // found in it
+  };
+  const std::vector<Case> cases = {
+      {"webtally.cfg missing", [](SmallBbs& b) { b.settingsFile.clear(); }, "can't find webtally.cfg!"},
+      {"webtally.cfg too short", [](SmallBbs& b) { b.settingsSize = 100; },
+       "Runtime error 100 at read of webtally.cfg"},
+      {"a template missing", [](SmallBbs& b) { b.files.erase("TPL/NODE.htt"); }, "  problem: row template not found: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    c.change(bbs);
+    const RunResult r = bbs.run({"check"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
 }
 

@@ -13,13 +13,20 @@ namespace webtally {
 //    settings or the system record, an environment variable), shown
 //    character for character as code page 437 glyphs. Colour markers in it
 //    stay on the screen, and carriage return, line feed, backspace and bell
-//    show as their signs instead of acting.
+//    show as their signs instead of acting;
+//  - host: a path of this machine as the system names it (UTF-8 on Linux
+//    and in the program's Windows names), shown as those characters, so
+//    that what the sysop copies from a hint names that very path. It is
+//    literal too: no code in it applies, and a control character or a byte
+//    that is no UTF-8 shows as its code page 437 glyph.
 // Neighbouring pieces of the same kind are kept as one.
 class ConsoleText {
  public:
   struct Piece {
     std::string text;
     bool literal = false;
+    // A literal piece that is a path of this machine (see above).
+    bool host = false;
   };
 
   ConsoleText() = default;
@@ -28,6 +35,7 @@ class ConsoleText {
 
   ConsoleText& coloured(std::string_view text) { return add(text, false); }
   ConsoleText& literal(std::string_view text) { return add(text, true); }
+  ConsoleText& host(std::string_view text) { return add(text, true, true); }
 
   const std::vector<Piece>& pieces() const { return pieces_; }
 
@@ -40,12 +48,12 @@ class ConsoleText {
   }
 
  private:
-  ConsoleText& add(std::string_view text, bool literal) {
+  ConsoleText& add(std::string_view text, bool literal, bool host = false) {
     if (text.empty()) return *this;
-    if (!pieces_.empty() && pieces_.back().literal == literal) {
+    if (!pieces_.empty() && pieces_.back().literal == literal && pieces_.back().host == host) {
       pieces_.back().text += text;
     } else {
-      pieces_.push_back(Piece{std::string(text), literal});
+      pieces_.push_back(Piece{std::string(text), literal, host});
     }
     return *this;
   }

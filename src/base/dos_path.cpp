@@ -1,6 +1,9 @@
 #include "base/dos_path.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "base/cp437.h"
 
 namespace webtally {
 namespace {
@@ -57,17 +60,26 @@ std::optional<Start> startOf(const std::string& dosName, const DriveRoots& drive
   return start;
 }
 
-// The entry of `dir` that `component` names: exactly, else the first in
+// The entry of `dir` that `spelling` names: exactly, else the first in
 // sorted order that differs only in letter case.
-std::optional<std::string> matchComponent(const std::string& dir, const std::string& component,
-                                          const DirectoryView& view) {
-  const std::string exact = joinPath(dir, component);
-  if (component == "." || component == ".." || view.kind(exact) != EntryKind::none) return exact;
+std::optional<std::string> matchSpelling(const std::string& dir, const std::string& spelling,
+                                         const DirectoryView& view) {
+  const std::string exact = joinPath(dir, spelling);
+  if (spelling == "." || spelling == ".." || view.kind(exact) != EntryKind::none) return exact;
   std::vector<std::string> names = view.entries(dir);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    if (equalIgnoringAsciiCase(name, component)) return joinPath(dir, name);
+    if (equalIgnoringAsciiCase(name, spelling)) return joinPath(dir, name);
   }
+  return std::nullopt;
+}
+
+// The entry of `dir` that `component` names: as stored, else as its code
+// page 437 text in UTF-8 (see cp437AsUtf8).
+std::optional<std::string> matchComponent(const std::string& dir, const std::string& component,
+                                          const DirectoryView& view) {
+  if (auto found = matchSpelling(dir, component, view)) return found;
+  if (const std::optional<std::string> other = cp437AsUtf8(component)) return matchSpelling(dir, *other, view);
   return std::nullopt;
 }
 
@@ -105,6 +117,23 @@ std::optional<std::string> resolve(const std::string& dosName, const DirectoryVi
 }  // namespace
 
 bool holdsNul(const std::string& name) { return name.find('\0') != std::string::npos; }
+
+std::optional<std::string> cp437AsUtf8(const std::string& name) {
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::nullopt;
+  }
+  std::string text;
+  for (char c : name) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    // Below 0x80 the two agree, control bytes and all.
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      appendUtf8(text, cp437ToUnicode(byte));
+    }
+  }
+  return text;
+}
 
 bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -49,6 +49,14 @@ std::optional<std::string> hostPathOf(const std::string& dosName, const Director
 // "C:\WEB\." and an empty name tests the root.
 std::string directoryProbeName(const std::string& dosName);
 
+// The name as a DOS program wrote it, in code page 437, spelled in UTF-8:
+// so it appears on a Linux file system mounted or copied with that code
+// page, and so a name typed in the settings editor ("pag\x82s") finds the
+// directory made on this machine ("pagés"). Nothing for a name of ASCII
+// alone, which reads the same both ways. Name resolution tries it for
+// each component not found as stored.
+std::optional<std::string> cp437AsUtf8(const std::string& name);
+
 // True when `name` holds a NUL byte, which no host name can.
 bool holdsNul(const std::string& name);
 

@@ -1,7 +1,10 @@
 #include "base/dos_path.h"
 
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,36 @@ TEST(DosPathTest, ANameHoldingANulByteResolvesToNothing) {
     EXPECT_EQ(resolveExisting(c.dos, view, drives), std::nullopt);
     EXPECT_EQ(resolveForCreate(c.dos, view, drives), std::nullopt);
   }
+}
+
+TEST(DosPathTest, ANameOfCodePage437IsAlsoFoundAsItsUtf8Text) {
+  // "pag\x82s" is "pagés" in code page 437, as the settings editor stores
+  // it; on this machine the directory was made, or copied, as UTF-8.
+  TreeView view({"/www/", "/www/pag\xC3\xA9s/", "/www/pag\xC3\xA9s/Caf\xC3\xA9.htm", "/www/both/", "/www/both/pag\x82s",
+                 "/www/both/pag\xC3\xA9s"});
+  const DriveRoots drives = drivesOf({});
+  struct Case {
+    const char* name;
+    std::string dosName;
+    std::optional<std::string> existing;
+    std::optional<std::string> toCreate;
+  };
+  const std::vector<Case> cases = {
+      {"a directory", "/www/pag\x82s\\", "/www/pag\xC3\xA9s", "/www/pag\xC3\xA9s"},
+      {"in any letter case, and a file in it", "/WWW/PAG\x82S/caf\x82.HTM", "/www/pag\xC3\xA9s/Caf\xC3\xA9.htm",
+       "/www/pag\xC3\xA9s/Caf\xC3\xA9.htm"},
+      {"the name as stored comes first", "/www/both/pag\x82s", "/www/both/pag\x82s", "/www/both/pag\x82s"},
+      {"a new file keeps the name as stored", "/www/pag\x82s/new\x82", std::nullopt, "/www/pag\xC3\xA9s/new\x82"},
+      {"a UTF-8 name is not read again as code page 437", "/www/pag\xC3\xA9s/Caf\xC3\xA9.htm",
+       "/www/pag\xC3\xA9s/Caf\xC3\xA9.htm", "/www/pag\xC3\xA9s/Caf\xC3\xA9.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(resolveExisting(c.dosName, view, drives), c.existing);
+    EXPECT_EQ(resolveForCreate(c.dosName, view, drives), c.toCreate);
+  }
+  EXPECT_EQ(cp437AsUtf8("plain"), std::nullopt);
+  EXPECT_EQ(cp437AsUtf8("pag\x82s \xB0"), std::string("pag\xC3\xA9s \xE2\x96\x91"));
 }
 
 TEST(DosPathTest, DirectoryProbeDropsOneSeparatorAndAddsDot) {

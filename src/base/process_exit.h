@@ -37,6 +37,13 @@ class ProcessExit : public std::exception {
   Style style() const noexcept { return style_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
+  // The same end with another exit status.
+  ProcessExit withStatus(int status) const {
+    ProcessExit changed = *this;
+    changed.status_ = status;
+    return changed;
+  }
+
   // The line shown after the message, indented, telling where the program
   // looked and what to do; empty for none.
   const ConsoleText& hint() const noexcept { return hint_; }

@@ -52,11 +52,16 @@ void SettingsRecord::setNumber(SettingsField field, std::int16_t value) {
   RecordWriter<SettingsField>(bytes_, kSettings).number(field, value);
 }
 
-std::string withDirectoryEnd(std::string_view dir) {
+std::string withDirectoryEnd(std::string_view dir, char ownSeparator) {
   std::string out(dir);
-  if (!out.empty() && (out.back() == '/' || out.back() == '\\')) return out;
-  const bool hostStyle = out.find('/') != std::string::npos && out.find('\\') == std::string::npos;
-  out += hostStyle ? '/' : '\\';
+  if (out.empty() || out.back() == '/' || out.back() == '\\') return out;
+  if (out.find('\\') != std::string::npos) {
+    out += '\\';
+  } else if (out.find('/') != std::string::npos) {
+    out += '/';
+  } else {
+    out += ownSeparator;
+  }
   return out;
 }
 
@@ -89,11 +94,12 @@ SettingsRecord loadSettings(FileSystem& fs) {
   return settings;
 }
 
-void saveSettings(FileSystem& fs, const SettingsRecord& settings) {
+std::optional<std::string> saveSettings(FileSystem& fs, const SettingsRecord& settings) {
   const auto& bytes = settings.bytes();
   std::unique_ptr<OutputFile> out = fs.createReplacing(kSettingsFileName, LinkHandling::replaceTarget);
   out->write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   out->commit();
+  return out->ownershipLost();
 }
 
 }  // namespace webtally

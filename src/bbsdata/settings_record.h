@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,11 +64,14 @@ class SettingsRecord {
 };
 
 // A directory as webtally.cfg keeps it, ready for a file name to follow:
-// one that ends in "/" or "\\" as it is, else with "/" added when it holds a
-// "/" and no "\\" (a path of this machine), else with "\\" (a DOS path, and
-// an empty text). Letter case is kept: the pages' directory may be served
-// by a web server, whose addresses tell cases apart.
-std::string withDirectoryEnd(std::string_view dir);
+// an empty text as it is (it means the current directory, and a separator
+// would make it the root); one that ends in "/" or "\\" as it is; else
+// with "/" added when it holds a "/" and no "\\" (a path of this machine),
+// with "\\" when it holds a "\\" (a DOS path), and with `ownSeparator`,
+// the system's own, when it holds no separator at all. Letter case is
+// kept: the pages' directory may be served by a web server, whose
+// addresses tell cases apart.
+std::string withDirectoryEnd(std::string_view dir, char ownSeparator);
 
 inline constexpr const char* kSettingsFileName = "webtally.cfg";
 
@@ -77,7 +81,8 @@ SettingsRecord loadSettings(FileSystem& fs);
 
 // Writes `settings` as "webtally.cfg" in the current directory, as a whole:
 // the old file keeps its bytes until the new ones are complete on disk. A
-// failure throws the I/O failure report.
-void saveSettings(FileSystem& fs, const SettingsRecord& settings);
+// failure throws the I/O failure report. Gives what the new file could not
+// keep of the old one's owner and group (OutputFile::ownershipLost).
+std::optional<std::string> saveSettings(FileSystem& fs, const SettingsRecord& settings);
 
 }  // namespace webtally

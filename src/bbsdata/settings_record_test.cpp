@@ -116,22 +116,24 @@ TEST(SettingsTest, DirectoryEnd) {
     std::string dir;
     std::string saved;
   };
+  // '#' stands for the system's own separator, given to withDirectoryEnd.
   const std::vector<Case> cases = {
       {"a DOS path gets a backslash", "C:\\RG", "C:\\RG\\"},
       {"a host path gets a slash", "/var/www/bbs", "/var/www/bbs/"},
       {"a relative host path gets a slash", "www/bbs", "www/bbs/"},
-      {"a single name gets a backslash", "WWW", "WWW\\"},
+      {"a single name gets the system's own separator", "WWW", "WWW#"},
+      {"a drive's current directory is a DOS path", "C:", "C:#"},
       {"an ending backslash is kept", "C:\\RG\\", "C:\\RG\\"},
       {"an ending slash is kept", "/var/www/", "/var/www/"},
       {"a slash ending a DOS path is kept", "C:\\RG/", "C:\\RG/"},
       {"both kinds get a backslash", "C:\\RG/www", "C:\\RG/www\\"},
       {"the root of this machine", "/", "/"},
       {"letter case is kept", "/Var/WWW/bbs", "/Var/WWW/bbs/"},
-      {"an empty text gets a backslash", "", "\\"},
+      {"an empty text stays empty: it is the current directory, not the root", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(withDirectoryEnd(c.dir), c.saved);
+    EXPECT_EQ(withDirectoryEnd(c.dir, '#'), c.saved);
   }
 }
 

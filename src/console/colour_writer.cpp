@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace webtally {
 namespace {
@@ -121,6 +122,57 @@ void writeCodes(Console& console, std::string_view view) {
   }
 }
 
+// The UTF-8 sequence that starts `text` at `at`: its code point and length,
+// or length 0 where the bytes there are no (shortest, valid) UTF-8.
+std::pair<char32_t, std::size_t> utf8At(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+  } else {
+    return {0, 0};
+  }
+  if (at + length > text.size()) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (byte(at + i) & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, length};
+}
+
+// A path of this machine, as the system names it: its UTF-8 characters as
+// they are; a control character (C0, DEL, C1) and a byte that is no UTF-8
+// as the code page 437 glyph of each byte, so none acts on the terminal.
+void writeHostText(Console& console, const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x20 && c < 0x7F) {
+      console.putChar(c);
+      ++at;
+      continue;
+    }
+    const auto [cp, length] = c >= 0x80 ? utf8At(text, at) : std::pair<char32_t, std::size_t>{0, 0};
+    if (length == 0 || cp < 0xA0) {
+      console.putGlyph(c);
+      ++at;
+      continue;
+    }
+    console.putUnicode(cp);
+    at += length;
+  }
+}
+
 }  // namespace
 
 void writeColoured(Console& console, const std::string& text, int lineEnds) {
@@ -131,7 +183,9 @@ void writeColoured(Console& console, const std::string& text, int lineEnds) {
 
 void writeColoured(Console& console, const ConsoleText& message, int lineEnds) {
   for (const ConsoleText::Piece& piece : message.pieces()) {
-    if (piece.literal) {
+    if (piece.host) {
+      writeHostText(console, piece.text);
+    } else if (piece.literal) {
       for (const char c : piece.text) console.putGlyph(static_cast<std::uint8_t>(c));
     } else {
       writeCodes(console, piece.text);

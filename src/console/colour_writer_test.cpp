@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/encoding_console.h"
+
 namespace webtally {
 namespace {
 
@@ -127,6 +129,36 @@ TEST(ColourWriterTest, LiteralPiecesAreWrittenAsGlyphs) {
     EXPECT_EQ(console.log(), c.log);
     EXPECT_EQ(console.attribute(), c.after);
     EXPECT_EQ(console.flushes(), 1);
+  }
+}
+
+TEST(ColourWriterTest, HostPathsAreShownAsTheSystemNamesThem) {
+  // A path of this machine reaches a UTF-8 terminal as its own characters;
+  // what could act on the terminal, or is no UTF-8, shows as the code page
+  // 437 glyph of each byte.
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII and a colour code", "/srv/US|04RS", "/srv/US|04RS"},
+      {"UTF-8 letters", "/srv/pag\xC3\xA9s/\xE2\x82\xAC\xF0\x9F\x98\x80",
+       "/srv/pag\xC3\xA9s/\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"a byte that is no UTF-8", "/srv/pag\x82s", "/srv/pag\xC3\xA9s"},
+      {"escape and bell", "a\x1B[2Jb\x07", "a\xE2\x86\x90[2Jb\xE2\x80\xA2"},
+      {"a C1 control in UTF-8",
+       "a\xC2\x9B"
+       "2J",
+       "a\xE2\x94\xAC\xC2\xA2"
+       "2J"},
+      {"a sequence cut short", "a\xC3", "a\xE2\x94\x9C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncodingConsole console(false);
+    writeColoured(console, ConsoleText().host(c.path), 0);
+    EXPECT_EQ(console.takeBytes(), c.shown);
   }
 }
 

@@ -49,6 +49,11 @@ class ConsolePair {
       inner_.putGlyph(c);
       pair_.atLineStart_ = false;
     }
+    void putUnicode(char32_t cp) override {
+      before();
+      inner_.putUnicode(cp);
+      pair_.atLineStart_ = false;
+    }
     void lineEnd() override {
       before();
       inner_.lineEnd();

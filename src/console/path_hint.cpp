@@ -11,7 +11,7 @@ namespace webtally {
 ConsoleText pathHint(FileSystem& fs, const std::string& name, std::string_view before, std::string_view after) {
   const std::optional<std::string> path = fs.hostPath(name);
   if (!path) return unmappedDriveHint(name);
-  return ConsoleText("`7").coloured(before).literal(*path).coloured(after);
+  return ConsoleText("`7").coloured(before).host(*path).coloured(after);
 }
 
 ConsoleText unmappedDriveHint(const std::string& name) {
@@ -26,6 +26,14 @@ void writeProblem(Console& console, const ConsoleText& message, const ConsoleTex
   writeColoured(console, message, 1);
   writeColoured(console, "`7  ", 0);
   writeColoured(console, hint, std::max(lineEnds, 1));
+}
+
+void warnOfOwnershipLost(Console& console, const std::string& name, const std::string& lost) {
+  // The file is replaced all the same: a page that is up to date but read
+  // by nobody is put right with one command, a page left old is not seen.
+  writeProblem(console, ConsoleText("`$warning: ").literal(name).coloured(": ").literal(lost).coloured("`7"),
+               ConsoleText("`7run webtally as root, or as the file's owner and a member of its group, to keep "
+                           "them; or set them again with chown or chgrp"));
 }
 
 }  // namespace webtally

@@ -23,4 +23,9 @@ ConsoleText unmappedDriveHint(const std::string& name);
 // least the hint's own).
 void writeProblem(Console& console, const ConsoleText& message, const ConsoleText& hint, int lineEnds = 1);
 
+// Warns that the file `name`, replaced, could not keep its owner or group
+// (`lost`, from OutputFile::ownershipLost), with the hint that tells how
+// to keep them.
+void warnOfOwnershipLost(Console& console, const std::string& name, const std::string& lost);
+
 }  // namespace webtally

@@ -173,8 +173,7 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, FieldKind kind) {
   if (k.is(key::esc)) text = item.value;
   ed.screen.goTo(item.valueColumn + 2, item.row);
   if (!menu.numberMode) item.value = text;
-  const std::string resting = "|B0|U2" + item.value;
-  writeColoured(ed.screen, menu.padValues ? padText(resting, item.width, 0) : resting, 0);
+  writeItemValue(ed, item);
   if (!item.helpText.empty()) {
     goToHelp(ed, item.helpText);
     const std::size_t visible = stripColourCodes(item.helpText).size();

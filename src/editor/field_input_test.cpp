@@ -184,6 +184,16 @@ TEST_F(FieldInputTest, ScreenWhileEditing) {
   EXPECT_EQ(cursorSeen, (std::vector<int>{30, 28, 29, 29, 28}));
 }
 
+TEST_F(FieldInputTest, TheValueLeftBehindIsShownLiterally) {
+  // After Enter the field gives way to the value as the menu shows it: a
+  // colour code typed into it stays on screen, in white.
+  openField("", 10);
+  keys.type("US|04RS").code(kEnter);
+  EXPECT_EQ(editField(ed, true, FieldKind::text), "US|04RS");
+  EXPECT_EQ(field(10), "US|04RS   ");
+  EXPECT_TRUE(coloured(kRow, kFieldColumn, kFieldColumn + 9, kWhite, kBlack));
+}
+
 TEST_F(FieldInputTest, NumberEntryKeepsItsBounds) {
   struct Case {
     const char* name;

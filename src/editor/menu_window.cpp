@@ -111,6 +111,17 @@ void addMenuItem(EditorContext& ed, int labelColumn, int row, const std::string&
   menu.current = menu.itemCount();
 }
 
+void writeItemValue(EditorContext& ed, const MenuItem& item) {
+  // A value is the sysop's text, shown as the open field shows it: a colour
+  // code in it stays on screen and a control character is its glyph, never
+  // an action.
+  ConsoleText shown("|B0|U2");
+  shown.literal(item.value);
+  const int room = item.width - static_cast<int>(item.value.size());
+  if (ed.menu.padValues && room > 0) shown.coloured(std::string(static_cast<std::size_t>(room), ' '));
+  writeColoured(ed.screen, shown, 0);
+}
+
 void drawMenu(EditorContext& ed) {
   MenuWindow& menu = ed.menu;
   menu.current = 1;
@@ -123,8 +134,8 @@ void drawMenu(EditorContext& ed) {
     writeColoured(ed.screen, item.label, 0);
     if (item.width > 0) {
       ed.screen.goTo(item.valueColumn, item.row);
-      const std::string value = item.value + "|B0";
-      writeColoured(ed.screen, "|U2: " + (menu.padValues ? padText(value, item.width, 0) : value), 0);
+      writeColoured(ed.screen, "|U2: ", 0);
+      writeItemValue(ed, item);
     }
   }
   drawHelpLine(ed, kMenuHelpLine);

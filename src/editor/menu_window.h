@@ -68,6 +68,11 @@ void setHelpRow(EditorContext& ed, int row);
 void addMenuItem(EditorContext& ed, int labelColumn, int row, const std::string& label, int width,
                  const std::string& value, const std::string& helpText);
 
+// Writes the item's value at the cursor, literally (colour codes and control
+// characters show as their glyphs), white on black and padded to the item's
+// width where the menu pads values.
+void writeItemValue(EditorContext& ed, const MenuItem& item);
+
 // Draws every item with a label, its value, and the menu help line when
 // asked for; puts the lightbar's position on item 1 without drawing it.
 void drawMenu(EditorContext& ed);

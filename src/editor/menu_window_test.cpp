@@ -255,5 +255,18 @@ TEST_F(MenuWindowTest, LongValueIsDrawnWholeAndShortOnePadded) {
   EXPECT_TRUE(coloured(6, 14, 16, kWhite, kBlack));
 }
 
+TEST_F(MenuWindowTest, ValuesAreShownLiterally) {
+  // A colour code in a value stays on screen in the value's colour, and a
+  // backspace or carriage return is its glyph: the cursor never moves back.
+  openMenuWindow(ed, "", 4, 10, 12, false, true);
+  addMenuItem(ed, 1, 5, "D prefix", 10, "US|04RS", "");
+  addMenuItem(ed, 1, 6, "E prefix", 10, "AB\bC\rD", "");
+  drawMenu(ed);
+  EXPECT_EQ(cells(5, 11, 22), ": US|04RS   ");
+  EXPECT_TRUE(coloured(5, 13, 19, kWhite, kBlack));
+  EXPECT_EQ(cells(6, 11, 22), std::string(": AB\bC\rD    "));
+  EXPECT_TRUE(coloured(6, 13, 18, kWhite, kBlack));
+}
+
 }  // namespace
 }  // namespace webtally

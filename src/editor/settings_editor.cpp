@@ -7,6 +7,7 @@
 #include "editor/field_input.h"
 #include "editor/key_reader.h"
 #include "editor/menu_window.h"
+#include "platform/system_commands.h"
 
 namespace webtally {
 namespace {
@@ -41,7 +42,7 @@ const std::array<SettingItem, 10> kItems = {{
 
 void endAsDirectory(SettingsRecord& settings, SettingsField field) {
   const std::string path = settings.text(field);
-  const std::string ended = withDirectoryEnd(path);
+  const std::string ended = withDirectoryEnd(path, ownPathSeparator());
   if (ended != path) settings.setText(field, ended);
 }
 

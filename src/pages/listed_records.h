@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <unordered_set>
 
 #include "bbsdata/bbs_layouts.h"
 #include "bbsdata/record_stream.h"
@@ -29,10 +29,11 @@ void forEachListed(const PageKind& kind, const SettingsRecord& settings, const B
     }
     return;
   }
-  std::vector<bool> seen(static_cast<std::size_t>(count), false);
+  // The records visited, not a mark for every record of the file: a short
+  // list in a large (or sparse) file takes memory for its own entries only.
+  std::unordered_set<std::int64_t> seen;
   for (std::int64_t index = 0; index >= 0 && index < count;) {
-    if (seen[static_cast<std::size_t>(index)]) break;
-    seen[static_cast<std::size_t>(index)] = true;
+    if (!seen.insert(index).second) break;
     const RecordBytes record = records.record(index);
     const std::int64_t next = kind.linked.next(layouts, record);
     if (kind.listed(layouts, record)) visit(index, record);

@@ -33,7 +33,7 @@ std::optional<std::string> setAside(const PageInput& input) {
       return name;
     } catch (const ProcessExit& failure) {
       writeProblem(input.problemConsole(),
-                   ConsoleText("`@can't set aside the damaged ").literal(hostName(input.fs, kKeptCallersFileName)),
+                   ConsoleText("`@can't set aside the damaged ").host(hostName(input.fs, kKeptCallersFileName)),
                    ConsoleText("`7")
                        .literal(failure.text())
                        .coloured(": it is kept as it is, and today's callers "
@@ -53,7 +53,7 @@ void saveKeptCallers(const PageInput& input, const std::vector<std::uint8_t>& re
   } catch (const ProcessExit& failure) {
     writeProblem(
         input.problemConsole(),
-        ConsoleText("`@can't keep the last callers in ").literal(hostName(input.fs, kKeptCallersFileName)),
+        ConsoleText("`@can't keep the last callers in ").host(hostName(input.fs, kKeptCallersFileName)),
         ConsoleText("`7")
             .literal(failure.text())
             .coloured(": the page lists them, but once the BBS empties LASTON.DAT only the callers after it are "
@@ -73,15 +73,14 @@ std::unique_ptr<InputFile> keptAndToday(const PageInput& input, const PageData& 
     const std::optional<std::string> asideAs = setAside(input);
     writable = asideAs.has_value();
     if (asideAs) {
-      writeProblem(input.problemConsole(),
-                   ConsoleText("`$warning: ")
-                       .literal(hostName(input.fs, kKeptCallersFileName))
-                       .coloured(" is damaged (")
-                       .literal(kept.damage)
-                       .coloured(")`7"),
-                   ConsoleText("`7set aside as ")
-                       .literal(hostName(input.fs, *asideAs))
-                       .coloured(" and made anew from LASTON.DAT"));
+      writeProblem(
+          input.problemConsole(),
+          ConsoleText("`$warning: ")
+              .host(hostName(input.fs, kKeptCallersFileName))
+              .coloured(" is damaged (")
+              .literal(kept.damage)
+              .coloured(")`7"),
+          ConsoleText("`7set aside as ").host(hostName(input.fs, *asideAs)).coloured(" and made anew from LASTON.DAT"));
     }
   }
   std::vector<std::uint8_t> merged =

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -76,8 +77,12 @@ void refuseToReplaceAnInput(const PageInput& input, const std::string& pageName)
   const std::optional<FileIdentity> page = input.fs.identity(pageName);
   if (!page) return;
   for (const std::string& name : runInputNames(input)) {
-    if (input.fs.identity(name) == page)
-      fatalError("won't write " + pageName + ": it is the same file as " + name + "!");
+    if (input.fs.identity(name) != page) continue;
+    // Both names come from the settings or the system record: shown as
+    // they are, never obeyed as colour codes or control characters.
+    ConsoleText message("`@won't write ");
+    message.literal(pageName).coloured(": it is the same file as ").literal(name).coloured("!`7 ");
+    throw ProcessExit(255, std::move(message), 2);
   }
 }
 
@@ -100,6 +105,14 @@ PageData findPageData(const PageInput& input, const PageKind& kind) {
   return data;
 }
 
+void checkBeforeWriting(const PageInput& input, const PageKind& kind) {
+  const std::string pageName = pageFileName(input, input.settings.text(kind.prefixField));
+  refuseToReplaceAnInput(input, pageName);
+  // Begun and dropped unfinished: what would stop the page's write stops
+  // it here, before the page is built.
+  input.fs.createReplacing(pageName, LinkHandling::replaceLink).reset();
+}
+
 void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
   if (data.listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(data.layouts, fileSize);
 }
@@ -111,6 +124,18 @@ void generatePage(const PageInput& input, const PageKind& kind) {
   writeColoured(input.console, std::string(kind.progressText), 0);
 
   PageData data = findPageData(input, kind);
+  if (data.fileName.empty() && input.fs.deniesSearch(data.directory)) {
+    // Not missing: there, but closed to this user. Renegade's
+    // configuration is right; the directory's permissions are not.
+    ConsoleText message("`@can't look in ");
+    message.literal(data.directory).coloured(" for " + std::string(kind.fileName) + " (access denied)");
+    const ConsoleText hint = pathHint(input.fs, data.directory, "",
+                                      ": the user webtally runs as needs search permission (x) on it, as chmod "
+                                      "a+x or a group of that user gives");
+    if (kind.skipText.empty()) throw ProcessExit(255, message.coloured("!`7 "), 2).withHint(hint);
+    writeProblem(input.problemConsole(), message.coloured(", skipping..."), hint);
+    return;
+  }
   if (data.fileName.empty() && kind.emptyText.empty()) {
     const ConsoleText hint = missingFileHint(input, kind, data.directory);
     if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal), hint);
@@ -133,7 +158,7 @@ void generatePage(const PageInput& input, const PageKind& kind) {
                         "(webtally config)"));
   }
 
-  refuseToReplaceAnInput(input, pageFileName(input, prefix));
+  checkBeforeWriting(input, kind);
 
   auto file = openPageRecords(input, kind, data, KeptCallersUse::save);
   const PageInput fitted{input.console,  input.fs,         input.settings,        input.system,

@@ -30,6 +30,14 @@ PageData findPageData(const PageInput& input, const PageKind& kind);
 // layouts apart by size (BBSLIST.DAT's wide records).
 void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize);
 
+// The checks made before a page of `kind` is written, the same for a run
+// and for "webtally check": the page must not be one of the files the run
+// reads, and the file system must be able to begin and then rename its
+// new file (its directory there, no directory in its place, a file can be
+// made beside it, the old one may be replaced). Throws what the run would
+// end with; writes nothing (a temporary file is made and removed).
+void checkBeforeWriting(const PageInput& input, const PageKind& kind);
+
 // Builds one page: reports progress, checks that the data file and both
 // templates exist, and expands the template. A missing data file is
 // reported and skipped, except where the kind cannot do without it (then

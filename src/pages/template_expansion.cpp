@@ -10,6 +10,7 @@
 #include "base/dos_line_reader.h"
 #include "base/text_utils.h"
 #include "base/version.h"
+#include "console/path_hint.h"
 #include "datetime/date_text.h"
 #include "pages/html_text.h"
 #include "pages/row_filler.h"
@@ -121,6 +122,9 @@ class Expansion {
 
     writer.flush();
     page->commit();
+    if (const std::optional<std::string> lost = page->ownershipLost()) {
+      warnOfOwnershipLost(input_.problemConsole(), pageName, *lost);
+    }
   }
 
  private:

@@ -29,6 +29,12 @@ class OutputFile {
   virtual void write(std::string_view bytes) = 0;
   // Flushes, closes and renames the temporary file over the target.
   virtual void commit() = 0;
+  // What the new file could not take over of the replaced file's owner and
+  // group because the system refused it, in words for a warning ("its group
+  // www-data (33) could not be kept: the group is now root (0)"); nothing
+  // when it kept both, when it replaces no file, and where files have no
+  // owners.
+  virtual std::optional<std::string> ownershipLost() const { return std::nullopt; }
 };
 
 // Which file an entry is: two names with equal identities lead to the same
@@ -65,6 +71,13 @@ class FileSystem {
   virtual bool fileExists(const std::string& name) = 0;
   // True when the name is an existing directory.
   virtual bool directoryExists(const std::string& name) = 0;
+  // True when `name` is a directory that is there but in which the user
+  // the program runs as may not look up names (no search permission), so
+  // that nothing in it can be found.
+  virtual bool deniesSearch(const std::string& name) {
+    (void)name;
+    return false;
+  }
   // Opens an existing regular file read-only. Anything else fails at once
   // (access denied for what is there but no regular file), without waiting
   // on a FIFO or device.
@@ -75,7 +88,9 @@ class FileSystem {
   // Starts writing the file `name` as a whole (see OutputFile). An existing
   // entry whose name differs only in letter case is the one replaced. A
   // regular file that is replaced passes its permission bits (0777, never
-  // set-user-ID, set-group-ID or sticky) to the new file; a new file, or
+  // set-user-ID, set-group-ID or sticky), and its owner and group as far as
+  // the system allows (see OutputFile::ownershipLost), to the new file; a
+  // new file, or
   // one in place of anything else, gets 0666 less the umask. The temporary
   // file has a random name. When no file can be made in the directory, the
   // report says so and names the directory.

@@ -1,11 +1,18 @@
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#endif
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -133,6 +140,46 @@ std::string randomTemporaryName() {
   return name + ".tmp";
 }
 
+// Whether `name` is one randomTemporaryName could have made.
+bool isTemporaryName(const std::string& name) {
+  constexpr std::string_view kHead = ".webtally-", kTail = ".tmp";
+  constexpr std::size_t kRandom = 12;
+  if (name.size() != kHead.size() + kRandom + kTail.size()) return false;
+  if (name.compare(0, kHead.size(), kHead) != 0 || name.compare(name.size() - kTail.size(), kTail.size(), kTail) != 0) {
+    return false;
+  }
+  for (std::size_t i = kHead.size(); i < kHead.size() + kRandom; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= '2' && c <= '7'))) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of this program's own name pattern that a
+// run ended by SIGKILL or a power cut left in the directory `dirPath`
+// (descriptor `dirFd`): regular files of this user (any, for root) last
+// written more than a day ago, so that a run still writing one is never
+// disturbed. Nothing else in the directory is touched; a file that cannot
+// be removed is left.
+void removeStaleTemporaryFiles(int dirFd, const std::string& dirPath) {
+  constexpr time_t kDay = 24 * 60 * 60;
+  DIR* dir = ::opendir(dirPath.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  const time_t now = ::time(nullptr);
+  const uid_t me = ::geteuid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!isTemporaryName(name)) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (me != 0 && st.st_uid != me) continue;
+    if (now - st.st_mtime > kDay) stale.push_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) ::unlinkat(dirFd, name.c_str(), 0);
+}
+
 // A temporary file just made: its descriptor, its name in its directory and
 // its whole path.
 struct TemporaryFile {
@@ -177,6 +224,9 @@ class PosixOutputFile : public OutputFile {
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
   int descriptor() const { return temp_.fd; }
+
+  std::optional<std::string> ownershipLost() const override { return ownershipLost_; }
+  void setOwnershipLost(std::optional<std::string> lost) { ownershipLost_ = std::move(lost); }
 
   // Writes go straight to the temporary file; callers write in large blocks.
   void write(std::string_view bytes) override {
@@ -231,6 +281,7 @@ class PosixOutputFile : public OutputFile {
   std::string name_;
   off_t written_ = 0;
   off_t writtenBack_ = 0;
+  std::optional<std::string> ownershipLost_;
 };
 
 std::string directoryOf(const std::string& path) {
@@ -296,13 +347,92 @@ ConsoleText writeAccessHint(const std::string& hostDir) {
   return ConsoleText("`7running as user ")
       .literal(user)
       .coloured(", who may not write in ")
-      .literal(dir)
+      .host(dir)
       .coloured(": give ")
       .literal(user)
       .coloured(" write access to it (chown or chmod), or run as a user who has it");
 }
 
 bool permissionRefused(int err) { return err == EACCES || err == EPERM; }
+
+// "www-data (33)": a user's name and number, or the number alone.
+std::string userWords(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  const std::string number = "(" + std::to_string(uid) + ")";
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    return std::string(found->pw_name) + " " + number;
+  }
+  return "user " + number;
+}
+
+std::string groupWords(gid_t gid) {
+  std::vector<char> buffer(16384);
+  group entry{};
+  group* found = nullptr;
+  const std::string number = "(" + std::to_string(gid) + ")";
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    return std::string(found->gr_name) + " " + number;
+  }
+  return "group " + number;
+}
+
+// Gives the new file `fd` the owner and group of the file it replaces
+// (`old`), so that a page a web server reads through its group, or a
+// settings file of another user, stays theirs. Root may set both; another
+// user may keep the group when a member of it. What the system refuses is
+// given back in words for a warning: the file is still replaced.
+std::optional<std::string> keepOwnerAndGroup(int fd, const struct stat& old) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return std::nullopt;
+  if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) return std::nullopt;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return std::nullopt;
+  // Not allowed to give the file away: keep at least the group.
+  if (made.st_gid != old.st_gid) ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  if (::fstat(fd, &made) != 0) return std::nullopt;
+  std::string lost;
+  if (made.st_uid != old.st_uid) {
+    lost = "its owner " + userWords(old.st_uid) + " could not be kept: the owner is now " + userWords(made.st_uid);
+  }
+  if (made.st_gid != old.st_gid) {
+    lost += lost.empty() ? "its group " : "; its group ";
+    lost += groupWords(old.st_gid) + " could not be kept: the group is now " + groupWords(made.st_gid);
+  }
+  if (lost.empty()) return std::nullopt;
+  return lost;
+}
+
+// Why renaming a new file over the entry `base` of the directory `dirFd`
+// would fail, as an errno value; 0 when nothing is known to stop it. Told
+// before the new file is made, so that a page that could never replace
+// the old one is not built in vain, and "webtally check" learns it too.
+int replaceRefusal(int dirFd, const std::string& base, const struct stat& existing) {
+  struct stat dir {};
+  const uid_t me = ::geteuid();
+  // In a sticky directory (such as /tmp) only the file's owner, the
+  // directory's owner or root may replace a file.
+  if (me != 0 && ::fstat(dirFd, &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && existing.st_uid != me &&
+      dir.st_uid != me) {
+    return EPERM;
+  }
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  // An immutable or append-only file (chattr +i, +a) cannot be replaced,
+  // not even by root. A file this user may not read is left to the rename.
+  if (S_ISREG(existing.st_mode)) {
+    const int fd = ::openat(dirFd, base.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      int flags = 0;
+      const bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+      ::close(fd);
+      if (fixed) return EPERM;
+    }
+  }
+#else
+  (void)base;
+#endif
+  return 0;
+}
 
 // The report of a page or settings file that could not be begun because
 // no file could be made in its directory `where` (`hostDir` on this
@@ -341,6 +471,18 @@ bool HostFileSystem::directoryExists(const std::string& name) {
   PosixDirectoryView view;
   auto path = resolveExisting(directoryProbeName(name), view, driveRootsOf(env_));
   return path && view.kind(*path) == EntryKind::directory;
+}
+
+bool HostFileSystem::deniesSearch(const std::string& name) {
+  std::string trimmed = name;
+  while (trimmed.size() > 1 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+  PosixDirectoryView view;
+  // The directory's own entry is found through its parent; only a look
+  // inside it needs its search permission.
+  auto path = resolveExisting(trimmed, view, driveRootsOf(env_));
+  struct stat st {};
+  if (!path || ::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return ::faccessat(AT_FDCWD, path->c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
@@ -465,17 +607,24 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
       keepMode = true;
       mode = existing.st_mode & 0777;
     }
+    if (const int refusal = replaceRefusal(dirFd, base, existing)) {
+      throw ioFailure(dosNumberFor(refusal, dos_error::writeError),
+                      "create of " + name + " (can't replace it: " + std::strerror(refusal) + ")");
+    }
   } else if (errno != ENOENT) {
     // The name itself is too long, say: reported as the page's own fault.
     failWithErrno(errno, dos_error::writeError, "create", name);
   }
 
+  removeStaleTemporaryFiles(dirFd, dir);
   TemporaryFile temp = makeTemporaryFile(dirFd, dir);
   if (temp.fd < 0) failToCreateIn(errno, where, dir, name);
   // From here on the output owns the directory and the temporary file, and
   // removes the file on every way out but commit.
   guard.fd = -1;
   auto out = std::make_unique<PosixOutputFile>(dirFd, std::move(temp), base, name);
+  // The owner first: a change of owner may clear mode bits.
+  if (keepMode) out->setOwnershipLost(keepOwnerAndGroup(out->descriptor(), existing));
   if (keepMode && ::fchmod(out->descriptor(), mode) != 0) {
     const int err = errno;
     throw ioFailure(

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -64,6 +66,48 @@ TEST_F(HostFileSystemTest, ReplacesAPageInPlaceKeepingItsPermissions) {
   struct stat st {};
   ASSERT_EQ(::stat((root / "Www" / "Users.htm").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(HostFileSystemTest, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user to show it";
+  // A page the web server reads through its group, and a settings file of
+  // another user reached through a link: both stay whose they were.
+  struct Case {
+    const char* name;
+    const char* file;  // under the root
+    const char* dosName;
+    LinkHandling links;
+    uid_t uid;
+    gid_t gid;
+  };
+  const std::vector<Case> cases = {
+      {"a page of another group", "Www/Users.htm", "W:\\WWW\\USERS.htm", LinkHandling::replaceLink, 0, 65534},
+      {"a page of another owner and group", "Www/Users.htm", "W:\\WWW\\USERS.htm", LinkHandling::replaceLink, 65534,
+       65534},
+      {"a settings file behind a link", "Cfg/webtally.cfg", "W:\\webtally.cfg", LinkHandling::replaceTarget, 65534,
+       65534},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories((root / c.file).parent_path());
+    { std::ofstream(root / c.file) << "old"; }
+    ASSERT_EQ(::chown((root / c.file).c_str(), c.uid, c.gid), 0) << std::strerror(errno);
+    ASSERT_EQ(::chmod((root / c.file).c_str(), 0640), 0);
+    if (c.links == LinkHandling::replaceTarget) {
+      fs::remove(root / "webtally.cfg");
+      fs::create_symlink(fs::path("Cfg") / "webtally.cfg", root / "webtally.cfg");
+    }
+    auto out = files.createReplacing(c.dosName, c.links);
+    out->write("new");
+    out->commit();
+    EXPECT_EQ(out->ownershipLost(), std::nullopt);
+    struct stat st {};
+    ASSERT_EQ(::stat((root / c.file).c_str(), &st), 0);
+    EXPECT_EQ(slurp(root / c.file), "new");
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
 }
 
 TEST_F(HostFileSystemTest, AnUnfinishedPageLeavesNothingBehind) {

@@ -69,6 +69,27 @@ std::string reasonOf(DWORD err) {
   return text;
 }
 
+// Whether another program keeps the file `path` open without letting it be
+// replaced: the error that tells so, or ERROR_SUCCESS. A passing glance (a
+// virus scanner, an indexer) is waited out as the rename waits it out.
+// Any other refusal is left to the rename, which reports it.
+DWORD heldOpenElsewhere(const std::wstring& path) {
+  constexpr int kTries = 10;
+  DWORD err = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (attempt > 0) ::Sleep(50);
+    const HANDLE handle = ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle);
+      return ERROR_SUCCESS;
+    }
+    err = ::GetLastError();
+    if (err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION) return ERROR_SUCCESS;
+  }
+  return err;
+}
+
 [[noreturn]] void failWithError(DWORD err, int fallback, const std::string& operation, const std::string& name) {
   throw ioFailure(dosNumberFor(err, fallback), operation + " of " + name + " (" + reasonOf(err) + ")");
 }
@@ -333,7 +354,7 @@ ConsoleText writeAccessHint(const std::wstring& hostDir) {
   return ConsoleText("`7running as user ")
       .literal(shown)
       .coloured(", who may not write in ")
-      .literal(utf8FromWide(plainPath(hostDir)))
+      .host(utf8FromWide(plainPath(hostDir)))
       .coloured(": give ")
       .literal(shown)
       .coloured(" write access to it (the folder's Properties, Security), or run as a user who has it");
@@ -403,6 +424,12 @@ bool HostFileSystem::fileExists(const std::string& name) {
   const auto info = informationOf(*host);
   return info && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
+
+// Windows lets every user through a directory on the way to a file
+// (bypass traverse checking), so no directory is closed to a search the
+// way a POSIX one without its x bit is; a file that may not be opened is
+// reported when it is opened.
+bool HostFileSystem::deniesSearch(const std::string&) { return false; }
 
 bool HostFileSystem::directoryExists(const std::string& name) {
   const auto host = hostNameOf(directoryProbeName(name), driveRootsOf(env_));
@@ -564,6 +591,12 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
         // "access denied"; this says why.
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
           throw ioFailure(dos_error::accessDenied, "create of " + name + " (the file is read-only)");
+        }
+        // Told before the page is built, so that "webtally check" tells it
+        // as well.
+        if (const DWORD held = heldOpenElsewhere(apiPath(target)); held != ERROR_SUCCESS) {
+          throw ioFailure(dos_error::accessDenied,
+                          "create of " + name + " (another program may have the file open: " + reasonOf(held) + ")");
         }
         keptAttributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);

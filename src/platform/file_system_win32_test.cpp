@@ -272,7 +272,7 @@ TEST_F(HostFileSystemTest, ReadsAFileTheBbsHoldsOpenForWriting) {
   }
 }
 
-TEST_F(HostFileSystemTest, APageHeldOpenWithoutSharingKeepsItsOldContent) {
+TEST_F(HostFileSystemTest, APageHeldOpenWithoutSharingIsRefusedBeforeItIsWritten) {
   { std::ofstream(root / "Www" / "USERS.htm") << "old"; }
   std::string report;
   {
@@ -280,8 +280,10 @@ TEST_F(HostFileSystemTest, APageHeldOpenWithoutSharingKeepsItsOldContent) {
     ASSERT_TRUE(browser.valid());
     EXPECT_EQ(failureOf([&] { writePage("W:\\WWW\\USERS.htm", "new"); }, &report), dos_error::accessDenied);
   }
+  // Refused when the page is begun, as "webtally check" begins it, not
+  // only at the rename after the whole page was built.
   EXPECT_EQ(
-      report.rfind("Runtime error 5 at rename of W:\\WWW\\USERS.htm (another program may have the file open: ", 0), 0u)
+      report.rfind("Runtime error 5 at create of W:\\WWW\\USERS.htm (another program may have the file open: ", 0), 0u)
       << report;
   EXPECT_EQ(slurp(root / "Www" / "USERS.htm"), "old");
   EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.htm"});

@@ -32,7 +32,8 @@ extern "C" void onContinue(int) { continued = 1; }
 
 // Every signal that would end the process while it waits for a key ends the
 // session instead, so the terminal is given back first.
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kHandled[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT,  SIGUSR1, SIGUSR2, SIGALRM,
+                            SIGXCPU, SIGVTALRM, SIGPROF, SIGWINCH, SIGTSTP, SIGCONT};
 
 void (*handlerFor(int signal))(int) {
   switch (signal) {
@@ -63,6 +64,14 @@ KeyboardInterrupted interruptionFor(int signal) {
       return {128 + SIGUSR1, "SIGUSR1"};
     case SIGALRM:
       return {128 + SIGALRM, "SIGALRM"};
+    case SIGUSR2:
+      return {128 + SIGUSR2, "SIGUSR2"};
+    case SIGXCPU:
+      return {128 + SIGXCPU, "SIGXCPU"};
+    case SIGVTALRM:
+      return {128 + SIGVTALRM, "SIGVTALRM"};
+    case SIGPROF:
+      return {128 + SIGPROF, "SIGPROF"};
     default:
       return {128 + SIGTERM, "SIGTERM"};
   }

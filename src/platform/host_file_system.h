@@ -20,6 +20,7 @@ class HostFileSystem : public FileSystem {
 
   bool fileExists(const std::string& name) override;
   bool directoryExists(const std::string& name) override;
+  bool deniesSearch(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   std::optional<FileIdentity> identity(const std::string& name) override;
   std::optional<std::string> hostPath(const std::string& name) override;

@@ -11,8 +11,10 @@ namespace webtally {
 // file left behind. SIGPIPE is ignored too, so that a standard output
 // nobody reads any more is write error 101 as well.
 //
-// SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 and SIGALRM still end the
-// process with their own status, but first remove the temporary file of a
+// Every other signal that ends the process by default (SIGTERM, SIGINT,
+// SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// a SIGXFSZ sent by another process, ...) still ends it with its own
+// status, but first removes the temporary file of a
 // page or of webtally.cfg being written (see installTempFileCleanup in
 // platform/temp_file_guard_posix.h), so the old file stays as it was and
 // nothing is left beside it.
@@ -25,5 +27,14 @@ namespace webtally {
 // console shows their UTF-8 in the UTF-8 code page (its own put back at
 // exit).
 void prepareProcess();
+
+// For a save whose outcome must be told: from the moment the next file is
+// renamed over its target, the signals (on Windows, the console events)
+// that end the process no longer end it, so that what was replaced is
+// reported as replaced and the process ends as it was going to, with
+// status 0. A signal before the rename still removes the temporary file
+// and ends the process, nothing replaced. Called by the settings editor
+// just before it writes webtally.cfg.
+void settleOnNextReplace();
 
 }  // namespace webtally

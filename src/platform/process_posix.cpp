@@ -17,4 +17,6 @@ void prepareProcess() {
   installTempFileCleanup();
 }
 
+void settleOnNextReplace() { holdEndingSignalsAfterNextRename(); }
+
 }  // namespace webtally

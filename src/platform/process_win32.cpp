@@ -44,4 +44,6 @@ void prepareProcess() {
   installTempFileCleanup();
 }
 
+void settleOnNextReplace() { holdConsoleEventsAfterNextMove(); }
+
 }  // namespace webtally

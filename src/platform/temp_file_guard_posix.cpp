@@ -13,11 +13,57 @@
 namespace webtally {
 namespace {
 
-// The signals that end the process by default and that a sysop's tools
-// send to a run: timeout(1) and kill (SIGTERM), Ctrl-C (SIGINT), a closed
-// SSH session (SIGHUP), Ctrl-\ (SIGQUIT), scripts (SIGUSR1) and alarm(1)
-// (SIGALRM).
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM};
+// Every catchable signal whose default action ends the process: those a
+// sysop's tools send to a run (timeout(1) and kill's SIGTERM, Ctrl-C's
+// SIGINT, a closed SSH session's SIGHUP, Ctrl-\\'s SIGQUIT, the CPU-time
+// limit's SIGXCPU, scripts' SIGUSR1 and SIGUSR2, timers' SIGALRM, SIGVTALRM
+// and SIGPROF), the faults a crash raises, and the real-time signals.
+// SIGPIPE is left out: prepareProcess ignores it, so that a closed
+// standard output is a write error. SIGXFSZ is in, but answered only when
+// another process sends it (see onEndingSignal).
+constexpr int kFixedEndingSignals[] = {
+    SIGTERM,
+    SIGINT,
+    SIGHUP,
+    SIGQUIT,
+    SIGUSR1,
+    SIGALRM,
+    SIGUSR2,
+    SIGXCPU,
+    SIGXFSZ,
+    SIGVTALRM,
+    SIGPROF,
+    SIGABRT,
+    SIGILL,
+    SIGTRAP,
+    SIGBUS,
+    SIGFPE,
+    SIGSEGV,
+    SIGSYS,
+#if defined(__linux__)
+    // Ignored by default elsewhere, but ending the process on Linux.
+    SIGIO,
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
+#if defined(SIGLOST)
+    SIGLOST,
+#endif
+};
+
+// Calls f(signal) for each signal that ends the process.
+template <typename F>
+void forEachEndingSignal(F f) {
+  for (int s : kFixedEndingSignals) f(s);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+#endif
+}
 
 // The handler may only read these, so they are fixed-size globals: no
 // allocation and no pointer that could be half updated. They are changed
@@ -31,7 +77,14 @@ struct Slot {
 constexpr int kSlots = 8;
 Slot slots[kSlots];
 
-extern "C" void onEndingSignal(int signal) {
+// Whether a SIGXFSZ comes from the kernel, for a write past the file-size
+// limit: then the write itself fails (EFBIG), reported as a write error
+// that removes the temporary file. The kernel sends it as from the process
+// itself; sent by another process it ends the run.
+bool fromTheKernel(const siginfo_t* info) { return info == nullptr || info->si_pid == ::getpid(); }
+
+extern "C" void onEndingSignal(int signal, siginfo_t* info, void*) {
+  if (signal == SIGXFSZ && fromTheKernel(info)) return;
   for (const Slot& slot : slots) {
     if (slot.held != 0) ::unlinkat(slot.dirFd, slot.name, 0);
   }
@@ -53,7 +106,7 @@ extern "C" void onEndingSignal(int signal) {
 sigset_t endingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kEndingSignals) sigaddset(&set, s);
+  forEachEndingSignal([&set](int s) { sigaddset(&set, s); });
   return set;
 }
 
@@ -65,32 +118,42 @@ class EndingSignalsBlocked {
     ::sigprocmask(SIG_BLOCK, &set, &saved_);
   }
   ~EndingSignalsBlocked() {
+    if (kept_) return;
     const int error = errno;
     ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
     errno = error;
   }
+  // Leaves the signals blocked for good.
+  void keep() { kept_ = true; }
   EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
   EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
 
  private:
   sigset_t saved_{};
+  bool kept_ = false;
 };
+
+// Set by holdEndingSignalsAfterNextRename; read only outside the handler.
+bool holdAfterRename = false;
 
 }  // namespace
 
 void installTempFileCleanup() {
-  for (int s : kEndingSignals) {
+  const sigset_t all = endingSignals();
+  forEachEndingSignal([&all](int s) {
     struct sigaction current {};
-    if (::sigaction(s, nullptr, &current) != 0) continue;
+    if (::sigaction(s, nullptr, &current) != 0) return;
     // Whoever started the process with the signal ignored wants the run to
-    // go on through it.
-    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) continue;
+    // go on through it (prepareProcess ignores SIGXFSZ itself, so that one
+    // is taken over).
+    if (s != SIGXFSZ && (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) return;
     struct sigaction action {};
-    action.sa_handler = onEndingSignal;
+    action.sa_sigaction = onEndingSignal;
+    action.sa_flags = SA_SIGINFO;
     // A second signal waits until the first has removed the files.
-    action.sa_mask = endingSignals();
+    action.sa_mask = all;
     ::sigaction(s, &action, nullptr);
-  }
+  });
 }
 
 TempFileGuard& TempFileGuard::operator=(TempFileGuard&& other) noexcept {
@@ -138,9 +201,14 @@ int TempFileGuard::renameTo(const std::string& target) {
   if (result == 0) {
     slots[slot_].held = 0;
     slot_ = -1;
+    // A signal that came during the rename waits, blocked, with the rest:
+    // the file is replaced, and the run goes on to say so.
+    if (holdAfterRename) blocked.keep();
   }
   return result;
 }
+
+void holdEndingSignalsAfterNextRename() { holdAfterRename = true; }
 
 void TempFileGuard::remove() noexcept {
   if (slot_ < 0) return;

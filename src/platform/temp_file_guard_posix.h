@@ -4,13 +4,23 @@
 
 namespace webtally {
 
-// Makes SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1 and SIGALRM remove every
-// temporary file a TempFileGuard holds before they end the process, which
-// they then do by their default action, so the caller still sees the
-// signal (a shell reports 128 + its number). A signal the process started
-// with ignored (nohup, a background job of a script) stays ignored.
-// Called once, by prepareProcess (platform/process.h).
+// Makes every catchable signal whose default action ends the process
+// (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGVTALRM, SIGPROF, the faults of a crash, the real-time signals, ...)
+// remove every temporary file a TempFileGuard holds before it ends the
+// process, which it then does by its default action, so the caller still
+// sees the signal (a shell reports 128 + its number). SIGPIPE stays
+// ignored, and a SIGXFSZ of the kernel's own (a write past the file-size
+// limit) lets the write fail instead. A signal the process started with
+// ignored (nohup, a background job of a script) stays ignored. Called
+// once, by prepareProcess (platform/process.h).
 void installTempFileCleanup();
+
+// From the next successful TempFileGuard::renameTo on, the signals of
+// installTempFileCleanup stay blocked until the process ends: they can no
+// longer end it after the file has been replaced (see settleOnNextReplace
+// in platform/process.h).
+void holdEndingSignalsAfterNextRename();
 
 // One temporary file that the signals of installTempFileCleanup remove while
 // it exists under its temporary name. A few of these can be held at once;

@@ -1,5 +1,7 @@
 #include "platform/temp_file_guard_win32.h"
 
+#include <atomic>
+
 #include <windows.h>
 
 namespace webtally {
@@ -40,7 +42,14 @@ class RegistryLocked {
   RegistryLocked& operator=(const RegistryLocked&) = delete;
 };
 
+// Set once before the move that settles the outcome, and once after it.
+std::atomic<bool> holdAfterMove{false};
+std::atomic<bool> settled{false};
+
 BOOL WINAPI onConsoleEvent(DWORD event) {
+  // The file is replaced: the run goes on to say so (the system still ends
+  // the process after a closed window, logoff or shutdown).
+  if (settled.load()) return TRUE;
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -127,8 +136,11 @@ bool TempFileGuard::moveTo(const std::wstring& target, unsigned long flags) {
   if (!::MoveFileExW(r.path[slot_].c_str(), target.c_str(), flags)) return false;
   r.held[slot_] = false;
   slot_ = -1;
+  if (holdAfterMove.load()) settled.store(true);
   return true;
 }
+
+void holdConsoleEventsAfterNextMove() { holdAfterMove.store(true); }
 
 void TempFileGuard::remove() noexcept {
   if (slot_ < 0) return;

@@ -10,6 +10,12 @@ namespace webtally {
 // status. Called once, by prepareProcess (platform/process.h).
 void installTempFileCleanup();
 
+// From the next successful TempFileGuard::moveTo on, the console events of
+// installTempFileCleanup are taken as handled, so that they no longer end
+// the process after the file has been replaced (see settleOnNextReplace in
+// platform/process.h).
+void holdConsoleEventsAfterNextMove();
+
 // Removes every temporary file a TempFileGuard holds, as the console events
 // of installTempFileCleanup do, and from then on lets no guard make or
 // rename a file: the calling thread is about to end the process, and the

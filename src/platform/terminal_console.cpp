@@ -34,6 +34,11 @@ void TerminalConsole::putGlyph(std::uint8_t c) {
   flushIfLarge();
 }
 
+void TerminalConsole::putUnicode(char32_t cp) {
+  encoder_.putUnicode(cp);
+  flushIfLarge();
+}
+
 void TerminalConsole::lineEnd() {
   encoder_.lineEnd();
   flushIfLarge();

@@ -28,6 +28,7 @@ class TerminalConsole : public Console {
 
   void putChar(std::uint8_t c) override;
   void putGlyph(std::uint8_t c) override;
+  void putUnicode(char32_t cp) override;
   void lineEnd() override;
   void setForeground(std::uint8_t v) override;
   void setBackground(std::uint8_t v) override;

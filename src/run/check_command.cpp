@@ -88,20 +88,21 @@ class Check {
                           ctx_.workingTemplatePath,
                           nullptr,
                           &ctx_.directories};
+    outputFound_ = ctx_.fs.directoryExists(ctx_.settings.outputPath());
     for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
-    checkOutputDirectory(input);
+    checkOutputDirectory();
     if (problems_ == 0) {
       writeColoured(ctx_.console, "`0every page would be built.`7", 1);
       return 0;
     }
-    writeColoured(ctx_.console, "`@" + counted(problems_, "problem") + " found.`7", 1);
+    writeColoured(ctx_.problemConsole(), "`@" + counted(problems_, "problem") + " found.`7", 1);
     return 1;
   }
 
  private:
   // `text` and then where `name` is on this machine.
   ConsoleText where(ConsoleText text, const std::string& name) {
-    if (const std::optional<std::string> path = ctx_.fs.hostPath(name)) return text.literal(*path);
+    if (const std::optional<std::string> path = ctx_.fs.hostPath(name)) return text.host(*path);
     const std::string drive = name.size() >= 2 && name[1] == ':' ? upperCase(name.substr(0, 1)) : "?";
     return text.coloured("(drive " + drive + ": is not mapped: set WEBTALLY_DRIVE_" + drive + ")");
   }
@@ -112,7 +113,9 @@ class Check {
   void note(const ConsoleText& text) {
     ConsoleText line("`7  note: ");
     for (const ConsoleText::Piece& piece : text.pieces()) {
-      if (piece.literal) {
+      if (piece.host) {
+        line.host(piece.text);
+      } else if (piece.literal) {
         line.literal(piece.text);
       } else {
         line.coloured(piece.text);
@@ -121,17 +124,40 @@ class Check {
     show(line);
   }
 
+  // A problem goes to the problem stream (standard error), so that
+  // "webtally check >/dev/null" in cron still tells it.
   void problem(const ConsoleText& text) {
     ++problems_;
     ConsoleText line("`@  problem: ");
     for (const ConsoleText::Piece& piece : text.pieces()) {
-      if (piece.literal) {
+      if (piece.host) {
+        line.host(piece.text);
+      } else if (piece.literal) {
         line.literal(piece.text);
       } else {
         line.coloured(piece.text);
       }
     }
-    show(line.coloured("`7"));
+    writeColoured(ctx_.problemConsole(), line.coloured("`7"), 1);
+  }
+
+  // A fatal report of the run as a problem line: its message without the
+  // colour of a fatal error and the blank after it.
+  void problem(const ProcessExit& failure) {
+    ConsoleText text;
+    for (const ConsoleText::Piece& piece : failure.message().pieces()) {
+      if (piece.host) {
+        text.host(piece.text);
+      } else if (piece.literal) {
+        text.literal(piece.text);
+      } else if (piece.text != "`@" && piece.text != "`7 ") {
+        std::string words = piece.text;
+        if (words.rfind("`@", 0) == 0) words.erase(0, 2);
+        if (words.size() >= 3 && words.compare(words.size() - 3, 3, "`7 ") == 0) words.resize(words.size() - 3);
+        text.coloured(words);
+      }
+    }
+    problem(text);
   }
 
   // A directory setting: as written, where it is, and whether it is there.
@@ -214,7 +240,7 @@ class Check {
   void checkPage(const PageInput& input, const PageKind& kind, bool systemRead) {
     const std::string prefix = ctx_.settings.text(kind.prefixField);
     show(ConsoleText("`%").coloured(kind.word).coloured("`7 (prefix ").literal(prefix).coloured(")"));
-    if (systemRead) checkData(input, kind);
+    const bool dataFound = systemRead && checkData(input, kind);
     const std::string base = ctx_.workingTemplatePath + prefix;
     const std::vector<std::string_view> rowTags = rowTagsOf(kind);
     std::vector<std::string_view> pageTags = pageTagNames();
@@ -239,10 +265,23 @@ class Check {
       });
     }
     show(where(ConsoleText("`7  page           "), pageFileName(input, prefix)));
+    // What the run checks before it writes the page, where the run would
+    // get that far: with the data file there (a missing one is skipped)
+    // and the output directory (without it the run writes no page).
+    if (dataFound && outputFound_) {
+      try {
+        checkBeforeWriting(input, kind);
+      } catch (const ProcessExit& failure) {
+        problem(failure);
+        pageRefused_ = true;
+      }
+    }
   }
 
   // The data file a run would read, its records and how many are listed.
-  void checkData(const PageInput& input, const PageKind& kind) {
+  // False when the run would skip the page (a file it cannot do without
+  // is missing); a missing optional file still makes a page.
+  bool checkData(const PageInput& input, const PageKind& kind) {
     PageData data = findPageData(input, kind);
     const bool kept = listsKeptCallers(input, kind);
     if (kept) showKeptCallers(input);
@@ -254,12 +293,12 @@ class Check {
       }
       if (kind.emptyText.empty()) {
         problem(text);
-        return;
+        return false;
       }
       // A new board has no calls yet, a single-node board no node file:
       // the page is built with an empty list.
       note(text.coloured(kept ? ": the page lists the kept callers" : ": the page lists none"));
-      if (!kept) return;
+      if (!kept) return true;
     }
     try {
       const std::string name = data.fileName;
@@ -282,6 +321,7 @@ class Check {
     } catch (const ProcessExit& failure) {
       problem(ConsoleText().literal(failure.text()));
     }
+    return true;
   }
 
   // The calls kept across the BBS's nightly emptying of LASTON.DAT.
@@ -355,27 +395,21 @@ class Check {
     }
   }
 
-  // Whether a page can be made in the output directory: a page's file is
-  // started and dropped unfinished, which removes its temporary file and
-  // leaves the page as it was.
-  void checkOutputDirectory(const PageInput& input) {
+  // Whether the output directory is there; each page's own write was
+  // checked with the page.
+  void checkOutputDirectory() {
     const std::string directory = ctx_.settings.outputPath();
-    if (!ctx_.fs.directoryExists(directory)) {
+    if (!outputFound_) {
       problem(where(ConsoleText("output directory not found: "), directory));
       return;
     }
-    const std::string probe = pageFileName(input, ctx_.settings.text(pageKinds().front()->prefixField));
-    try {
-      ctx_.fs.createReplacing(probe, LinkHandling::replaceLink).reset();
-    } catch (const ProcessExit& failure) {
-      problem(ConsoleText().literal(failure.text()));
-      return;
-    }
-    show(where(ConsoleText("`%output `7pages can be written in "), directory));
+    if (!pageRefused_) show(where(ConsoleText("`%output `7pages can be written in "), directory));
   }
 
   RunContext& ctx_;
   int problems_ = 0;
+  bool outputFound_ = false;
+  bool pageRefused_ = false;
 };
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "run/config_command.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/fatal.h"
 #include "console/colour_writer.h"
+#include "console/path_hint.h"
 #include "editor/editor_context.h"
 #include "editor/settings_editor.h"
+#include "platform/process.h"
 #include "terminal/screen.h"
 
 namespace webtally {
@@ -26,8 +30,12 @@ void runConfigCommand(RunContext& ctx) {
     screen.clear();
   }
   if (save) {
-    saveSettings(ctx.fs, ctx.settings);
+    // Once webtally.cfg is replaced, the save is what happened, and it is
+    // said whatever signal comes after.
+    settleOnNextReplace();
+    const std::optional<std::string> lost = saveSettings(ctx.fs, ctx.settings);
     writeColoured(ctx.console, "`%settings saved.`7 ", 1);
+    if (lost) warnOfOwnershipLost(ctx.problemConsole(), kSettingsFileName, *lost);
   } else {
     // Said as plainly as a save: a No leaves no doubt whether it took.
     writeColoured(ctx.console, "`%settings not saved.`7 ", 1);

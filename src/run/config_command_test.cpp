@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "platform/system_commands.h"
 #include "run/run_context.h"
 #include "support/editor_fixture.h"
 #include "support/fake_environment.h"
@@ -70,9 +71,9 @@ class ConfigCommandTest : public ::testing::Test {
   }
 
   std::string saved() const { return fs.contents("/bbs/webtally.cfg").value_or("<missing>"); }
-  // The original file with the three directories ending in a backslash, as
-  // any save leaves them.
-  std::string savedUnchanged() const { return TestRecord::from(original).text(0, "C:\\RG\\").text(242, "\\").bytes(); }
+  // The original file as any save leaves it: the Renegade directory ends in
+  // a backslash, the empty template directory stays empty.
+  std::string savedUnchanged() const { return TestRecord::from(original).text(0, "C:\\RG\\").bytes(); }
 };
 
 TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
@@ -162,7 +163,7 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
          k.extended(scan_code::down).extended(scan_code::down).code(kEnter).type("t").code(kEnter);
          k.code(kEsc).code(kEnter);
        },
-       [](TestRecord& r) { r.text(242, "t\\"); }},
+       [](TestRecord& r) { r.text(242, std::string("t") + ownPathSeparator()); }},
       {"a number in range is taken",
        [](ScriptedKeyboard& k) {
          k.type("g").code(kBackspace).code(kBackspace).type("100").code(kEnter);
@@ -214,13 +215,14 @@ TEST_F(ConfigCommandTest, NoLeavesTheFileAlone) {
 
 TEST_F(ConfigCommandTest, LongPathKeepsItsLengthOverSaves) {
   // A 50-character path is saved with 51; editing it again cuts it back to
-  // the field's 50 before the backslash returns.
+  // the field's 50 before the separator (the system's own, for a bare
+  // name) returns.
   const std::string fifty(50, 'P');
   original = TestRecord::from(original).text(121, fifty).bytes();
   SetUp();
   keys.code(kEsc).code(kEnter);
   run();
-  const std::string expected = TestRecord::from(savedUnchanged()).text(121, fifty + "\\").bytes();
+  const std::string expected = TestRecord::from(savedUnchanged()).text(121, fifty + ownPathSeparator()).bytes();
   EXPECT_EQ(saved(), expected);
 
   std::vector<std::string> shown;
@@ -230,7 +232,7 @@ TEST_F(ConfigCommandTest, LongPathKeepsItsLengthOverSaves) {
   });
   keys.type("b").code(kEnter).code(kEsc).code(kEnter);
   run();
-  EXPECT_EQ(shown, std::vector<std::string>{"[B] output stats files to: " + fifty + "\\"});
+  EXPECT_EQ(shown, std::vector<std::string>{"[B] output stats files to: " + fifty + ownPathSeparator()});
   EXPECT_EQ(saved(), expected);
 }
 

@@ -64,7 +64,7 @@ void loadSystemRecord(RunContext& ctx) {
 void warnOfMissingSystemFile(RunContext& ctx) {
   const std::string name = ctx.settings.renegadePath() + "RENEGADE.DAT";
   ConsoleText warning("`$warning: can't find ");
-  warning.literal(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
+  warning.host(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
   writeProblem(ctx.problemConsole(), warning,
                pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"));
 }
@@ -81,7 +81,10 @@ const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
   const std::string directory = ctx.settings.outputPath();
   ConsoleText hint;
   if (const std::optional<std::string> path = ctx.fs.hostPath(directory)) {
-    hint.coloured("`7looked for ").literal(*path).coloured(": create it with ").literal(makeDirectoryCommand(*path));
+    hint.coloured("`7looked for ").host(*path).coloured(": create it");
+    if (const std::optional<std::string> command = makeDirectoryCommand(*path)) {
+      hint.coloured(" with ").host(*command);
+    }
     hint.coloured(", or set the output directory in webtally.cfg (webtally config)");
   } else {
     hint = unmappedDriveHint(directory);
@@ -204,12 +207,34 @@ void reportOnErrorConsole(Console& errors, const ProcessExit& exit) {
 
 }  // namespace
 
+namespace {
+
+// "check" with the settings loaded as a run loads them. Its answer is 0
+// (every page would be built) or 1 (a problem), whatever the problem: a
+// settings file that cannot be read, or memory running out, is one too.
+[[noreturn]] void runCheck(Services services) {
+  try {
+    RunContext ctx{services, loadSettings(services.fs), {}, {}};
+    ctx.workingTemplatePath = ctx.settings.templatePath();
+    runCheckCommand(ctx);
+  } catch (const ProcessExit& exit) {
+    if (exit.status() == 0 || exit.status() == 1) throw;
+    throw exit.withStatus(1);
+  } catch (const std::exception& e) {
+    ConsoleText message("`@internal error: ");
+    message.literal(e.what()).coloured("`7 ");
+    throw ProcessExit(1, std::move(message), 2);
+  }
+}
+
+}  // namespace
+
 void runWebtally(const std::vector<std::string>& args, Services services) {
   answerWordsThatNeedNoFile(args, services);
+  const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
+  if (commandWord == "CHECK") runCheck(services);
   RunContext ctx{services, loadSettings(services.fs), {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
-  const std::string commandWord = args.empty() ? std::string() : upperCase(args.front());
-  if (commandWord == "CHECK") runCheckCommand(ctx);
   // The editor needs nothing from RENEGADE.DAT, and is where a wrong
   // directory of it is put right.
   if (commandWord == "CONFIG" && !ctx.fs.fileExists(ctx.settings.systemFileName())) {

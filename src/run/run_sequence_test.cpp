@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "platform/system_commands.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
@@ -183,7 +184,7 @@ TEST_F(RunSequenceTest, ConfigWithoutTheSystemRecordWarnsAndOpensTheEditor) {
               kBanner + "warning: can't find " + c.shownPath + " (setting A)\n  " + c.hint + "\nsettings saved. \n ");
     EXPECT_EQ(editor.opened, 1);
     ASSERT_TRUE(fresh.contents("/bbs/webtally.cfg"));
-    EXPECT_EQ(fresh.contents("/bbs/webtally.cfg")->substr(0, 4), std::string("\x03RG\\"));
+    EXPECT_EQ(fresh.contents("/bbs/webtally.cfg")->substr(0, 4), std::string("\x03RG") + ownPathSeparator());
   }
 }
 

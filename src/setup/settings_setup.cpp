@@ -63,8 +63,10 @@ void makeDirectory(FileSystem& fs, const std::string& dir, std::string_view opti
   } catch (ProcessExit& failure) {
     if (failure.status() != dos_error::pathNotFound || !failure.hint().pieces().empty()) throw;
     ConsoleText hint("`7the directory above it is missing: check ");
-    hint.coloured(option).coloured(" for a typing mistake, or make them all with ");
-    hint.literal(makeDirectoryCommand(fs.hostPath(dir).value_or(dir)));
+    hint.coloured(option).coloured(" for a typing mistake, or make them all");
+    if (const std::optional<std::string> command = makeDirectoryCommand(fs.hostPath(dir).value_or(dir))) {
+      hint.coloured(" with ").host(*command);
+    }
     throw failure.withHint(std::move(hint));
   }
   log << "made directory " << dir << '\n';
@@ -138,8 +140,9 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
 
   makeOutputDirectory(fs, settings, log);
   if (request.copyTemplates) copyTemplates(fs, settings, request.force, log);
-  saveSettings(fs, settings);
+  const std::optional<std::string> lost = saveSettings(fs, settings);
   log << "wrote " << kSettingsFileName << '\n';
+  if (lost) log << "warning: " << kSettingsFileName << ": " << *lost << '\n';
 
   if (boardFiles) {
     log << "Board files: " << boardFiles->reason << ".\n";

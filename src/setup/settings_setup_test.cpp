@@ -181,10 +181,10 @@ TEST(SettingsSetupTest, ADirectoryIsMadeOnlyInOneThatIsThere) {
   const std::vector<Case> cases = {
       {"output", SettingsField::outputPath, "NOPE\\OUT\\",
        "the directory above it is missing: check --output for a typing mistake, or make them all with " +
-           makeDirectoryCommand("NOPE/OUT")},
+           *makeDirectoryCommand("NOPE/OUT")},
       {"templates", SettingsField::templatePath, "C:\\NOPE\\TPL\\",
        "the directory above it is missing: check --templates for a typing mistake, or make them all with " +
-           makeDirectoryCommand("/bbs/NOPE/TPL")},
+           *makeDirectoryCommand("/bbs/NOPE/TPL")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

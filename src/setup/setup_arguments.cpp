@@ -11,6 +11,7 @@
 
 #include "bbsdata/settings_record.h"
 #include "pages/page_kind.h"
+#include "platform/system_commands.h"
 #include "sample/sample_settings.h"
 #include "sample/sample_writer.h"
 
@@ -60,7 +61,7 @@ std::chrono::sys_days parseDate(std::string_view value) {
 // since a cut one names another directory.
 std::string directoryValue(std::string_view option, std::string_view value) {
   if (value.empty()) throw UsageError(std::string(option) + " wants a directory, not an empty text");
-  std::string dir = withDirectoryEnd(value);
+  std::string dir = withDirectoryEnd(value, ownPathSeparator());
   if (dir.size() > kMaxDirectoryLength) {
     throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxDirectoryLength) +
                      " characters, its closing / or \\ included, and '" + std::string(value) + "' makes " +

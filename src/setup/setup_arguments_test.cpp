@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_commands.h"
+
 namespace webtally {
 namespace {
 
@@ -78,7 +80,8 @@ TEST(SetupArgumentsTest, ReplacedTextsLeaveOnlyZerosAfterThem) {
   const std::vector<Case> cases = {
       {"shorter prefix over USERS", with({"--user-prefix", "U"}), 367, "U", 30},
       {"empty prefix over HISTORY", with({"--history-prefix="}), 491, "", 30},
-      {"a directory given twice", with({"--output", "LONGER\\DIRECTORY", "--output", "X"}), 121, "X\\", 120},
+      {"a directory given twice", with({"--output", "LONGER\\DIRECTORY", "--output", "X"}), 121,
+       std::string("X") + ownPathSeparator(), 120},
       {"a prefix given twice", with({"--nodelist-prefix", "NODES123", "--nodelist-prefix", "N"}), 460, "N", 30},
   };
   for (const Case& c : cases) {
@@ -205,7 +208,7 @@ TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
   // The file's 120 characters, the added backslash among them.
   const std::string longest(kMaxDirectoryLength - 1, 'D');
   EXPECT_EQ(settingsFrom({"--renegade", longest, "--output", "o", "--templates", "t"}).settings.renegadePath(),
-            longest + "\\");
+            longest + ownPathSeparator());
   EXPECT_EQ(settingsFrom({"--renegade", longest + "/", "--output", "o", "--templates", "t"}).settings.renegadePath(),
             longest + "/");
   struct Case {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,8 +40,12 @@ int writeSample(FileSystem& fs, const Clock& clock, const SampleRequest& request
   }
   const SampleMoment moment = request.today ? fixedMoment(*request.today) : currentMoment(clock);
   writeSampleBbs(fs, request.dir, moment, request.sizes, request.settings, *request.layout);
-  std::cout << "Sample BBS written to " << request.dir << '\n'
-            << "Try it: " << tryItCommand(fs, request.dir, program) << '\n';
+  std::cout << "Sample BBS written to " << request.dir << '\n';
+  if (const std::optional<std::string> command = tryItCommand(fs, request.dir, program)) {
+    std::cout << "Try it: " << *command << '\n';
+  } else {
+    std::cout << "Try it: webtally all, run in " << request.dir << '\n';
+  }
   return 0;
 }
 

@@ -5,8 +5,8 @@
 
 namespace webtally {
 
-std::string tryItCommand(FileSystem& fs, const std::string& dir, const std::string& setupProgram) {
-  std::string webtally = "webtally";
+std::optional<std::string> tryItCommand(FileSystem& fs, const std::string& dir, const std::string& setupProgram) {
+  std::optional<std::string> webtally = "webtally";
   const std::size_t separator = setupProgram.find_last_of("/\\");
   if (separator != std::string::npos) {
     // The same way of being started as webtally-setup's own: webtally.exe
@@ -18,7 +18,9 @@ std::string tryItCommand(FileSystem& fs, const std::string& dir, const std::stri
     // root.
     webtally = commandWord(fs.hostPath(sibling).value_or(sibling));
   }
-  return "cd " + commandWord(dir) + " && " + webtally + " all";
+  const std::optional<std::string> where = commandWord(dir);
+  if (!where || !webtally) return std::nullopt;
+  return "cd " + *where + " && " + *webtally + " all";
 }
 
 }  // namespace webtally

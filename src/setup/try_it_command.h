@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -11,7 +12,8 @@ namespace webtally {
 // where the user stands. `setupProgram` is the name webtally-setup was
 // started by (argv[0]): given with a directory, it is not on the PATH, and
 // neither is the webtally beside it, so that one is named by where it is;
-// given bare, both came from the PATH, and "webtally" is enough.
-std::string tryItCommand(FileSystem& fs, const std::string& dir, const std::string& setupProgram);
+// given bare, both came from the PATH, and "webtally" is enough. Nothing
+// where the shell has no quoting that keeps a name whole (commandWord).
+std::optional<std::string> tryItCommand(FileSystem& fs, const std::string& dir, const std::string& setupProgram);
 
 }  // namespace webtally

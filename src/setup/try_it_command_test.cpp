@@ -29,13 +29,13 @@ TEST(TryItCommandTest, NamesTheWebtallyThatWorksFromHere) {
        "cd demo && /dos/c/TOOLS/webtally.exe all"},
       // (quoted as the system's shell wants it)
       {"names the shell would split are quoted", "my board", "/home/sysop/my tools/webtally-setup",
-       "cd " + commandWord("my board") + " && " + commandWord("/home/sysop/my tools/webtally") + " all"},
+       "cd " + *commandWord("my board") + " && " + *commandWord("/home/sysop/my tools/webtally") + " all"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeEnvironment env{{{"WEBTALLY_DRIVE_C", "/dos/c"}}};
     MemoryFileSystem fs(env, "/home/sysop/src");
-    EXPECT_EQ(tryItCommand(fs, c.dir, c.setupProgram), c.command);
+    EXPECT_EQ(tryItCommand(fs, c.dir, c.setupProgram).value_or("<none>"), c.command);
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "base/cp437.h"
 
 namespace webtally {
 
@@ -29,6 +32,14 @@ class Console {
   // console that keeps every character as it is; a console where some
   // characters act must override it.
   virtual void putGlyph(std::uint8_t c) { putChar(c); }
+  // Writes the printable character `cp` (never a control character) in
+  // the current attribute: on a console of code page 437 cells as its
+  // glyph there, or "?" where code page 437 has none; a terminal that shows
+  // Unicode overrides it to show the character itself.
+  virtual void putUnicode(char32_t cp) {
+    const std::optional<std::uint8_t> byte = unicodeToCp437(cp);
+    putChar(byte ? *byte : static_cast<std::uint8_t>('?'));
+  }
   // Ends the line (the cursor goes to column 1 of the next line).
   virtual void lineEnd() = 0;
   // Values 0..15 set the foreground and clear blink; 16 and above set the

@@ -41,6 +41,11 @@ void EncodingConsole::putGlyph(std::uint8_t c) {
   appendUtf8(bytes_, c == 0 ? U' ' : cp437ToUnicode(c));
 }
 
+void EncodingConsole::putUnicode(char32_t cp) {
+  sendAttributeIfChanged();
+  appendUtf8(bytes_, cp);
+}
+
 void EncodingConsole::lineEnd() { bytes_ += '\n'; }
 
 void EncodingConsole::setForeground(std::uint8_t v) { applyForeground(attr_, v); }

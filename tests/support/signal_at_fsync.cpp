@@ -1,15 +1,17 @@
-// Preloaded into a program under test (LD_PRELOAD), this fsync first sends
-// the process the signal numbered in WEBTALLY_TEST_FSYNC_SIGNAL, on the
-// call counted in WEBTALLY_TEST_FSYNC_CALL (1 when unset), then flushes as
-// the real one does. webtally flushes a temporary file just before it
+// Preloaded into a program under test (LD_PRELOAD), this fsync first has
+// another process send it the signal numbered in
+// WEBTALLY_TEST_FSYNC_SIGNAL, on the call counted in WEBTALLY_TEST_FSYNC_CALL
+// (1 when unset), then flushes as the real one does. webtally flushes a temporary file just before it
 // renames it over its target, so the signal arrives at a known moment in
 // which the temporary file exists, whole, and the old file is untouched:
 // a signal at any other moment of the write meets the same state.
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +21,23 @@ int numberIn(const char* name, int fallback) {
   return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
+// Has another process send `signal` to this one, as kill(1) or timeout(1)
+// sends it, and waits until it has been sent.
+void sendFromAnotherProcess(int signal) {
+  const pid_t self = ::getpid();
+  const pid_t sender = ::fork();
+  if (sender == 0) {
+    ::kill(self, signal);
+    ::_exit(0);
+  }
+  if (sender < 0) {
+    ::kill(self, signal);
+    return;
+  }
+  while (::waitpid(sender, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 extern "C" int fsync(int fd) {
@@ -26,6 +45,22 @@ extern "C" int fsync(int fd) {
   static const Fsync real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
   static int calls = 0;
   const int signal = numberIn("WEBTALLY_TEST_FSYNC_SIGNAL", 0);
-  if (signal > 0 && ++calls == numberIn("WEBTALLY_TEST_FSYNC_CALL", 1)) ::kill(::getpid(), signal);
+  if (signal > 0 && ++calls == numberIn("WEBTALLY_TEST_FSYNC_CALL", 1)) sendFromAnotherProcess(signal);
   return real(fd);
+}
+
+// Once a rename has been made, the signal numbered in
+// WEBTALLY_TEST_RENAME_SIGNAL is sent: it arrives the moment the file is
+// replaced, before anything else is done.
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  using Renameat = int (*)(int, const char*, int, const char*);
+  static const Renameat real = reinterpret_cast<Renameat>(::dlsym(RTLD_NEXT, "renameat"));
+  const int result = real(fromDir, from, toDir, to);
+  const int signal = numberIn("WEBTALLY_TEST_RENAME_SIGNAL", 0);
+  if (result == 0 && signal > 0) {
+    const int error = errno;
+    sendFromAnotherProcess(signal);
+    errno = error;
+  }
+  return result;
 }

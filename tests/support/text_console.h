@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/cp437.h"
 #include "terminal/console.h"
 
 namespace webtally {
@@ -13,6 +14,11 @@ class TextConsole : public Console {
   void putChar(std::uint8_t c) override {
     if (text.empty()) firstForeground = attr_.foreground;
     text += static_cast<char>(c);
+  }
+  // A character of a host path: as its UTF-8 bytes.
+  void putUnicode(char32_t cp) override {
+    if (text.empty()) firstForeground = attr_.foreground;
+    appendUtf8(text, cp);
   }
   void lineEnd() override { text += '\n'; }
   void setForeground(std::uint8_t v) override { applyForeground(attr_, v); }
