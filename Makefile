@@ -15,8 +15,8 @@ demo: build
 	$(BUILD)/webtally-setup sample $(BUILD)/demo
 	cd $(BUILD)/demo && ../webtally all
 	@echo
-	@echo "The five pages are in $(abspath $(BUILD))/demo/WWW; open this one in a browser:"
-	@echo "  file://$(abspath $(BUILD))/demo/WWW/USERS.htm"
+	@echo "The five pages and their front page are in $(abspath $(BUILD))/demo/WWW; open this one in a browser:"
+	@echo "  file://$(abspath $(BUILD))/demo/WWW/INDEX.htm"
 	@echo "To build them again (say after changing a template in $(abspath $(BUILD))/demo/TEMPLATES):"
 	@echo "  cd $(abspath $(BUILD))/demo && $(abspath $(BUILD))/webtally all"
 
@@ -38,7 +38,8 @@ package:
 	cmake --build build-package -j $(JOBS)
 	cd build-package && cpack -G DEB
 
-# The five sample pages in headless Chromium, light and dark, desktop and
+# The sample's front page and five pages in headless Chromium (links,
+# contrast, width), light and dark, desktop and
 # phone width; screenshots in $(BUILD)/browser-check.
 browser-check: demo
 	python3 tests/browser_check.py $(BUILD)/demo/WWW $(BUILD)/browser-check

@@ -85,10 +85,14 @@ now_ns() { date +%s%N; }
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 
 # Runs "$@" RUNS times in the current directory; sets wall_ms (median) and
-# rss_kb (largest peak resident set of the runs).
+# rss_kb (largest peak resident set of the runs). The files named in FRESH
+# are removed before each run (untimed), so that each run writes them anew
+# rather than finding them unchanged and leaving them alone.
 measure() {
   local times=() rss=0 start end r
   for ((i = 0; i < RUNS; i++)); do
+    # shellcheck disable=SC2086
+    [ -n "${FRESH:-}" ] && rm -f $FRESH
     start=$(now_ns)
     /usr/bin/time -f %M -o "$BENCH_DIR/rss" "$@" >/dev/null
     end=$(now_ns)
@@ -109,7 +113,8 @@ inputs_of() {
     lastcall) echo "$common BBS/DATA/LASTON.DAT TEMPLATES/LASTCALL.hta TEMPLATES/LASTCALL.htt" ;;
     nodelist) echo "$common BBS/NODES/MULTNODE.DAT TEMPLATES/NODELIST.hta TEMPLATES/NODELIST.htt" ;;
     history) echo "$common BBS/DATA/HISTORY.DAT TEMPLATES/HISTORY.hta TEMPLATES/HISTORY.htt" ;;
-    all) for w in users bbslist lastcall nodelist history; do inputs_of $w; done | tr ' ' '\n' | sort -u | tr '\n' ' ' ;;
+    all|unchanged) for w in users bbslist lastcall nodelist history; do inputs_of $w; done | tr ' ' '\n' | sort -u | tr '\n' ' ' ;;
+    json) echo "$common BBS/DATA/USERS.DAT BBS/DATA/BBSLIST.DAT BBS/DATA/LASTON.DAT BBS/NODES/MULTNODE.DAT BBS/DATA/HISTORY.DAT" ;;
   esac
 }
 pages_of() {
@@ -119,7 +124,8 @@ pages_of() {
     lastcall) echo WWW/LASTCALL.htm ;;
     nodelist) echo WWW/NODELIST.htm ;;
     history) echo WWW/HISTORY.htm ;;
-    all) echo WWW/USERS.htm WWW/BBSLIST.htm WWW/LASTCALL.htm WWW/NODELIST.htm WWW/HISTORY.htm ;;
+    all|unchanged) echo WWW/USERS.htm WWW/BBSLIST.htm WWW/LASTCALL.htm WWW/NODELIST.htm WWW/HISTORY.htm ;;
+    json) echo WWW/board.json WWW/users.json ;;
   esac
 }
 
@@ -137,12 +143,20 @@ floor_script() {
 
 cd "$big"
 mkdir -p floor
-"$webtally" all >/dev/null  # warms the page cache and makes the pages the floor copies
+# Warms the page cache and makes the pages and files the floor copies.
+"$webtally" all >/dev/null
+"$webtally" json >/dev/null
 failed=0
 table="| page | webtally (ms) | floor (ms) | ratio | peak memory (KB) | page bytes |
 |---|---:|---:|---:|---:|---:|"
-for word in users bbslist lastcall nodelist history all; do
-  measure "$webtally" "$word"
+# Each word writes its pages anew; "unchanged" is "all" where every page
+# is already there as it comes out, and is compared and left alone.
+for word in users bbslist lastcall nodelist history all json unchanged; do
+  if [ "$word" = unchanged ]; then
+    FRESH="" measure "$webtally" all
+  else
+    FRESH="$(pages_of "$word")" measure "$webtally" "$word"
+  fi
   ours=$wall_ms ours_rss=$rss_kb
   measure sh -c "$(floor_script "$word")"
   floor=$wall_ms
@@ -169,6 +183,19 @@ small_rss=$(cat "$BENCH_DIR/small_rss")
 big_rss=$(cat "$BENCH_DIR/big_rss")
 growth=$((big_rss - small_rss))
 memory="Peak memory of \"webtally users\": $small_rss KB at $small_users users, $big_rss KB at $users users."
+if [ "${growth#-}" -gt 2048 ]; then
+  memory="$memory Grows by $growth KB: over 2 MB."
+  failed=1
+fi
+# users.json lists every user too, in one pass like the page.
+( cd "$small" && "$webtally" json >/dev/null && FRESH="WWW/board.json WWW/users.json" measure "$webtally" json &&
+  echo "$rss_kb" >"$BENCH_DIR/small_rss" )
+small_rss=$(cat "$BENCH_DIR/small_rss")
+( cd "$big" && FRESH="WWW/board.json WWW/users.json" measure "$webtally" json && echo "$rss_kb" >"$BENCH_DIR/big_rss" )
+big_rss=$(cat "$BENCH_DIR/big_rss")
+growth=$((big_rss - small_rss))
+memory="$memory
+Peak memory of \"webtally json\": $small_rss KB at $small_users users, $big_rss KB at $users users."
 if [ "${growth#-}" -gt 2048 ]; then
   memory="$memory Grows by $growth KB: over 2 MB."
   failed=1

@@ -4,6 +4,7 @@
 // in a chosen directory with a chosen environment, collect what it writes,
 // and set up and read back the files it works on.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -109,6 +110,10 @@ bool fileNameAllowed(const std::string& name);
 // letter case (NTFS, and Wine's view of any file system), found out by
 // making a file there and asking for it in another case.
 bool namesIgnoreCase(const std::filesystem::path& dir);
+
+// Which file `path` is (its inode, or on Windows its file index), so a
+// test can tell a file left alone from one replaced under the same name.
+std::uint64_t fileIndexOf(const std::filesystem::path& path);
 
 // Makes a FIFO at `path`; only where posixFilesMissing() is nothing.
 void makeFifo(const std::filesystem::path& path);

@@ -229,6 +229,12 @@ bool drivesAreNative() { return false; }
 
 bool fileNameAllowed(const std::string& name) { return name.find_first_of(std::string("/\0", 2)) == std::string::npos; }
 
+std::uint64_t fileIndexOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) failWithErrno("stat " + path.string());
+  return static_cast<std::uint64_t>(st.st_ino);
+}
+
 void makeFifo(const std::filesystem::path& path) {
   if (::mkfifo(path.c_str(), 0644) != 0) failWithErrno("mkfifo " + path.string());
 }

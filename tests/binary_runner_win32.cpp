@@ -234,6 +234,16 @@ bool fileNameAllowed(const std::string& name) {
   });
 }
 
+std::uint64_t fileIndexOf(const std::filesystem::path& path) {
+  const HANDLE handle = ::CreateFileW(path.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info);
+  if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  if (!known) throw std::runtime_error("can't tell which file " + path.string() + " is");
+  return static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+}
+
 void makeFifo(const std::filesystem::path& path) {
   throw std::runtime_error("no FIFO can be made on Windows: " + path.string());
 }

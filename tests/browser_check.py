@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Renders the five sample pages in headless Chromium and checks what a
-visitor would see.
+"""Renders the sample's front page and its five pages in headless Chromium
+and checks what a visitor would see.
 
     python3 tests/browser_check.py PAGES_DIR SCREENSHOT_DIR [--browser PATH]
 
-PAGES_DIR holds the pages webtally wrote from the sample BBS (USERS.htm,
-BBSLIST.htm, LASTCALL.htm, NODELIST.htm, HISTORY.htm). Each page is loaded
+PAGES_DIR holds the pages webtally wrote from the sample BBS (INDEX.htm,
+USERS.htm, BBSLIST.htm, LASTCALL.htm, NODELIST.htm, HISTORY.htm). Each page is loaded
 from its file:// URL in a light and a dark colour scheme, at a desktop width
 (1280x900) and at a phone width (390x844, mobile, device scale factor 2),
 and a full-page screenshot of every combination is written to
@@ -13,6 +13,8 @@ SCREENSHOT_DIR as PAGE-SCHEME-WIDTH.png (USERS-dark-390.png).
 
 The check fails (exit status 1, one line per problem) when
 
+- a link of a page to another file (any href without a scheme or "#" of its
+  own, as the menus' links are) names no file in PAGES_DIR;
 - the page scrolls sideways: the document is wider than the viewport, or an
   element's box or a line of text reaches past the viewport's left or right
   edge where no scrolling or clipping ancestor keeps it inside;
@@ -61,6 +63,7 @@ their own) is killed at the end whatever happens.
 
 import argparse
 import base64
+import html.parser
 import json
 import os
 import pathlib
@@ -71,8 +74,9 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
-PAGES = ["USERS", "BBSLIST", "LASTCALL", "NODELIST", "HISTORY"]
+PAGES = ["INDEX", "USERS", "BBSLIST", "LASTCALL", "NODELIST", "HISTORY"]
 SCHEMES = ["light", "dark"]
 # (label, width, height, device scale factor, mobile)
 VIEWPORTS = [
@@ -346,6 +350,33 @@ def check_one(browser, session, url, scheme, viewport, screenshot_path):
             "overflow": len(result["overflow"]), "console": len(errors)}
 
 
+class LinkCollector(html.parser.HTMLParser):
+    """The href of every <a> and <link> of a page."""
+
+    def __init__(self):
+        super().__init__()
+        self.hrefs = []
+
+    def handle_starttag(self, tag, attrs):
+        if tag in ("a", "link"):
+            self.hrefs += [value for name, value in attrs if name == "href" and value is not None]
+
+
+def broken_links(pages_dir, page):
+    """The links of `page` to files of its own site that are not there."""
+    collector = LinkCollector()
+    with open(os.path.join(pages_dir, page + ".htm"), encoding="utf-8", errors="replace") as f:
+        collector.feed(f.read())
+    broken = []
+    for href in collector.hrefs:
+        target = urllib.parse.urlsplit(href)
+        if target.scheme or target.netloc or not target.path:
+            continue
+        if not os.path.isfile(os.path.join(pages_dir, urllib.parse.unquote(target.path))):
+            broken.append("the link to %s leads nowhere" % href)
+    return broken
+
+
 def collapse(lines):
     """Identical lines once, with a count."""
     counts = {}
@@ -366,7 +397,7 @@ def find_browser(given):
 
 def main():
     parser = argparse.ArgumentParser(description="Checks the sample pages in headless Chromium.")
-    parser.add_argument("pages_dir", help="directory holding USERS.htm, BBSLIST.htm, ... as webtally wrote them")
+    parser.add_argument("pages_dir", help="directory holding INDEX.htm, USERS.htm, ... as webtally wrote them")
     parser.add_argument("screenshot_dir", help="directory for the PNG screenshots (created if missing)")
     parser.add_argument("--browser", help="Chromium binary (default: chromium on PATH, or $CHROMIUM)")
     args = parser.parse_args()
@@ -410,6 +441,7 @@ def main():
         for domain in ("Page", "Runtime", "Log"):
             browser.send(domain + ".enable", {}, session)
         for page in PAGES:
+            all_problems += ["FAIL %s: %s" % (page, p) for p in broken_links(args.pages_dir, page)]
             url = pathlib.Path(args.pages_dir, page + ".htm").resolve().as_uri()
             for scheme in SCHEMES:
                 for viewport in VIEWPORTS:

@@ -105,6 +105,7 @@ TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsTh
 
     auto expected = newPages;
     expected["HISTORY.htm"] = yesterdaysPages().at("HISTORY.htm");
+    expected.erase("INDEX.htm");  // made after the history page, so never begun
     const auto written = outputFiles(dir);
     EXPECT_EQ(written.size(), expected.size());  // no temporary file
     for (const auto& [name, bytes] : written) {

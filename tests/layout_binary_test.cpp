@@ -1452,6 +1452,46 @@ TEST(KeptCallers, SurviveTheNightlyEmptyingOfLastonDat) {
       << check.out;
 }
 
+// board.json lists the last callers the page lists, the kept ones with
+// them; a "json" run alone keeps the calls it saw, as a page run does.
+TEST(KeptCallers, TheFeedListsThemToo) {
+  Tree tree;
+  writeBoard(tree, Layout::v119, Board{}, BbsList::dat595);
+  callersTemplates(tree);
+  tree.settings.lastCallersLength = 10;
+  tree.files["BBS/DATA/LASTON.DAT"] =
+      fileOf(std::vector<Call>{{.node = 1, .name = "ANN", .logon = kBillennium, .logoff = kBillennium + 60},
+                               {.node = 2, .name = "BOB", .logon = kBillennium + 10, .logoff = 0}},
+             [](const Call& c) { return bytesOf(c); });
+  ASSERT_EQ(tree.run({"lastcall"}).status, 0);
+
+  // The users of board.json's lastCallers, in order, and whether each is on.
+  const auto callers = [&] {
+    const std::string board = tree.page("board.json");
+    const std::string list =
+        board.substr(board.find("\"lastCallers\""), board.find("\"history\"") - board.find("\"lastCallers\""));
+    std::string found;
+    const std::regex entry(R"re("user":"([^"]*)".*?"online":(true|false))re");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), entry); it != std::sregex_iterator(); ++it) {
+      found += (*it)[1].str() + ((*it)[2] == "true" ? "(on) " : " ");
+    }
+    return found;
+  };
+
+  tree.files["BBS/DATA/LASTON.DAT"] = "";  // the night's maintenance
+  ASSERT_EQ(tree.run({"json"}).status, 0);
+  EXPECT_EQ(callers(), "Ann Bob(on) ");
+
+  tree.files["BBS/DATA/LASTON.DAT"] =
+      fileOf(std::vector<Call>{{.node = 1, .name = "CAT", .logon = kBillennium + 7200, .logoff = kBillennium + 7260}},
+             [](const Call& c) { return bytesOf(c); });
+  const RunResult r = tree.run({"json"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(callers(), "Ann Bob(on) Cat ");
+  EXPECT_EQ(fs::file_size(tree.root() / kKeptFile), 3 * call::size);
+}
+
 TEST(KeptCallers, YearTwoThousandBoardsKeepNone) {
   Tree tree;
   writeBoard(tree, Layout::y2k, Board{}, BbsList::dat603);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it with dpkg, and uses the installed
 # programs from PATH as a sysop would: a sample BBS from webtally-setup,
-# its five pages from webtally, the manual pages and the templates where
+# its five pages and its JSON feed from webtally, the manual pages and the templates where
 # they belong. Removes the package again at the end. Needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,13 +43,21 @@ cd "$work"
 [ "$(command -v webtally-setup)" = /usr/bin/webtally-setup ] || { echo "webtally-setup is not on PATH" >&2; exit 1; }
 webtally-setup sample bbs
 (cd bbs && webtally all)
-for page in USERS BBSLIST LASTCALL NODELIST HISTORY; do
-  [ -s "bbs/WWW/$page.htm" ] || { echo "no $page.htm" >&2; exit 1; }
+(cd bbs && webtally json)
+for page in USERS.htm BBSLIST.htm LASTCALL.htm NODELIST.htm HISTORY.htm board.json users.json; do
+  [ -s "bbs/WWW/$page" ] || { echo "no $page" >&2; exit 1; }
 done
+# The feed is what its installed schemas describe.
+python3 - /usr/share/webtally bbs/WWW <<'CHECK'
+import json, sys, jsonschema
+for name in ("board", "users"):
+    with open(f"{sys.argv[1]}/{name}.schema.json") as s, open(f"{sys.argv[2]}/{name}.json") as d:
+        jsonschema.validate(json.load(d), json.load(s))
+CHECK
 
 # The README's first steps, as they stand (the first block of commands
 # under its First steps heading), with the work directory as home: the
-# sample's five pages and nothing on standard error.
+# sample's five pages and their front page, and nothing on standard error.
 first_steps=$(awk '/^## /{section = $0; block = 0} section == "## First steps" && /^    [^ ]/ {sub(/^    /, ""); print; block = 1; next}
   section == "## First steps" && block && !/^    / {exit}' "$root/README.md")
 [ -n "$first_steps" ] || { echo "README.md has no first steps to run" >&2; exit 1; }
@@ -60,8 +68,8 @@ HOME=$work bash -euc "$first_steps" >"$work/first-steps.out" 2>"$work/first-step
 }
 [ ! -s "$work/first-steps.err" ] || { cat "$work/first-steps.err" >&2; echo "the README's first steps reported problems" >&2; exit 1; }
 pages=$(ls "$work/webtally-try/WWW" | wc -l)
-[ "$pages" = 5 ] || { echo "the README's first steps made $pages pages instead of 5" >&2; exit 1; }
-echo "README.md's first steps: five pages, no problem reported"
+[ "$pages" = 6 ] || { echo "the README's first steps made $pages pages instead of 6 (five and INDEX.htm)" >&2; exit 1; }
+echo "README.md's first steps: five pages and the front page, no problem reported"
 
 # The installed templates are the sample's own.
 for template in bbs/TEMPLATES/*; do
@@ -71,8 +79,9 @@ done
 # set up to leave manual pages out when installing.
 contents=$(dpkg-deb -c "$root/$deb")
 for file in usr/bin/webtally usr/bin/webtally-setup usr/share/man/man1/webtally.1.gz \
-  usr/share/man/man1/webtally-setup.1.gz usr/share/webtally/templates/USERS.hta usr/share/doc/webtally/copyright \
-  usr/share/doc/webtally/changelog.gz usr/share/doc/webtally/README.md; do
+  usr/share/man/man1/webtally-setup.1.gz usr/share/webtally/templates/USERS.hta usr/share/webtally/board.schema.json \
+  usr/share/webtally/users.schema.json usr/share/doc/webtally/copyright usr/share/doc/webtally/changelog.gz \
+  usr/share/doc/webtally/README.md; do
   grep -q " \./$file\$" <<<"$contents" || { echo "the package lacks /$file" >&2; exit 1; }
 done
 # The licence is the package's copyright file (documentation is on disk

@@ -20,12 +20,12 @@ namespace {
 using webtally::testing_pages::kHeader;
 
 const char* const kPageWideTags[] = {
-    "<!--bbsname-->",    "<!--bbsphone-->",   "<!--sysopname-->",  "<!--lastupdate-->",
-    "<!--totalcalls-->", "<!--totalusers-->", "<!--totaltime-->",  "<!--totalposts-->",
-    "<!--totaldl-->",    "<!--totalul-->",    "<!--daysonline-->", "<!--liststats-->",
+    "<!--bbsname-->",    "<!--bbsphone-->",  "<!--sysopname-->",  "<!--lastupdate-->",     "<!--totalcalls-->",
+    "<!--totalusers-->", "<!--totaltime-->", "<!--totalposts-->", "<!--totaldl-->",        "<!--totalul-->",
+    "<!--daysonline-->", "<!--liststats-->", "<!--onlinenow-->",  "<!--lastupdatetime-->",
 };
 
-TEST(SampleBbs, AllBuildsFiveWellFormedPages) {
+TEST(SampleBbs, AllBuildsFiveWellFormedPagesAndTheirFrontPage) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "sample";
   const RunResult made =
@@ -40,9 +40,9 @@ TEST(SampleBbs, AllBuildsFiveWellFormedPages) {
   for (std::size_t at = r.out.find("... done.\n"); at != std::string::npos; at = r.out.find("... done.\n", at + 1)) {
     ++doneLines;
   }
-  EXPECT_EQ(doneLines, 5u) << r.out;
+  EXPECT_EQ(doneLines, 6u) << r.out;  // the five pages and the front page
 
-  for (const char* name : {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}) {
+  for (const char* name : {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm", "INDEX.htm"}) {
     SCOPED_TRACE(name);
     const fs::path path = dir / "WWW" / name;
     ASSERT_TRUE(fs::is_regular_file(path));
@@ -82,7 +82,8 @@ TEST(SampleBbs, TheTryItLineWorksTypedWhereTheUserStands) {
   const RunResult r = runBinary("/bin/sh", {"-c", command}, tmp.path().string(), {}, {"CLICOLOR_FORCE", "NO_COLOR"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path() / "my board" / "WWW"), fs::directory_iterator()), 5);
+  // The five pages and their front page.
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path() / "my board" / "WWW"), fs::directory_iterator()), 6);
 }
 
 TEST(SampleBbs, CheckPassesOnEverySampleLayoutAndChangesNothing) {

@@ -4,6 +4,7 @@
 // status and the exact bytes of the pages it writes.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -299,6 +300,7 @@ const std::string kUsage =
     "or:\n"
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"
+    "       WEBTALLY json\n"
     "       WEBTALLY --help (this text) or --version\n"
     "see man webtally for the settings, the templates and the messages.\n";
 const std::string kUsersDone = "generating userlist... done.\n";
@@ -893,6 +895,102 @@ TEST(WebtallyFiles, ANameHoldingANulByteIsNeverFound) {
     EXPECT_EQ(r.err.substr(0, start.size()), start) << r.err;
     EXPECT_EQ(readFile(bbs.root() / "BBS" / "DATA" / c.named), data);
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
+  }
+}
+
+// A page or feed file that comes out as the file already there leaves that
+// file alone (the same file, its time unchanged), so a run every minute
+// writes only what changed; a changed record replaces its page alone.
+TEST(WebtallyFiles, UnchangedPagesAndFeedAreLeftAsTheyAre) {
+  SmallBbs bbs;
+  bbs.files["TPL/INDEX.hta"] = "<p><!--bbsname--> <!--onlinenow--></p>\r\n";
+  const Date today = utcToday();
+  ASSERT_EQ(bbs.run({"all"}).status, 0);
+  ASSERT_EQ(bbs.run({"json"}).status, 0);
+  const std::vector<std::string> names = bbs.outputEntries();
+  ASSERT_EQ(names, sortedNames({"BBSL.htm", "HIST.htm", "LAST.htm", "NODE.htm", "USR.htm", "INDEX.htm", "board.json",
+                                "users.json"}));
+
+  // Each file's identity and a time well in the past, which a replacement
+  // would not keep.
+  struct Kept {
+    std::uint64_t index;
+    fs::file_time_type time;
+  };
+  std::map<std::string, Kept> before;
+  for (const std::string& name : names) {
+    const fs::path path = bbs.root() / "WWW" / name;
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(48));
+    before[name] = {fileIndexOf(path), fs::last_write_time(path)};
+  }
+  const auto replaced = [&] {
+    std::vector<std::string> changed;
+    for (const std::string& name : names) {
+      const fs::path path = bbs.root() / "WWW" / name;
+      const bool sameFile = fileIndexOf(path) == before[name].index;
+      const bool sameTime = fs::last_write_time(path) == before[name].time;
+      EXPECT_EQ(sameFile, sameTime) << name;
+      if (!sameFile || !sameTime) changed.push_back(name);
+    }
+    return changed;
+  };
+
+  const RunResult again = bbs.run({"all"});
+  EXPECT_EQ(again.out, kBanner + kAllDone + "generating index page... done.\n \n");
+  EXPECT_EQ(bbs.run({"json"}).status, 0);
+  if (utcToday() != today) GTEST_SKIP() << "the date changed during the test, and with it every page";
+  EXPECT_EQ(replaced(), std::vector<std::string>{});
+  EXPECT_EQ(bbs.outputEntries(), names);  // no temporary file left
+
+  // A call's speed changes: its page and the feed that lists it.
+  std::string& calls = bbs.files["BBS/DATA/LASTON.DAT"];
+  calls[2 * call::size + call::callSpeed] = 0x7F;
+  ASSERT_EQ(bbs.run({"all"}).status, 0);
+  ASSERT_EQ(bbs.run({"json"}).status, 0);
+  EXPECT_EQ(replaced(), (std::vector<std::string>{"LAST.htm", "board.json"}));
+}
+
+// INDEX.htm is built by "all" where the template directory holds INDEX.hta:
+// the page-wide tags, the two that only the run knows among them, and a
+// list of the last callers where INDEX.htt is there too.
+TEST(WebtallyPages, IndexPageFromItsTemplate) {
+  const std::string page =
+      "<p><!--bbsname--> <!--onlinenow--> on, at <!--lastupdatetime--></p>\r\n<ul><!--liststats--></ul>\r\n";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> templates;
+    std::string index;  // empty: no INDEX.htm
+  };
+  // Of the default nodes three have a caller (the empty and the invisible
+  // ones do not count); of the last three calls one is hidden.
+  const Case cases[] = {
+      {"no INDEX.hta", {{"TPL/INDEX.htt", "<li><!--username-->"}}, ""},
+      {"INDEX.hta alone", {{"TPL/INDEX.hta", page}}, "<p>Dark Realm 3 on, at {now}</p>\r\n<ul></ul>\r\n"},
+      {"with INDEX.htt",
+       {{"TPL/INDEX.hta", page}, {"TPL/INDEX.htt", "<li><!--username--> <!--callnum--> <!--totalcalls-->"}},
+       "<p>Dark Realm 3 on, at {now}</p>\r\n<ul><li>Ace Rimmer 1001 <!--totalcalls-->\r\n"
+       "<li>Bob -1 <!--totalcalls-->\r\n</ul>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    for (const auto& [path, bytes] : c.templates) bbs.files[path] = bytes;
+    const RunResult r = bbs.run({"all"});
+    EXPECT_EQ(r.status, 0);
+    if (c.index.empty()) {
+      EXPECT_EQ(r.out, kBanner + kAllDone + " \n");
+      EXPECT_FALSE(fs::exists(bbs.root() / "WWW" / "INDEX.htm"));
+      continue;
+    }
+    EXPECT_EQ(r.out, kBanner + kAllDone + "generating index page... done.\n \n");
+    // The run's moment, in the stamp style: "MM-DD-YYYY @ h:mmam".
+    const std::string index = bbs.page("INDEX.htm");
+    const std::regex now(R"(\d\d-\d\d-\d{4} @ \d{1,2}:\d\d[ap]m)");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(index, found, now)) << index;
+    std::string expected = kHeader + c.index;
+    expected.replace(expected.find("{now}"), 5, found.str());
+    EXPECT_EQ(index, expected);
   }
 }
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Usage: tests/windows_check.sh LINUX_BUILD WINDOWS_BUILD
 # Unpacks the Windows zip and, with the programs from it under Wine, writes
-# the sample BBS of every layout and builds its five pages; the Linux
+# the sample BBS of every layout and builds its five pages, their front
+# page and the JSON feed; the Linux
 # build does the same on the same day. The BBS files, the settings, the
 # pages and what the runs print must be the same bytes. Also checks that
 # the zip holds what a sysop needs, that the programs need no DLL beyond
 # those of Windows itself, and that the commands of the zip's README, typed
-# into a Windows console as they stand, make the five pages.
+# into a Windows console as they stand, make the five pages and their
+# front page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=$(cd "$1" && pwd)
@@ -21,7 +23,7 @@ echo "zip: $(basename "$zip")"
 cmake -E chdir "$work" cmake -E tar xf "$zip"
 folder=$(ls -d "$work"/webtally-*-win64)
 for entry in webtally.exe webtally-setup.exe README.txt LICENSE.txt webtally.txt webtally-setup.txt \
-  templates/USERS.hta templates/USERS.htt; do
+  templates/USERS.hta templates/USERS.htt templates/INDEX.hta board.schema.json users.schema.json; do
   [ -s "$folder/$entry" ] || { echo "the zip has no $entry" >&2; exit 1; }
 done
 for exe in webtally.exe webtally-setup.exe; do
@@ -50,8 +52,10 @@ for sample in "${samples[@]}"; do
   mkdir -p "$dir"
   (cd "$dir" && "$linux/webtally-setup" sample --today "$today" "${options[@]}" linux >linux.setup)
   (cd "$dir" && "$wine" "$folder/webtally-setup.exe" sample --today "$today" "${options[@]}" windows >windows.setup)
-  (cd "$dir/linux" && TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err)
-  (cd "$dir/windows" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err)
+  (cd "$dir/linux" && TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err &&
+    TZ=UTC0 "$linux/webtally" json >>../linux.out 2>>../linux.err)
+  (cd "$dir/windows" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err &&
+    TZ=UTC0 "$wine" "$folder/webtally.exe" json >>../windows.out 2>>../windows.err)
   # The sample's own directory name is one difference in what setup says;
   # the other is the line naming the webtally beside each webtally-setup.
   sed -i -e 's/linux/DIR/g' -e '/^Try it: /d' "$dir/linux.setup"
@@ -65,8 +69,8 @@ for sample in "${samples[@]}"; do
   done
   diff -r "$dir/linux" "$dir/windows" >&2 || { echo "$name: the files differ" >&2; exit 1; }
   pages=$(ls "$dir/windows/WWW" | wc -l)
-  [ "$pages" = 5 ] || { echo "$name: $pages pages instead of 5" >&2; exit 1; }
-  echo "$name: the sample BBS, its settings, its five pages and what the runs print are byte-identical"
+  [ "$pages" = 8 ] || { echo "$name: $pages files in WWW instead of 8 (five pages, INDEX.htm, two JSON files)" >&2; exit 1; }
+  echo "$name: the sample BBS, its settings, its pages, its feed and what the runs print are byte-identical"
 done
 
 # The README of the zip, for Windows users: the commands of its First steps
@@ -119,11 +123,11 @@ steps() {
 }
 for www in webtally-try/WWW inetpub/wwwroot/bbs; do
   pages=$(ls "$drive_c/$www" | wc -l)
-  [ "$pages" = 5 ] || { echo "the README's commands made $pages pages in C:\\$www instead of 5" >&2; exit 1; }
+  [ "$pages" = 6 ] || { echo "the README's commands made $pages pages in C:\\$www instead of 6" >&2; exit 1; }
 done
 if grep -q 'problem\|error\|warning\|skipping' "$work/readme.out" "$work/readme.err"; then
   echo "the README's commands reported a problem:" >&2
   cat "$work/readme.out" "$work/readme.err" >&2
   exit 1
 fi
-echo "README.txt: its first steps and its own BBS's commands make five pages each under Windows"
+echo "README.txt: its first steps and its own BBS's commands make the five pages and INDEX.htm each under Windows"

@@ -49,7 +49,46 @@ void appendTime(std::string& out, std::int32_t t, int offsetHours) {
   out.append(text, static_cast<std::size_t>(at - text));
 }
 
+// "YYYY-MM-DD" into `at`: years of the 32-bit range have four digits.
+void putIsoDate(char* at, const CalendarDay& date) {
+  const auto pair = [](char* to, int n) { std::memcpy(to, kDigitPairs + 2 * n, 2); };
+  pair(at, date.year / 100);
+  pair(at + 2, date.year % 100);
+  at[4] = '-';
+  pair(at + 5, date.month);
+  at[7] = '-';
+  pair(at + 8, date.day);
+}
+
 }  // namespace
+
+std::string momentText(const LocalMoment& moment) {
+  std::string text = todayText(moment.date) + " @ ";
+  appendTime(text, moment.time.hour * 3600 + moment.time.minute * 60, 0);
+  return text;
+}
+
+void appendIsoMoment(std::string& out, std::int32_t t, int offsetHours) {
+  const std::int32_t local = storedTime(std::int64_t{t} + std::int64_t{offsetHours} * 3600);
+  const int second = static_cast<int>((std::int64_t{local} % 86400 + 86400) % 86400);
+  // Put together in place and appended once.
+  char text[19];
+  putIsoDate(text, dayOf(local));
+  const auto pair = [](char* to, int n) { std::memcpy(to, kDigitPairs + 2 * n, 2); };
+  text[10] = 'T';
+  pair(text + 11, second / 3600);
+  text[13] = ':';
+  pair(text + 14, second / 60 % 60);
+  text[16] = ':';
+  pair(text + 17, second % 60);
+  out.append(text, sizeof text);
+}
+
+void appendIsoDay(std::string& out, std::int32_t t) {
+  char text[10];
+  putIsoDate(text, dayOf(t));
+  out.append(text, sizeof text);
+}
 
 // Reads by fixed positions rather than by the dashes, so a malformed text
 // still gives numbers (0 for a part without one) instead of an error.

@@ -37,6 +37,19 @@ enum class StampStyle : std::uint8_t { date = 1, time = 2, stamp = 3 };
 // other style value appends nothing.
 void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetHours);
 
+// "MM-DD-YYYY @ h:mmam" of a moment of the local clock: the run's own
+// date and time in the style of the pages' stamps.
+std::string momentText(const LocalMoment& moment);
+
+// Appends "YYYY-MM-DDTHH:MM:SS" (ISO 8601 without a zone) of the stored
+// moment `t` shifted as a whole by `offsetHours` hours, so its date and its
+// time always agree (a page's stamp shifts only the time).
+void appendIsoMoment(std::string& out, std::int32_t t, int offsetHours);
+
+// Appends "YYYY-MM-DD" of the stored moment `t`, with no time-zone shift:
+// a day, as the pages show one.
+void appendIsoDay(std::string& out, std::int32_t t);
+
 // The month, day and year of a "MM-DD-YYYY" date text, read as the leading
 // numbers of characters 1-2, 4-5 and 7-10 (0 where there is none).
 struct DateTextParts {

@@ -70,6 +70,36 @@ TEST(DateTextTest, StampTexts) {
   }
 }
 
+// ISO moments shift the whole moment, so the date follows the time across
+// midnight; a shift past either end of the 32-bit range is pinned there.
+TEST(DateTextTest, IsoMomentsAndDays) {
+  struct Case {
+    std::int32_t t;
+    int offset;
+    const char* moment;
+    const char* day;
+  };
+  const Case cases[] = {
+      {0, 0, "1970-01-01T00:00:00", "1970-01-01"},
+      {3600, -5, "1969-12-31T20:00:00", "1970-01-01"},
+      {951782400 + 86399, 1, "2000-03-01T00:59:59", "2000-02-29"},  // the leap day's last second
+      {1000000000, 10, "2001-09-09T11:46:40", "2001-09-09"},
+      {std::numeric_limits<std::int32_t>::max(), 10, "2038-01-19T03:14:07", "2038-01-19"},
+      {std::numeric_limits<std::int32_t>::min(), -11, "1901-12-13T20:45:52", "1901-12-13"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    std::string moment = "at ";
+    appendIsoMoment(moment, c.t, c.offset);
+    EXPECT_EQ(moment, std::string("at ") + c.moment);
+    std::string day;
+    appendIsoDay(day, c.t);
+    EXPECT_EQ(day, c.day);
+  }
+  EXPECT_EQ(momentText({{2004, 7, 4}, {0, 5, 59}}), "07-04-2004 @ 12:05am");
+  EXPECT_EQ(momentText({{2026, 12, 24}, {13, 30, 0}}), "12-24-2026 @ 1:30pm");
+}
+
 TEST(DateTextTest, AgeBetweenDateTexts) {
   struct Case {
     const char* name;

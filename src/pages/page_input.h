@@ -31,6 +31,9 @@ struct PageInput {
   // Where the system record's directories were found on this machine;
   // used as stored when null.
   const BoardDirectories* directories = nullptr;
+  // The run's date and time in the style of the pages' stamps
+  // ("MM-DD-YYYY @ h:mmam"), shown as the time of the last update.
+  std::string updateTime = {};
 
   Console& problemConsole() const { return problems != nullptr ? *problems : console; }
 };

@@ -1,5 +1,6 @@
 #include "pages/stat_generators.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -66,6 +67,8 @@ std::vector<std::string> runInputNames(const PageInput& input) {
     names.push_back(templateBase + ".hta");
     names.push_back(templateBase + ".htt");
   }
+  names.push_back(input.templatePath + std::string(kIndexPrefix) + ".hta");
+  names.push_back(input.templatePath + std::string(kIndexPrefix) + ".htt");
   return names;
 }
 
@@ -117,6 +120,16 @@ void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
   if (data.listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(data.layouts, fileSize);
 }
 
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit) {
+  PageData data = findPageData(input, kind);
+  if (data.fileName.empty() && !listsKeptCallers(input, kind)) return false;
+  const std::unique_ptr<InputFile> file = openPageRecords(input, kind, data, KeptCallersUse::save);
+  RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
+  forEachListed(kind, input.settings, data.layouts, records, data.listing,
+                [&](std::int64_t index, RecordBytes record) { visit(index, record, data.layouts); });
+  return true;
+}
+
 // Paths and prefixes come from the settings and the system record, so they
 // go to the console as literal pieces: a "`4" or a carriage return in one
 // is shown, not obeyed.
@@ -161,13 +174,43 @@ void generatePage(const PageInput& input, const PageKind& kind) {
   checkBeforeWriting(input, kind);
 
   auto file = openPageRecords(input, kind, data, KeptCallersUse::save);
-  const PageInput fitted{input.console,  input.fs,         input.settings,        input.system,
-                         data.layouts,   input.today,      input.zoneOffsetHours, input.templatePath,
-                         input.problems, input.directories};
+  const PageInput fitted{input.console,  input.fs,          input.settings,        input.system,
+                         data.layouts,   input.today,       input.zoneOffsetHours, input.templatePath,
+                         input.problems, input.directories, input.updateTime};
   RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
   expandTemplate(fitted, kind, prefix, records, data.listing);
   const bool none = records.recordCount() == 0 && !kind.emptyText.empty();
   writeColoured(input.console, none ? std::string(kind.emptyText) : std::string("`0done."), 1);
+}
+
+std::size_t countNodesInUse(const PageInput& input) {
+  std::size_t inUse = 0;
+  forEachPageRecord(input, kNodesPage, [&](std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+    if (NodeView(record, layouts.nodes).number(NodeField::nodeUser) != 0) ++inUse;
+  });
+  return inUse;
+}
+
+void generateIndexPage(const PageInput& input) {
+  const std::string prefix(kIndexPrefix);
+  const std::string templateBase = input.templatePath + prefix;
+  if (!input.fs.fileExists(templateBase + ".hta")) return;
+  writeColoured(input.console, "`%generating index page... ", 0);
+  refuseToReplaceAnInput(input, pageFileName(input, prefix));
+
+  // The list is the last callers, from the records their own page lists
+  // (the kept callers with them); without a row template, none.
+  const PageKind& kind = kLastCallersPage;
+  PageData data = findPageData(input, kind);
+  const std::unique_ptr<InputFile> file = input.fs.fileExists(templateBase + ".htt")
+                                              ? openPageRecords(input, kind, data, KeptCallersUse::look)
+                                              : std::make_unique<BytesInputFile>();
+  const PageInput fitted{input.console,  input.fs,          input.settings,        input.system,
+                         data.layouts,   input.today,       input.zoneOffsetHours, input.templatePath,
+                         input.problems, input.directories, input.updateTime};
+  RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
+  expandTemplate(fitted, kind, prefix, records, data.listing);
+  writeColoured(input.console, "`0done.", 1);
 }
 
 }  // namespace webtally

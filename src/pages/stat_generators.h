@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "bbsdata/bbs_layouts.h"
 #include "pages/listed_records.h"
@@ -30,6 +32,15 @@ PageData findPageData(const PageInput& input, const PageKind& kind);
 // layouts apart by size (BBSLIST.DAT's wide records).
 void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize);
 
+// What forEachPageRecord hands on: a record's index in its file, its
+// bytes, and the layouts it is read with.
+using PageRecordVisit = std::function<void(std::int64_t index, RecordBytes record, const BbsLayouts& layouts)>;
+
+// Calls `visit` for every record the page of `kind` lists, in its order,
+// read from the file that page reads. False, with nothing visited, where
+// the board has no such file.
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit);
+
 // The checks made before a page of `kind` is written, the same for a run
 // and for "webtally check": the page must not be one of the files the run
 // reads, and the file system must be able to begin and then rename its
@@ -43,5 +54,20 @@ void checkBeforeWriting(const PageInput& input, const PageKind& kind);
 // reported and skipped, except where the kind cannot do without it (then
 // the run ends with a fatal error), as it does for a missing template.
 void generatePage(const PageInput& input, const PageKind& kind);
+
+// The prefix of the index page's templates and page: fixed, as the
+// settings file has no room for another.
+inline constexpr std::string_view kIndexPrefix = "INDEX";
+
+// How many of the nodes the node page lists have a caller on them; 0 where
+// the board has no node file.
+std::size_t countNodesInUse(const PageInput& input);
+
+// Builds INDEX.htm from INDEX.hta where the template directory holds one
+// (otherwise does nothing): the page-wide tags of every line are filled,
+// and where INDEX.htt is there too a list tag lists the last callers with
+// it, as the last callers' page does. Without INDEX.htt the list tag lists
+// nothing.
+void generateIndexPage(const PageInput& input);
 
 }  // namespace webtally

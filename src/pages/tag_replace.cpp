@@ -165,18 +165,22 @@ std::string replaceAll(std::string_view text, std::string_view tag, std::string_
   return builder.finish();
 }
 
-void appendPipeColours(std::string& out, std::string_view text) {
-  // One left-to-right pass gives the same result as replacing the fifteen
-  // codes one after another: a font tag holds no "|", so no replacement
-  // can form or break up another code.
+namespace {
+
+// Appends `text`, with code(out, n) called in place of each colour code
+// "|01" to "|15" (n its number). One left-to-right pass gives the same
+// result as replacing the fifteen codes one after another: a font tag
+// holds no "|", so no replacement can form or break up another code.
+template <typename Code>
+void replacePipeColours(std::string& out, std::string_view text, Code code) {
   std::size_t copied = 0;
   std::size_t bar = text.find('|');
   while (bar != std::string_view::npos) {
     if (bar + 2 < text.size() && isDigit(text[bar + 1]) && isDigit(text[bar + 2])) {
-      const int code = (text[bar + 1] - '0') * 10 + (text[bar + 2] - '0');
-      if (code >= 1 && code <= 15) {
+      const int number = (text[bar + 1] - '0') * 10 + (text[bar + 2] - '0');
+      if (number >= 1 && number <= 15) {
         out.append(text.substr(copied, bar - copied));
-        out.append(kFontTags[static_cast<std::size_t>(code)]);
+        code(out, static_cast<std::size_t>(number));
         copied = bar + 3;
         bar = text.find('|', copied);
         continue;
@@ -185,6 +189,16 @@ void appendPipeColours(std::string& out, std::string_view text) {
     bar = text.find('|', bar + 1);
   }
   out.append(text.substr(copied));
+}
+
+}  // namespace
+
+void appendPipeColours(std::string& out, std::string_view text) {
+  replacePipeColours(out, text, [](std::string& into, std::size_t code) { into.append(kFontTags[code]); });
+}
+
+void appendWithoutPipeColours(std::string& out, std::string_view text) {
+  replacePipeColours(out, text, [](std::string&, std::size_t) {});
 }
 
 }  // namespace webtally

@@ -18,4 +18,8 @@ std::string replaceAll(std::string_view text, std::string_view tag, std::string_
 // codes stay as written, and no closing tag is written.
 void appendPipeColours(std::string& out, std::string_view text);
 
+// Appends `text` without the colour codes that appendPipeColours turns
+// into font tags ("|01" to "|15"), for a feed that carries no markup.
+void appendWithoutPipeColours(std::string& out, std::string_view text);
+
 }  // namespace webtally

@@ -14,6 +14,7 @@
 #include "datetime/date_text.h"
 #include "pages/html_text.h"
 #include "pages/row_filler.h"
+#include "pages/stat_generators.h"
 #include "pages/tag_replace.h"
 
 namespace webtally {
@@ -57,7 +58,7 @@ std::string systemNumber(const PageInput& input) {
   return intToText(input.system.number(field));
 }
 
-constexpr std::array<PageTagDef, 11> kPageTags = {{
+constexpr std::array<PageTagDef, 13> kPageTags = {{
     {"<!--bbsname-->", systemText<SystemField::bbsName>},
     {"<!--bbsphone-->", systemText<SystemField::bbsPhone>},
     {"<!--sysopname-->", systemText<SystemField::sysopName>},
@@ -69,15 +70,29 @@ constexpr std::array<PageTagDef, 11> kPageTags = {{
     {"<!--totaldl-->", systemNumber<SystemField::totalDownloads>},
     {"<!--totalul-->", systemNumber<SystemField::totalUploads>},
     {"<!--daysonline-->", systemNumber<SystemField::daysOnline>},
+    {"<!--onlinenow-->", [](const PageInput& input) { return intToText(countNodesInUse(input)); }},
+    {"<!--lastupdatetime-->", [](const PageInput& input) { return input.updateTime; }},
 }};
 
-using PageTags = std::vector<std::pair<std::string_view, std::string>>;
+// The page-wide tags' values, each made the first time a line holds its
+// tag: a page that shows nobody online never reads the node file.
+class PageTags {
+ public:
+  explicit PageTags(const PageInput& input) : input_(input) {}
 
-PageTags pageTags(const PageInput& input) {
-  PageTags tags;
-  for (const PageTagDef& def : kPageTags) tags.emplace_back(def.tag, def.value(input));
-  return tags;
-}
+  void fill(std::string& line) {
+    for (std::size_t i = 0; i < kPageTags.size(); ++i) {
+      const std::string_view tag = kPageTags[i].tag;
+      if (line.find(tag) == std::string::npos) continue;
+      if (!values_[i]) values_[i] = kPageTags[i].value(input_);
+      line = replaceAll(line, tag, *values_[i]);
+    }
+  }
+
+ private:
+  const PageInput& input_;
+  std::array<std::optional<std::string>, kPageTags.size()> values_;
+};
 
 class Expansion {
  public:
@@ -88,7 +103,7 @@ class Expansion {
         rowTemplateName_(input.templatePath + prefix + ".htt"),
         records_(records),
         listing_(listing),
-        pageTags_(pageTags(input)) {}
+        pageTags_(input) {}
 
   void run(const std::string& pageTemplateName, const std::string& pageName) {
     auto pageTemplate = input_.fs.openRead(pageTemplateName);
@@ -101,9 +116,7 @@ class Expansion {
     std::string line;
     do {
       reader.readLine(line);
-      for (const auto& [tag, value] : pageTags_) {
-        if (line.find(tag) != std::string::npos) line = replaceAll(line, tag, value);
-      }
+      pageTags_.fill(line);
       const std::string_view maximumTag = kind_.listedMaximum.tag;
       if (!maximumTag.empty() && line.find(maximumTag) != std::string::npos) {
         line = replaceAll(line, maximumTag, listedMaximum());

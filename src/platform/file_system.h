@@ -27,7 +27,10 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual void write(std::string_view bytes) = 0;
-  // Flushes, closes and renames the temporary file over the target.
+  // Flushes, closes and renames the temporary file over the target. A
+  // target that is a regular file holding exactly the bytes written is
+  // left as it is instead (its inode, times and owner kept), and the
+  // temporary file removed unflushed.
   virtual void commit() = 0;
   // What the new file could not take over of the replaced file's owner and
   // group because the system refused it, in words for a warning ("its group

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -210,10 +211,79 @@ TemporaryFile makeTemporaryFile(int dirFd, const std::string& dirPath) {
   return {};
 }
 
+// Tells, as a file is written, whether it comes out byte for byte as the
+// regular file it is to replace: each block written is compared with the
+// old file's bytes at the same place as it goes, so no second copy of a
+// big page is made or read. Any doubt (no regular file there, a read that
+// fails, a difference) ends the comparison, and the file is replaced.
+class OldFileComparison {
+ public:
+  OldFileComparison(int dirFd, const std::string& name) {
+    fd_ = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) drop();
+  }
+  ~OldFileComparison() { drop(); }
+  OldFileComparison(const OldFileComparison&) = delete;
+  OldFileComparison& operator=(const OldFileComparison&) = delete;
+
+  // Whether the bytes so far are the old file's first bytes.
+  bool stillSame() const { return fd_ >= 0; }
+
+  // Compares the next bytes written.
+  void next(std::string_view bytes) {
+    constexpr std::size_t kBlock = 64 << 10;
+    while (stillSame() && !bytes.empty()) {
+      const std::size_t want = std::min(bytes.size(), kBlock);
+      block_.resize(kBlock);
+      if (!readFully(want) || std::memcmp(block_.data(), bytes.data(), want) != 0) drop();
+      at_ += static_cast<off_t>(want);
+      bytes.remove_prefix(want);
+    }
+  }
+
+  // Whether the bytes written were the whole old file, which is still the
+  // entry `name` of `dirFd`.
+  bool same(int dirFd, const std::string& name) const {
+    if (!stillSame()) return false;
+    struct stat old {};
+    struct stat there {};
+    return ::fstat(fd_, &old) == 0 && old.st_size == at_ &&
+           ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == old.st_dev &&
+           there.st_ino == old.st_ino;
+  }
+
+ private:
+  bool readFully(std::size_t want) {
+    std::size_t done = 0;
+    while (done < want) {
+      const ssize_t got = ::pread(fd_, block_.data() + done, want - done, at_ + static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  void drop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    block_ = {};
+  }
+
+  int fd_ = -1;
+  off_t at_ = 0;
+  std::vector<char> block_;
+};
+
 class PosixOutputFile : public OutputFile {
  public:
   PosixOutputFile(int dirFd, TemporaryFile temp, std::string targetName, std::string name)
-      : dirFd_(dirFd), temp_(std::move(temp)), targetName_(std::move(targetName)), name_(std::move(name)) {}
+      : dirFd_(dirFd),
+        temp_(std::move(temp)),
+        targetName_(std::move(targetName)),
+        name_(std::move(name)),
+        old_(dirFd_, targetName_) {}
 
   ~PosixOutputFile() override {
     if (temp_.fd >= 0) ::close(temp_.fd);
@@ -231,10 +301,24 @@ class PosixOutputFile : public OutputFile {
   // Writes go straight to the temporary file; callers write in large blocks.
   void write(std::string_view bytes) override {
     writeAll(bytes);
-    startWriteBack();
+    old_.next(bytes);
+    // While the file may yet come out as the old one, nothing of it goes to
+    // the disk.
+    if (!old_.stillSame()) startWriteBack();
   }
 
   void commit() override {
+    if (old_.same(dirFd_, targetName_)) {
+      // A file that comes out as the one already there leaves that one
+      // alone, its inode, its times and its blocks, and whatever watches
+      // the directory (a web cache, rsync) sees no change. The temporary
+      // file is dropped unflushed, and with it any owner it could not take.
+      ::close(temp_.fd);
+      temp_.fd = -1;
+      temp_.guard.remove();
+      ownershipLost_.reset();
+      return;
+    }
     // The new content must be on disk before it replaces the old one, or a
     // crash right after the rename could leave an empty file behind.
     if (::fsync(temp_.fd) != 0 && errno != EINVAL) failWithErrno(errno, dos_error::writeError, "write", name_);
@@ -282,6 +366,7 @@ class PosixOutputFile : public OutputFile {
   off_t written_ = 0;
   off_t writtenBack_ = 0;
   std::optional<std::string> ownershipLost_;
+  OldFileComparison old_;
 };
 
 std::string directoryOf(const std::string& path) {

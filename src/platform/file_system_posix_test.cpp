@@ -68,6 +68,58 @@ TEST_F(HostFileSystemTest, ReplacesAPageInPlaceKeepingItsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// A page written with the bytes it already holds is left alone: same
+// inode, same modification time, no temporary file. Any other content, or
+// anything but a regular file at the name, is replaced as ever.
+TEST_F(HostFileSystemTest, APageThatComesOutTheSameIsLeftAsItIs) {
+  const fs::path page = root / "Www" / "USERS.htm";
+  const std::string big(200 * 1024 + 17, 'x');  // more than one block compared
+  struct Case {
+    const char* name;
+    std::string old;
+    std::string written;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same bytes", "same page", "same page", true},
+      {"the same bytes, several blocks", big, big, true},
+      {"both empty", "", "", true},
+      {"one byte differs in the last block", big, big.substr(0, big.size() - 1) + "y", false},
+      {"a byte more", "same page", "same page!", false},
+      {"a byte less", "same page", "same pag", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    { std::ofstream(page, std::ios::binary) << c.old; }
+    // An old time, so that a replacement would show in the time as well.
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, page.c_str(), times, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(page.c_str(), &before), 0);
+    // In two writes, as pages are written in blocks.
+    auto out = files.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
+    out->write(std::string_view(c.written).substr(0, c.written.size() / 2));
+    out->write(std::string_view(c.written).substr(c.written.size() / 2));
+    out->commit();
+    struct stat after {};
+    ASSERT_EQ(::stat(page.c_str(), &after), 0);
+    EXPECT_EQ(slurp(page), c.written);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+    EXPECT_EQ(after.st_mtime == before.st_mtime, c.kept);
+    EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.htm"});
+  }
+
+  // A link to a file that holds the same bytes is still replaced by a file.
+  { std::ofstream(root / "elsewhere.htm", std::ios::binary) << "same page"; }
+  fs::remove(page);
+  fs::create_symlink(root / "elsewhere.htm", page);
+  auto out = files.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
+  out->write("same page");
+  out->commit();
+  EXPECT_FALSE(fs::is_symlink(page));
+  EXPECT_EQ(slurp(page), "same page");
+}
+
 TEST_F(HostFileSystemTest, AReplacedFileKeepsItsOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user to show it";
   // A page the web server reads through its group, and a settings file of

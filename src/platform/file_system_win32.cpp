@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 // bcrypt.h uses the types of windows.h.
@@ -299,10 +301,18 @@ class Win32OutputFile : public OutputFile {
       // A write that takes nothing without an error would loop forever.
       if (put == 0) failWithError(ERROR_WRITE_FAULT, dos_error::writeError, "write", name_);
       bytes.remove_prefix(put);
+      written_ += put;
     }
   }
 
   void commit() override {
+    if (sameAsTarget()) {
+      // The temporary file is dropped unflushed: the old file keeps its
+      // identity, its times and its clusters.
+      handle_.close();
+      guard_.remove();
+      return;
+    }
     // The new content must be on disk before it replaces the old one, or a
     // crash right after the rename could leave an empty file behind.
     if (!::FlushFileBuffers(handle_.get())) failWithError(::GetLastError(), dos_error::writeError, "write", name_);
@@ -328,10 +338,52 @@ class Win32OutputFile : public OutputFile {
   }
 
  private:
+  // Whether the file to be replaced is a plain file that holds exactly the
+  // bytes written: then it is left as it is, and whatever watches the
+  // directory (a web cache, a sync tool) sees no change. Both files are
+  // read a block at a time. Any doubt (a link, another size, a read that
+  // fails) is a difference, and the file is replaced as ever.
+  bool sameAsTarget() const {
+    const Handle old(::CreateFileW(target_.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!old.valid() || ::GetFileType(old.get()) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(old.get(), &info)) return false;
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) return false;
+    if ((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow) != written_) return false;
+    constexpr DWORD kBlock = 64 << 10;
+    std::vector<char> left(kBlock);
+    std::vector<char> right(kBlock);
+    for (std::uint64_t at = 0; at < written_;) {
+      const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(written_ - at, kBlock));
+      if (!readFully(old.get(), left.data(), want, at) || !readFully(handle_.get(), right.data(), want, at))
+        return false;
+      if (std::memcmp(left.data(), right.data(), want) != 0) return false;
+      at += want;
+    }
+    return true;
+  }
+
+  static bool readFully(HANDLE handle, char* into, DWORD want, std::uint64_t at) {
+    DWORD done = 0;
+    while (done < want) {
+      OVERLAPPED from{};
+      from.Offset = static_cast<DWORD>(at + done);
+      from.OffsetHigh = static_cast<DWORD>((at + done) >> 32);
+      DWORD got = 0;
+      if (!::ReadFile(handle, into + done, want - done, &got, &from) || got == 0) return false;
+      done += got;
+    }
+    return true;
+  }
+
   // Holds the temporary file until it is renamed: dropped before that, or
   // ended by a console event, the output removes it.
   TempFileGuard guard_;
   Handle handle_;
+  // The bytes written so far.
+  std::uint64_t written_ = 0;
   // The path of the file replaced (for the system's calls).
   std::wstring target_;
   std::string name_;
@@ -616,7 +668,7 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD err = ERROR_SUCCESS;
   for (int attempt = 0; attempt < kTries && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    handle = guard.create(apiPath(dir + L'\\' + randomTemporaryName()), GENERIC_WRITE, FILE_SHARE_DELETE,
+    handle = guard.create(apiPath(dir + L'\\' + randomTemporaryName()), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
                           keptAttributes != 0 ? keptAttributes : FILE_ATTRIBUTE_NORMAL);
     if (handle != INVALID_HANDLE_VALUE) break;
     // A name taken, by chance or by someone else, is only another try.

@@ -128,6 +128,56 @@ TEST_F(HostFileSystemTest, ReplacesAPageInPlaceKeepingTheSpellingOfItsName) {
   EXPECT_EQ(slurp(root / "Www" / "NEW.htm"), "first");
 }
 
+// Which file a path is and when it was last written.
+struct FileStamp {
+  std::uint64_t index = 0;
+  std::uint64_t written = 0;
+};
+FileStamp stampOf(const fs::path& path) {
+  const TestHandle handle(openAsAnotherProgram(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) return {};
+  return {static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
+          static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime};
+}
+
+// A page written with the bytes it already holds is left alone: same file,
+// same last-write time, no temporary file; any other content replaces it.
+TEST_F(HostFileSystemTest, APageThatComesOutTheSameIsLeftAsItIs) {
+  const fs::path page = root / "Www" / "USERS.htm";
+  const std::string big(200 * 1024 + 17, 'x');  // more than one block compared
+  struct Case {
+    const char* name;
+    std::string old;
+    std::string written;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same bytes", "same page", "same page", true},
+      {"the same bytes, several blocks", big, big, true},
+      {"one byte differs in the last block", big, big.substr(0, big.size() - 1) + "y", false},
+      {"a byte more", "same page", "same page!", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(page);
+    { std::ofstream(page, std::ios::binary) << c.old; }
+    {
+      // An old time, so that a replacement would show in the time as well.
+      const TestHandle handle(openAsAnotherProgram(page, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ));
+      const FILETIME old{0x5A3B8000, 0x01C0B7C9};
+      ASSERT_TRUE(::SetFileTime(handle.get(), nullptr, nullptr, &old));
+    }
+    const FileStamp before = stampOf(page);
+    writePage("W:\\WWW\\USERS.htm", c.written);
+    const FileStamp after = stampOf(page);
+    EXPECT_EQ(slurp(page), c.written);
+    EXPECT_EQ(after.index == before.index, c.kept);
+    EXPECT_EQ(after.written == before.written, c.kept);
+    EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.htm"});
+  }
+}
+
 TEST_F(HostFileSystemTest, AnUnfinishedPageLeavesNothingBehind) {
   { std::ofstream(root / "Www" / "HISTORY.htm") << "old"; }
   {

@@ -90,6 +90,7 @@ class Check {
                           &ctx_.directories};
     outputFound_ = ctx_.fs.directoryExists(ctx_.settings.outputPath());
     for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
+    checkIndexPage(input);
     checkOutputDirectory();
     if (problems_ == 0) {
       writeColoured(ctx_.console, "`0every page would be built.`7", 1);
@@ -276,6 +277,34 @@ class Check {
         pageRefused_ = true;
       }
     }
+  }
+
+  // The front page, only where its page template is there: both its
+  // templates are optional. Its rows are the last callers'.
+  void checkIndexPage(const PageInput& input) {
+    const std::string prefix(kIndexPrefix);
+    const std::string base = ctx_.workingTemplatePath + prefix;
+    if (!ctx_.fs.fileExists(base + ".hta")) return;
+    show(ConsoleText("`%front page`7 (INDEX)"));
+    const PageKind& kind = kLastCallersPage;
+    const std::vector<std::string_view> rowTags = rowTagsOf(kind);
+    std::vector<std::string_view> pageTags = pageTagNames();
+    pageTags.push_back(kListTag);
+    if (const auto lines = templateLines("page template  ", base + ".hta")) {
+      checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
+        if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
+        return " is no tag of the front page's template: it would stay in the page";
+      });
+    }
+    if (ctx_.fs.fileExists(base + ".htt")) {
+      if (const auto lines = templateLines("row template   ", base + ".htt")) {
+        checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
+          if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
+          return " is no tag of a " + std::string(kind.word) + " row: it would stay in the page";
+        });
+      }
+    }
+    show(where(ConsoleText("`7  page           "), pageFileName(input, prefix)));
   }
 
   // The data file a run would read, its records and how many are listed.

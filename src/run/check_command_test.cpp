@@ -160,6 +160,12 @@ TEST(CheckCommand, EachProblemIsReportedAndFailsTheCheck) {
       {"the list tag in the row template",
        [](Board& b) { b.templates("HISTORY", "<!--liststats-->", "<!--liststats-->"); },
        "HISTORY.htt line 1: <!--liststats--> is a page-wide tag: only the page template (.hta) fills it"},
+      {"a row tag of no last caller in the front page's rows",
+       [](Board& b) { b.templates("INDEX", "<!--onlinenow--><!--liststats-->", "<!--realname-->"); },
+       "INDEX.htt line 1: <!--realname--> is no tag of a lastcall row: it would stay in the page"},
+      {"a mistyped tag in the front page",
+       [](Board& b) { b.fs.addFile("/dos/c/RG/TPL/INDEX.hta", "<!--lastupdatetime--> <!--onlinenw-->"); },
+       "INDEX.hta line 1: <!--onlinenw--> is no tag of the front page's template: it would stay in the page"},
       {"no output directory", [](Board& b) { b.settings("C:\\RG\\", "C:\\RG\\PAGES\\"); },
        "output directory not found: /dos/c/RG/PAGES"},
   };
@@ -173,6 +179,23 @@ TEST(CheckCommand, EachProblemIsReportedAndFailsTheCheck) {
     EXPECT_NE(problems[0].find("problem: " + c.problem), std::string::npos) << problems[0];
     EXPECT_NE(board.console.text.find("1 problem found.\n"), std::string::npos) << board.console.text;
   }
+}
+
+// The front page's templates are optional: neither a missing INDEX.hta nor
+// a missing INDEX.htt is a problem, and a sound one is checked and shown.
+TEST(CheckCommand, FrontPageIsCheckedWhereItsTemplateIsThere) {
+  Board board;
+  EXPECT_EQ(board.check(), 0);
+  EXPECT_EQ(board.console.text.find("front page"), std::string::npos);
+
+  Board withIndex;
+  withIndex.fs.addFile("/dos/c/RG/TPL/INDEX.hta", "<!--bbsname--> <!--onlinenow--> <!--lastupdatetime-->");
+  EXPECT_EQ(withIndex.check(), 0);
+  EXPECT_TRUE(withIndex.problems().empty()) << withIndex.console.text;
+  EXPECT_NE(withIndex.console.text.find("front page (INDEX)\n  page template  /dos/c/RG/TPL/INDEX.hta\n"
+                                        "  page           /dos/c/RG/WWW/INDEX.htm\n"),
+            std::string::npos)
+      << withIndex.console.text;
 }
 
 TEST(CheckCommand, DataDirectoryFoundNowhereSaysWhatToSet) {

@@ -14,6 +14,7 @@
 #include "console/path_hint.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
+#include "pages/json_feed.h"
 #include "pages/page_kind.h"
 #include "pages/stat_generators.h"
 #include "platform/system_commands.h"
@@ -93,16 +94,18 @@ const PageKind* pageKindOfWord(const std::string& upperCaseWord) {
 }
 
 PageInput pageInputOf(RunContext& ctx) {
+  const LocalMoment now = ctx.clock.now();
   return PageInput{ctx.console,
                    ctx.fs,
                    ctx.settings,
                    ctx.system,
                    *ctx.layouts,
-                   todayText(ctx.clock.today()),
+                   todayText(now.date),
                    zoneOffsetHours(ctx.env),
                    ctx.workingTemplatePath,
                    ctx.problems,
-                   &ctx.directories};
+                   &ctx.directories,
+                   momentText(now)};
 }
 
 void writeUsage(Console& console) {
@@ -114,6 +117,7 @@ void writeUsage(Console& console) {
   writeColoured(console, "`%or:", 1);
   writeColoured(console, "       WEBTALLY `7config", 1);
   writeColoured(console, "`%       WEBTALLY `7check", 1);
+  writeColoured(console, "`%       WEBTALLY `7json", 1);
   writeColoured(console, "`%       WEBTALLY `7--help`% (this text) or `7--version", 1);
   writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
 }
@@ -122,7 +126,7 @@ void writeUsage(Console& console) {
 std::vector<std::string> knownWords() {
   std::vector<std::string> words;
   for (const PageKind* kind : pageKinds()) words.emplace_back(kind->word);
-  for (const char* word : {"all", "config", "check", "--help", "--version"}) words.emplace_back(word);
+  for (const char* word : {"all", "json", "config", "check", "--help", "--version"}) words.emplace_back(word);
   return words;
 }
 
@@ -180,7 +184,8 @@ void answerWordsThatNeedNoFile(const std::vector<std::string>& args, Services se
     writeUsage(services.console);
     throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
   }
-  if (word == "ALL" || word == "CONFIG" || word == "CHECK" || word == "FUCK" || pageKindOfWord(word) != nullptr) {
+  if (word == "ALL" || word == "JSON" || word == "CONFIG" || word == "CHECK" || word == "FUCK" ||
+      pageKindOfWord(word) != nullptr) {
     warnOfExtraWords(services.problemConsole(), args);
     return;
   }
@@ -253,6 +258,9 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
   const PageInput input = pageInputOf(ctx);
   if (commandWord == "ALL") {
     for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
+    generateIndexPage(input);
+  } else if (commandWord == "JSON") {
+    writeJsonFeed(input);
   } else if (const PageKind* kind = pageKindOfWord(commandWord)) {
     generatePage(input, *kind);
   }

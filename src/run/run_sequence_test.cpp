@@ -37,6 +37,7 @@ const std::string kUsage =
     "or:\n"
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"
+    "       WEBTALLY json\n"
     "       WEBTALLY --help (this text) or --version\n"
     "see man webtally for the settings, the templates and the messages.\n";
 

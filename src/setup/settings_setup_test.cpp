@@ -67,9 +67,12 @@ TEST(SettingsSetupTest, WritesTheSettingsFileAndCopiesTheTemplates) {
   std::string expectedLog = "made directory C:\\TPL\\\n";
   // Each copy is named after its page's prefix, here the first letter of
   // the sample's name: USERS.hta becomes U.hta, HISTORY.htt H.htt; and its
-  // links to the pages go to U.htm, H.htm ...
+  // links to the pages go to U.htm, H.htm ... The front page's templates
+  // keep their fixed name.
   for (const EmbeddedFile& file : sampleTemplates()) {
-    const std::string name = std::string(1, file.name[0]) + std::string(file.name.substr(file.name.find('.')));
+    const bool index = file.name.starts_with("INDEX.");
+    const std::string name = index ? std::string(file.name)
+                                   : std::string(1, file.name[0]) + std::string(file.name.substr(file.name.find('.')));
     std::string expected(file.bytes);
     for (const char* page : {"USERS", "BBSLIST", "LASTCALL", "NODELIST", "HISTORY"}) {
       const std::string from = "href=\"" + std::string(page) + ".htm\"";
@@ -95,15 +98,15 @@ TEST(SettingsSetupTest, CopiedTemplatesLinkToThePagesUnderTheirPrefixes) {
     std::vector<std::string> links;
   };
   const std::vector<Case> cases = {
-      {"the defaults", {}, {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
+      {"the defaults", {}, {"INDEX.htm", "USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
       {"lower case",
        {{SettingsField::userPrefix, "users"}},
-       {"users.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
+       {"INDEX.htm", "users.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
       // Each link is changed once: USERS.htm is not turned into BBSLIST.htm
       // and then back.
       {"two prefixes swapped",
        {{SettingsField::userPrefix, "BBSLIST"}, {SettingsField::bbsListPrefix, "USERS"}},
-       {"BBSLIST.htm", "USERS.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
+       {"INDEX.htm", "BBSLIST.htm", "USERS.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -55,8 +55,11 @@ class MemoryOutputFile : public OutputFile {
     fs_.countOperation("commit", name_);
     std::string bytes = std::move(fs_.fileBytes(tempPath_));
     fs_.removeFile(tempPath_);
-    fs_.fileBytes(targetPath_) = std::move(bytes);
     committed_ = true;
+    // As on a disk: a file that already holds these bytes is left alone.
+    if (const std::string* old = fs_.peek(targetPath_); old != nullptr && *old == bytes) return;
+    fs_.fileBytes(targetPath_) = std::move(bytes);
+    fs_.countReplacement(targetPath_);
   }
 
  private:
@@ -133,6 +136,11 @@ std::vector<std::string> MemoryFileSystem::filePaths() const {
   std::vector<std::string> paths;
   for (const auto& [path, bytes] : files_) paths.push_back(path);
   return paths;
+}
+
+int MemoryFileSystem::replacements(const std::string& path) const {
+  const auto it = replacements_.find(normalise(path));
+  return it == replacements_.end() ? 0 : it->second;
 }
 
 void MemoryFileSystem::failOperation(int k, int dosNumber) {

@@ -34,6 +34,10 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   // Every file's host path, sorted.
   std::vector<std::string> filePaths() const;
   void failOperation(int k, int dosNumber);
+  // How many times a commit replaced the file at host path `path` (a
+  // commit of the bytes the file already holds leaves it alone).
+  int replacements(const std::string& path) const;
+  void countReplacement(const std::string& hostPath) { ++replacements_[normalise(hostPath)]; }
   int operationCount() const { return operations_; }
 
   bool fileExists(const std::string& name) override;
@@ -69,6 +73,7 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   int tempCounter_ = 0;
   // The inode numbers handed out by identity(), by host path.
   std::map<std::string, std::uint64_t> inodes_;
+  std::map<std::string, int> replacements_;
 };
 
 }  // namespace webtally

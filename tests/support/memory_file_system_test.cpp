@@ -50,6 +50,18 @@ TEST_F(MemoryFileSystemTest, OutputReplacesTargetOnlyOnCommit) {
   EXPECT_EQ(fs.filePaths().size(), 1u);
 }
 
+TEST_F(MemoryFileSystemTest, ACommitOfTheSameBytesLeavesTheFileAlone) {
+  fs.addFile("/bbs/www/Users.htm", "page");
+  for (const char* bytes : {"page", "page", "other", "other"}) {
+    auto out = fs.createReplacing("WWW\\USERS.htm", LinkHandling::replaceLink);
+    out->write(bytes);
+    out->commit();
+  }
+  EXPECT_EQ(fs.contents("/bbs/www/Users.htm"), "other");
+  EXPECT_EQ(fs.replacements("/bbs/www/Users.htm"), 1);
+  EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/www/Users.htm"});
+}
+
 TEST_F(MemoryFileSystemTest, FailsTheChosenOperation) {
   fs.addFile("/bbs/a", "abc");
   fs.failOperation(2, dos_error::readError);

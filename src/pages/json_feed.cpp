@@ -1,0 +1,293 @@
+#include "pages/json_feed.h"
+
+#include <memory>
+#include <string>
+
+#include "base/json_writer.h"
+#include "base/text_utils.h"
+#include "base/version.h"
+#include "console/colour_writer.h"
+#include "datetime/date_text.h"
+#include "pages/page_kind.h"
+#include "pages/stat_generators.h"
+#include "pages/tag_replace.h"
+
+namespace webtally {
+namespace {
+
+// Large enough that writing costs few system calls, small enough to keep
+// the program's memory flat whatever the number of users.
+constexpr std::size_t kFlushBytes = 1 << 20;
+
+// The members of the top object on lines of their own, and each entry of
+// its lists on one line.
+constexpr int kIndentedLevels = 2;
+
+// A text field, at most as long as the field's room: a length byte beyond
+// it (a damaged record) would otherwise carry the fields after it, a
+// user's real name or birth date among them, into the feed.
+template <typename Id>
+std::string_view fieldText(const RecordView<Id>& view, const RecordLayout<Id>& layout, Id id) {
+  return view.text(id).substr(0, layout[id].capacity);
+}
+
+// One feed file being written: the JSON text goes to the file in blocks,
+// and the values of the BBS's files are made what the pages show.
+class FeedFile {
+ public:
+  FeedFile(const PageInput& input, std::string_view name)
+      : input_(input),
+        file_(input.fs.createReplacing(input.settings.outputPath() + std::string(name), LinkHandling::replaceLink)),
+        json_(kIndentedLevels, kFlushBytes + kFlushBytes / 2) {}
+
+  JsonWriter& json() { return json_; }
+
+  void maybeFlush() {
+    if (json_.text().size() >= kFlushBytes) flush();
+  }
+
+  void commit() {
+    json_.finish();
+    flush();
+    file_->commit();
+  }
+
+  // A text of the BBS's files without its colours.
+  void text(std::string_view key, std::string_view stored) {
+    json_.key(key);
+    if (stored.find('|') == std::string_view::npos) {
+      json_.cp437String(stored);
+      return;
+    }
+    scratch_.clear();
+    appendWithoutPipeColours(scratch_, stored);
+    json_.cp437String(scratch_);
+  }
+
+  // A name in proper case, without its colours, as the pages show it (the
+  // case is made first, as there: "acid |10rain" is "Acid rain").
+  void name(std::string_view key, std::string_view stored) {
+    cased_.clear();
+    appendProperCase(cased_, stored);
+    text(key, cased_);
+  }
+
+  void number(std::string_view key, std::int64_t value) {
+    json_.key(key);
+    json_.number(value);
+  }
+
+  void boolean(std::string_view key, bool value) {
+    json_.key(key);
+    json_.boolean(value);
+  }
+
+  // A stored moment in local time; 0 (no moment) is null.
+  void moment(std::string_view key, std::int32_t t) {
+    json_.key(key);
+    if (t == 0) {
+      json_.null();
+      return;
+    }
+    scratch_.clear();
+    appendIsoMoment(scratch_, t, input_.zoneOffsetHours);
+    json_.string(scratch_);
+  }
+
+  // A history day: a stored moment of the day, or a text "MM-DD-YYYY"
+  // ("/" for "-" too) given as "YYYY-MM-DD"; any other text as it stands.
+  void day(std::string_view key, const HistoryView& record, const BbsLayouts& layouts) {
+    if (layouts.history[HistoryField::historyDate].kind != ValueKind::text) {
+      const std::int32_t t = record.number(HistoryField::historyDate);
+      json_.key(key);
+      if (t == 0) {
+        json_.null();
+        return;
+      }
+      scratch_.clear();
+      appendIsoDay(scratch_, t);
+      json_.string(scratch_);
+      return;
+    }
+    const std::string_view stored = fieldText(record, layouts.history, HistoryField::historyDate);
+    const auto digits = [&](std::size_t from, std::size_t count) {
+      for (std::size_t i = from; i < from + count; ++i) {
+        if (stored[i] < '0' || stored[i] > '9') return false;
+      }
+      return true;
+    };
+    const auto separator = [&](std::size_t at) { return stored[at] == '-' || stored[at] == '/'; };
+    if (stored.size() == 10 && digits(0, 2) && separator(2) && digits(3, 2) && separator(5) && digits(6, 4)) {
+      json_.key(key);
+      json_.string(std::string(stored.substr(6, 4)) + "-" + std::string(stored.substr(0, 2)) + "-" +
+                   std::string(stored.substr(3, 2)));
+      return;
+    }
+    text(key, stored);
+  }
+
+  // A list of the records a page of `kind` lists, one object each, made by
+  // entry(feed, index, record, layouts).
+  template <typename Entry>
+  void list(std::string_view key, const PageKind& kind, Entry entry) {
+    json_.key(key);
+    json_.beginArray();
+    forEachPageRecord(input_, kind, [&](std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
+      json_.beginObject();
+      entry(*this, index, record, layouts);
+      json_.endObject();
+      maybeFlush();
+    });
+    json_.endArray();
+  }
+
+ private:
+  void flush() {
+    if (!json_.text().empty()) file_->write(json_.text());
+    json_.clear();
+  }
+
+  const PageInput& input_;
+  std::unique_ptr<OutputFile> file_;
+  JsonWriter json_;
+  // Kept to reuse their memory from value to value.
+  std::string scratch_;
+  std::string cased_;
+};
+
+void writeBbs(const PageInput& input, FeedFile& feed) {
+  using F = SystemField;
+  const SystemView system = input.system.view();
+  const SystemLayout& layout = input.layouts.system;
+  JsonWriter& json = feed.json();
+  json.key("bbs");
+  json.beginObject();
+  feed.text("name", fieldText(system, layout, F::bbsName));
+  feed.text("sysop", fieldText(system, layout, F::sysopName));
+  feed.text("phone", fieldText(system, layout, F::bbsPhone));
+  json.key("totals");
+  json.beginObject();
+  feed.number("calls", system.number(F::totalCalls));
+  feed.number("users", system.number(F::totalUsers));
+  feed.number("minutes", system.number(F::totalTime));
+  feed.number("posts", system.number(F::totalPosts));
+  feed.number("downloads", system.number(F::totalDownloads));
+  feed.number("uploads", system.number(F::totalUploads));
+  feed.number("daysOnline", system.number(F::daysOnline));
+  json.endObject();
+  json.endObject();
+}
+
+// A node as the node page shows it: who is on it and since when, but not
+// the caller's age or sex.
+void nodeEntry(FeedFile& feed, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
+  using F = NodeField;
+  const NodeView node(record, layouts.nodes);
+  const bool inUse = node.number(F::nodeUser) != 0;
+  feed.number("node", index + 1);
+  feed.boolean("inUse", inUse);
+  if (!inUse) return;
+  feed.name("user", fieldText(node, layouts.nodes, F::userName));
+  feed.text("location", fieldText(node, layouts.nodes, F::location));
+  feed.text("description", fieldText(node, layouts.nodes, F::description));
+  const std::int32_t logon = node.number(F::logonTime);
+  feed.moment("since", logon > 0 ? logon : 0);
+}
+
+void lastCallerEntry(FeedFile& feed, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+  using F = LastCallerField;
+  const LastCallerView call(record, layouts.lastCallers);
+  feed.number("node", call.number(F::nodeNumber));
+  feed.name("user", fieldText(call, layouts.lastCallers, F::userName));
+  feed.text("location", fieldText(call, layouts.lastCallers, F::location));
+  feed.number("call", call.number(F::callNumber));
+  feed.number("speed", call.number(F::callSpeed));
+  feed.boolean("newUser", call.flag(F::newUser));
+  feed.moment("logon", call.number(F::logonTime));
+  // Some versions store 0 while the caller is still on.
+  const bool online = layouts.zeroLogoffIsOnline && call.number(F::logoffTime) == 0;
+  feed.moment("logoff", online ? 0 : call.number(F::logoffTime));
+  feed.boolean("online", online);
+}
+
+void historyEntry(FeedFile& feed, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+  using F = HistoryField;
+  const HistoryView history(record, layouts.history);
+  feed.day("date", history, layouts);
+  feed.number("callers", history.number(F::callers));
+  feed.number("newUsers", history.number(F::newUsers));
+  feed.number("posts", history.number(F::messagePosts));
+  feed.number("email", history.number(F::emailSent));
+  feed.number("feedback", history.number(F::feedbackSent));
+  feed.number("errors", history.number(F::errors));
+  feed.number("uploads", history.number(F::uploads));
+  feed.number("downloads", history.number(F::downloads));
+  feed.number("uploadKbytes", history.number(F::uploadKbytes));
+  feed.number("downloadKbytes", history.number(F::downloadKbytes));
+}
+
+// An entry of the BBS list as the page shows it: a public listing of
+// another board.
+void bbsListEntry(FeedFile& feed, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+  using F = BbsListField;
+  const BbsListView bbs(record, layouts.bbsList);
+  const BbsListLayout& layout = layouts.bbsList;
+  feed.text("name", fieldText(bbs, layout, F::bbsName));
+  feed.text("sysop", fieldText(bbs, layout, F::sysopName));
+  feed.text("telnet", fieldText(bbs, layout, F::telnetUrl));
+  feed.text("website", fieldText(bbs, layout, F::websiteUrl));
+  feed.text("phone", fieldText(bbs, layout, F::bbsPhone));
+  feed.text("software", fieldText(bbs, layout, F::bbsSoftware));
+  feed.text("description", fieldText(bbs, layout, F::description));
+  feed.text("description2", fieldText(bbs, layout, F::description2));
+}
+
+// A user as the user list may show one: handle, location, last call.
+void userEntry(FeedFile& feed, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
+  using F = UserField;
+  const UserView user(record, layouts.users);
+  feed.number("number", index);
+  feed.name("user", fieldText(user, layouts.users, F::userName));
+  feed.text("location", fieldText(user, layouts.users, F::location));
+  feed.moment("lastOn", user.number(F::lastOnTime));
+}
+
+void writeBoard(const PageInput& input) {
+  writeColoured(input.console, "`%generating board.json... ", 0);
+  FeedFile feed(input, kBoardJsonName);
+  JsonWriter& json = feed.json();
+  json.beginObject();
+  feed.number("schema", 1);
+  json.key("generator");
+  json.string(std::string("webtally ") + kVersionText);
+  json.key("layout");
+  json.string(input.layouts.name);
+  writeBbs(input, feed);
+  feed.list("nodes", kNodesPage, nodeEntry);
+  feed.list("lastCallers", kLastCallersPage, lastCallerEntry);
+  feed.list("history", kHistoryPage, historyEntry);
+  feed.list("bbsList", kBbsListPage, bbsListEntry);
+  json.endObject();
+  feed.commit();
+  writeColoured(input.console, "`0done.", 1);
+}
+
+void writeUsers(const PageInput& input) {
+  writeColoured(input.console, "`%generating users.json... ", 0);
+  FeedFile feed(input, kUsersJsonName);
+  feed.json().beginObject();
+  feed.number("schema", 1);
+  feed.list("users", kUsersPage, userEntry);
+  feed.json().endObject();
+  feed.commit();
+  writeColoured(input.console, "`0done.", 1);
+}
+
+}  // namespace
+
+void writeJsonFeed(const PageInput& input) {
+  writeBoard(input);
+  writeUsers(input);
+}
+
+}  // namespace webtally

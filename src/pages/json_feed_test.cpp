@@ -1,0 +1,187 @@
+#include "pages/json_feed.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_environment.h"
+#include "support/fixed_clock.h"
+#include "support/memory_file_system.h"
+#include "support/page_run.h"
+#include "support/record_builder.h"
+#include "support/screen_text.h"
+#include "terminal/screen.h"
+
+namespace webtally {
+namespace {
+
+// A Renegade Y2K board under C:\RG\ (data in DATA\, nodes in NODES\), the
+// feed written into C:\RG\WWW\; no templates, which the feed needs none of.
+// The records are built at the offsets of the files' layouts.
+struct Board {
+  FakeEnvironment env{{{"WEBTALLY_DRIVE_C", "/dos/c"}, {"TZ", "EST05"}}};
+  MemoryFileSystem fs{env, "/bbs"};
+  FixedClock clock{{2004, 7, 4}};
+  Screen screen;
+  PageRun ctx{screen, fs, env, clock, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
+
+  Board() {
+    TestRecordWriter(ctx.settings.bytes())
+        .text(121, "C:\\RG\\WWW\\")
+        .u16(363, 10)   // last callers
+        .u16(365, 10);  // days of history
+    TestRecordWriter(ctx.system.bytes())
+        .text(0, "C:\\RG\\DATA\\")
+        .text(369, "|04The \"Cave\"")  // name
+        .text(410, "555-0100")         // the board's phone
+        .text(423, "Keeper")           // sysop
+        .s32(5904, 1234)               // calls
+        .s16(5908, 3)                  // users
+        .text(5910, "C:\\RG\\NODES\\")
+        .u16(6365, 99)    // days online
+        .s32(6371, 5000)  // minutes
+        .s32(6375, 70)    // posts
+        .s32(6379, 80)    // downloads
+        .s32(6383, 90);   // uploads
+    fs.addDirectory("/dos/c/RG/WWW");
+  }
+
+  // A user: handle at 0, real name at 37, location at 105, birth date at
+  // 293, last call at 301, flags at 362 (0x02 deleted), sex at 394.
+  static TestRecord user(std::string_view handle, std::int32_t lastOn, std::uint8_t flags = 0) {
+    TestRecord r(512);
+    r.text(0, handle).text(37, "SECRET REALNAME").text(105, "Tampa, FL").s32(293, 86400 * 365).s32(301, lastOn);
+    r.u8(362, flags).u8(394, 'F');
+    return r;
+  }
+
+  std::string file(const char* name) const { return fs.contents(std::string("/dos/c/RG/WWW/") + name).value_or(""); }
+};
+
+TEST(JsonFeed, UsersAreTheListedOnesWithNothingPersonal) {
+  Board board;
+  // Record 0 (the sysop's) and deleted users are not listed. A length byte
+  // beyond the field's room reads as much as the field holds and no more:
+  // not the real name after it.
+  TestRecord hostile = Board::user("", 0);
+  hostile.u8(0, 255).raw(1, std::string("a\"b\\c\x01\x0d\x0a\0d|15e\x82", 15)).s32(301, 0);
+  board.fs.addFile("/dos/c/RG/DATA/USERS.DAT", Board::user("SYSOP", 1).bytes() +
+                                                   Board::user("NIGHT OWL", 1089000000).bytes() +
+                                                   Board::user("GONE", 1089000000, 0x02).bytes() + hostile.bytes());
+  writeJsonFeed(board.ctx.input());
+
+  const std::string users = board.file("users.json");
+  EXPECT_EQ(users,
+            "{\n"
+            "  \"schema\": 1,\n"
+            "  \"users\": [\n"
+            "    {\"number\":1,\"user\":\"Night Owl\",\"location\":\"Tampa, FL\",\"lastOn\":\"2004-07-04T23:00:00\"},\n"
+            "    {\"number\":3,\"user\":\"A\\\"b\\\\c\xe2\x98\xba\xe2\x99\xaa\xe2\x97\x99"
+            "de\xc3\xa9\",\"location\":\"Tampa, FL\","
+            "\"lastOn\":null}\n"
+            "  ]\n"
+            "}\n");
+  for (const char* personal : {"SECRET", "Secret", "realName", "birth", "age", "sex", "\"F\""}) {
+    SCOPED_TRACE(personal);
+    EXPECT_EQ(users.find(personal), std::string::npos);
+    EXPECT_EQ(board.file("board.json").find(personal), std::string::npos);
+  }
+}
+
+TEST(JsonFeed, BoardHoldsWhatThePagesList) {
+  Board board;
+  // Node 1 in use, node 2 empty, node 3 invisible (flag 0x20 at 98). A
+  // node's age (71) and sex (70) are never given.
+  const auto node = [](std::uint16_t user, std::string_view name, std::uint8_t flags) {
+    return TestRecord(198)
+        .u16(0, user)
+        .text(2, name)
+        .text(39, "Here")
+        .u8(70, 'M')
+        .u8(71, 42)
+        .s32(72, 1089000000)
+        .text(77, "Chatting")
+        .u8(98, flags)
+        .bytes();
+  };
+  board.fs.addFile("/dos/c/RG/NODES/MULTNODE.DAT", node(1, "ANN", 0) + node(0, "OLD CALLER", 0) + node(2, "SPY", 0x20));
+  // Three calls, the second hidden (byte 90).
+  const auto call = [](std::string_view name, std::uint8_t hidden) {
+    return TestRecord(128)
+        .u8(0, 2)
+        .text(1, name)
+        .text(38, "There")
+        .s32(69, 41)
+        .s32(77, 2400)
+        .s32(81, 1089000000)
+        .s32(85, 0)
+        .u8(89, 1)
+        .u8(90, hidden)
+        .bytes();
+  };
+  board.fs.addFile("/dos/c/RG/DATA/LASTON.DAT", call("BO", 0) + call("HIDDEN ONE", 1) + call("CY", 0));
+  // Two days: one stored as its text, one as a text of another form.
+  board.fs.addFile("/dos/c/RG/DATA/HISTORY.DAT", TestRecord(65).text(0, "07-03-2004").s32(25, 5).s32(61, 9).bytes() +
+                                                     TestRecord(65).text(0, "yesterday").bytes());
+  board.fs.addFile("/dos/c/RG/DATA/BBSLIST.DAT",
+                   TestRecord(603).text(8, "Other").text(39, "Op").text(70, "telnet://x").text(192, "555").bytes());
+  writeJsonFeed(board.ctx.input());
+
+  EXPECT_EQ(
+      board.file("board.json"),
+      "{\n"
+      "  \"schema\": 1,\n"
+      "  \"generator\": \"webtally 05-19.4\",\n"
+      "  \"layout\": \"y2k\",\n"
+      "  \"bbs\": {\n"
+      "    \"name\": \"The \\\"Cave\\\"\",\n"
+      "    \"sysop\": \"Keeper\",\n"
+      "    \"phone\": \"555-0100\",\n"
+      "    \"totals\": {\"calls\":1234,\"users\":3,\"minutes\":5000,\"posts\":70,\"downloads\":80,\"uploads\":90,"
+      "\"daysOnline\":99}\n"
+      "  },\n"
+      "  \"nodes\": [\n"
+      "    {\"node\":1,\"inUse\":true,\"user\":\"Ann\",\"location\":\"Here\",\"description\":\"Chatting\","
+      "\"since\":\"2004-07-04T23:00:00\"},\n"
+      "    {\"node\":2,\"inUse\":false}\n"
+      "  ],\n"
+      "  \"lastCallers\": [\n"
+      "    {\"node\":2,\"user\":\"Bo\",\"location\":\"There\",\"call\":41,\"speed\":2400,\"newUser\":true,"
+      "\"logon\":\"2004-07-04T23:00:00\",\"logoff\":null,\"online\":false},\n"
+      "    {\"node\":2,\"user\":\"Cy\",\"location\":\"There\",\"call\":41,\"speed\":2400,\"newUser\":true,"
+      "\"logon\":\"2004-07-04T23:00:00\",\"logoff\":null,\"online\":false}\n"
+      "  ],\n"
+      "  \"history\": [\n"
+      "    {\"date\":\"2004-07-03\",\"callers\":5,\"newUsers\":0,\"posts\":0,\"email\":0,\"feedback\":0,\"errors\":0,"
+      "\"uploads\":0,\"downloads\":0,\"uploadKbytes\":0,\"downloadKbytes\":9},\n"
+      "    {\"date\":\"yesterday\",\"callers\":0,\"newUsers\":0,\"posts\":0,\"email\":0,\"feedback\":0,\"errors\":0,"
+      "\"uploads\":0,\"downloads\":0,\"uploadKbytes\":0,\"downloadKbytes\":0}\n"
+      "  ],\n"
+      "  \"bbsList\": [\n"
+      "    {\"name\":\"Other\",\"sysop\":\"Op\",\"telnet\":\"telnet://x\",\"website\":\"\",\"phone\":\"555\","
+      "\"software\":\"\",\"description\":\"\",\"description2\":\"\"}\n"
+      "  ]\n"
+      "}\n");
+  EXPECT_EQ(rowTextTrimmed(board.screen, 1), "generating board.json... done.");
+  EXPECT_EQ(rowTextTrimmed(board.screen, 2), "generating users.json... done.");
+}
+
+// A board without its data files is a normal state: every list is empty.
+// The same board gives the same bytes, so a second run replaces nothing.
+TEST(JsonFeed, MissingFilesGiveEmptyListsAndTheSameBoardTheSameBytes) {
+  Board board;
+  writeJsonFeed(board.ctx.input());
+  const std::string first = board.file("board.json");
+  EXPECT_NE(first.find("\"nodes\": [],\n  \"lastCallers\": [],\n  \"history\": [],\n  \"bbsList\": []\n}"),
+            std::string::npos);
+  EXPECT_EQ(board.file("users.json"), "{\n  \"schema\": 1,\n  \"users\": []\n}\n");
+
+  board.clock.set({2004, 7, 5}, {12, 30, 0});
+  writeJsonFeed(board.ctx.input());
+  EXPECT_EQ(board.file("board.json"), first);
+  EXPECT_EQ(board.fs.replacements("/dos/c/RG/WWW/board.json"), 1);
+  EXPECT_EQ(board.fs.replacements("/dos/c/RG/WWW/users.json"), 1);
+}
+
+}  // namespace
+}  // namespace webtally
