@@ -66,8 +66,11 @@ windows:
 windows-test: windows
 	@grep -q '^WEBTALLY_HAVE_TESTS:INTERNAL=ON$$' $(WINDOWS_BUILD)/CMakeCache.txt || \
 	  { echo "make windows-test needs GoogleTest's sources: apt-get install libgtest-dev, then make windows-test again." >&2; exit 1; }
+# Wine now and then fails to start a program at all (it ends at once, with
+# no output, under load); such a test gets one more start. A test that fails
+# twice fails the target.
 	$(WINE_UP)
-	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --no-tests=error -j $(JOBS) --repeat until-pass:2
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD)

@@ -217,7 +217,7 @@ instr_more=(--users 22000 --bbses 22000 --nodes 255 --shown-callers 100 --shown-
 # can put on the page: it starts with "<", which no value holds.
 row_marker() {
   case $1 in
-    users) echo '<td data-label="Real name">' ;;
+    users) echo '<td data-label="Location">' ;;
     bbslist) echo '<article class="bbs">' ;;
     lastcall) echo '<td class="n" data-label="Call">' ;;
     nodelist) echo '<td class="num" data-label="Node">' ;;

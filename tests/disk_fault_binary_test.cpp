@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,9 +99,9 @@ TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsTh
     EXPECT_EQ(r.status, 101) << r.out << r.err;
     EXPECT_TRUE(endsWith(r.out,
                          "generating node listing... done.\n"
-                         "generating bbs history... "))
+                         "generating bbs history... \n"))
         << r.out;
-    EXPECT_EQ(r.err, "\nRuntime error 101 at write of WWW\\HISTORY.htm (" + std::string(std::strerror(EFBIG)) + ").\n");
+    EXPECT_EQ(r.err, "Runtime error 101 at write of WWW\\HISTORY.htm (" + std::string(std::strerror(EFBIG)) + ").\n");
 
     auto expected = newPages;
     expected["HISTORY.htm"] = yesterdaysPages().at("HISTORY.htm");
@@ -144,6 +145,12 @@ class AccessDeniedTest : public ::testing::Test {
     return runBinary("/usr/bin/setpriv", all, dir.string(), kPlainOutput, kNoColourForcing);
   }
 
+  // The name of the user the program runs as.
+  std::string userName() const {
+    const passwd* entry = ::getpwuid(asRoot_ ? kNobody : ::geteuid());
+    return entry != nullptr ? entry->pw_name : std::to_string(asRoot_ ? kNobody : ::geteuid());
+  }
+
   bool asRoot_ = false;
 };
 
@@ -181,8 +188,15 @@ TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNo
     fs::permissions(dir / c.path, fs::perms::owner_all);  // so that TempDir can clean up as any user
 
     EXPECT_EQ(r.status, 5) << r.out << r.err;
-    EXPECT_TRUE(endsWith(r.out, "\n\ngenerating userlist... ")) << r.out;
-    EXPECT_EQ(r.err, "\n" + c.report + "\n");
+    EXPECT_TRUE(endsWith(r.out, "\n\ngenerating userlist... \n")) << r.out;
+    // A directory that refuses a new file is named, with the user refused.
+    std::string hint;
+    if (std::string(c.path) == "WWW") {
+      const std::string user = userName();
+      hint = "  running as user " + user + ", who may not write in " + (dir / "WWW").string() + ": give " + user +
+             " write access to it (chown or chmod), or run as a user who has it\n";
+    }
+    EXPECT_EQ(r.err, c.report + "\n" + hint);
     EXPECT_EQ(outputFiles(dir), yesterdaysPages());
   }
 }
@@ -281,7 +295,7 @@ TEST_F(AccessDeniedTest, APageOfAnotherUserInAStickyDirectoryIsAProblemForCheckA
   EXPECT_EQ(check.status, 1) << check.out << check.err;
   EXPECT_NE(check.err.find("problem: Runtime error 5 at " + refusal), std::string::npos) << check.err;
   EXPECT_EQ(r.status, 5) << r.out << r.err;
-  EXPECT_EQ(r.err, "\nRuntime error 5 at " + refusal + ".\n");
+  EXPECT_EQ(r.err, "Runtime error 5 at " + refusal + ".\n");
   EXPECT_EQ(readFile(dir / "WWW" / "USERS.htm"), before);
 }
 

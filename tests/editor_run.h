@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -68,6 +69,8 @@ inline constexpr int kHelpRow = 22;
 inline constexpr int kQuestionRow = 18;
 inline const std::string kQuestion = "Save Configuration?  Yes  No";
 inline const std::string kMenuHelp = " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu";
+// Row 24 while a field is open.
+inline const std::string kFieldHelp = "         help: [enter]=keep [esc]=give back [ctrl+y]=empty the field";
 
 // "[D] user template prefix : USERS": the label padded to its colon.
 inline std::string itemRow(const Item& i, const std::string& value) {
@@ -99,8 +102,10 @@ inline std::string boxEdge(const char* left, const char* right) {
   return std::string(10, ' ') + left + "·" + std::string(25, ' ') + "·───·" + std::string(26, ' ') + "·" + right;
 }
 
-inline std::vector<std::string> menuScreen(const Settings& s) {
-  std::vector<std::string> rows(25);
+// The menu on a terminal of `rowCount` rows: the editor draws on rows 1 to
+// 24 only, so a 25th is empty.
+inline std::vector<std::string> menuScreen(const Settings& s, int rowCount) {
+  std::vector<std::string> rows(static_cast<std::size_t>(rowCount));
   rows[0] = boxEdge("┌", "┐");
   rows[1] = std::string(10, ' ') + "·" + std::string(20, ' ') + "webtally config" + std::string(23, ' ') + "·";
   rows[2] = boxEdge("└", "┘");
@@ -113,7 +118,7 @@ inline std::vector<std::string> menuScreen(const Settings& s) {
 
 inline std::vector<std::string> rowsOf(const PaneScreen& screen) {
   std::vector<std::string> rows;
-  for (int r = 1; r <= 25; ++r) rows.push_back(screen.row(r));
+  for (int r = 1; r <= screen.rowCount(); ++r) rows.push_back(screen.row(r));
   return rows;
 }
 
@@ -140,7 +145,7 @@ inline bool anyBarred(const PaneScreen& screen, int row, int fromColumn, int cou
 // The rows that hold a barred cell.
 inline std::vector<int> barredRows(const PaneScreen& screen) {
   std::vector<int> rows;
-  for (int r = 1; r <= 25; ++r) {
+  for (int r = 1; r <= screen.rowCount(); ++r) {
     if (anyBarred(screen, r, 1, 80)) rows.push_back(r);
   }
   return rows;
@@ -169,7 +174,7 @@ inline bool barOnlyOn(const PaneScreen& screen, const Item& i) {
 // barred, for comparing two captures.
 inline std::string look(const PaneScreen& screen) {
   std::string text;
-  for (int r = 1; r <= 25; ++r) {
+  for (int r = 1; r <= screen.rowCount(); ++r) {
     text += screen.row(r) + "\n";
     for (int c = 1; c <= 80; ++c) text += barred(screen.cell(c, r)) ? '#' : '.';
     text += "\n";
@@ -188,9 +193,23 @@ inline const std::string kModes =
     "alternate #{alternate_on} cursor #{cursor_flag} wrap #{wrap_flag} insert #{insert_flag} origin #{origin_flag} "
     "keypad #{keypad_cursor_flag}#{keypad_flag} mouse #{mouse_any_flag}";
 
+// The terminals the editor is tried in: the 80x24 most terminal programs
+// open with, and the PC's own 80x25.
+struct TerminalSize {
+  int columns;
+  int rows;
+};
+inline const TerminalSize kTerminalSizes[] = {{80, 24}, {80, 25}};
+
+inline std::string sizeName(const TerminalSize& size) {
+  return std::to_string(size.columns) + "x" + std::to_string(size.rows);
+}
+inline void PrintTo(const TerminalSize& size, std::ostream* out) { *out << sizeName(size); }
+
 struct RunOptions {
-  int columns = 80;
-  int rows = 25;
+  // The pane's size; 0 for the run's own (see EditorRun).
+  int columns = 0;
+  int rows = 0;
   bool noColour = false;
   // CLICOLOR_FORCE=1 in the environment.
   bool forceColour = false;
@@ -217,7 +236,9 @@ struct Ending {
 // stays, so the screen can still be read.
 class EditorRun {
  public:
-  explicit EditorRun(std::string tmux) : tmux_(std::move(tmux)), bbs_(tmp_.path() / "bbs") {
+  // The pane is `size` unless a start's options say otherwise.
+  explicit EditorRun(std::string tmux, TerminalSize size = {80, 25})
+      : tmux_(std::move(tmux)), size_(size), bbs_(tmp_.path() / "bbs") {
     const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, {"sample", bbs_.string()}, tmp_.path().string());
     if (made.status != 0) throw std::runtime_error("webtally-setup sample failed: " + made.out + made.err);
     const std::string sample = readFile(bbs_ / "webtally.cfg");
@@ -279,7 +300,8 @@ class EditorRun {
     script += "exec sleep 600\n";
     writeFile(tmp_.path() / "run.sh", script);
 
-    session_ = std::make_unique<TmuxSession>(tmux_, options.columns, options.rows,
+    session_ = std::make_unique<TmuxSession>(tmux_, options.columns != 0 ? options.columns : size_.columns,
+                                             options.rows != 0 ? options.rows : size_.rows,
                                              "exec /bin/sh " + shellQuote((tmp_.path() / "run.sh").string()));
     session_->pipeOutputTo(tmp_.path() / "output");
     modesBefore_ = session_->query(kModes);
@@ -288,6 +310,7 @@ class EditorRun {
   }
 
   TmuxSession& pane() { return *session_; }
+  const TerminalSize& size() const { return size_; }
   fs::path settingsFile() const { return bbs_ / "webtally.cfg"; }
   fs::path file(const char* name) const { return tmp_.path() / name; }
 
@@ -440,6 +463,7 @@ class EditorRun {
 
  private:
   std::string tmux_;
+  TerminalSize size_;
   TempDir tmp_;
   fs::path bbs_;
   std::string renegadePath_;

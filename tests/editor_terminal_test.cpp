@@ -1,5 +1,6 @@
 // End-to-end tests of the settings editor in a real terminal: "webtally
-// config" runs in an 80x25 tmux pane on the sample BBS, the tests press keys
+// config" runs in a tmux pane on the sample BBS, each test once in a pane of
+// 80x24 and once in one of 80x25, the tests press keys
 // as a sysop would and read the screen back with its colours, then check the
 // exit status, the exact bytes of webtally.cfg and that the terminal is
 // handed back as it was found, on every way out.
@@ -40,9 +41,17 @@ using namespace editor_run;
 // What a directory typed as a bare name ("TPL") is saved ending in.
 const std::string kOwnSeparator(1, static_cast<char>(fs::path::preferred_separator));
 
+// Each test runs in every size of kTerminalSizes.
+class SettingsEditorTerminal : public ::testing::TestWithParam<TerminalSize> {};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsEditorTerminal, ::testing::ValuesIn(kTerminalSizes),
+                         [](const ::testing::TestParamInfo<TerminalSize>& info) {
+                           return "in" + sizeName(info.param);
+                         });
+
 // --- The menu --------------------------------------------------------------
 
-TEST(SettingsEditorTerminal, DrawsTheMenuAndMovesTheLightbar) {
+TEST_P(SettingsEditorTerminal, DrawsTheMenuAndMovesTheLightbar) {
   REQUIRE_TMUX(tmux);
   struct Step {
     std::vector<std::string> keys;
@@ -82,16 +91,16 @@ TEST(SettingsEditorTerminal, DrawsTheMenuAndMovesTheLightbar) {
   for (const Colours& colours : colourCases) {
     SCOPED_TRACE(colours.name);
     const bool noColour = colours.noColour;
-    EditorRun run(*tmux);
+    EditorRun run(*tmux, GetParam());
     const Settings settings = run.settings();
     run.start(bytesOf(settings), {.noColour = noColour, .forceColour = colours.forceColour});
     ASSERT_TRUE(run.waitForMenu());
 
     const PaneScreen first = run.pane().capture();
-    EXPECT_EQ(rowsOf(first), menuScreen(settings)) << first.dump();
+    EXPECT_EQ(rowsOf(first), menuScreen(settings, GetParam().rows)) << first.dump();
     EXPECT_TRUE(run.waitForQuery("#{alternate_on} #{cursor_flag}", "1 0"));  // own screen, no cursor in the menu
     if (noColour) {
-      for (int r = 1; r <= 25; ++r) {
+      for (int r = 1; r <= first.rowCount(); ++r) {
         for (int c = 1; c <= 80; ++c) {
           const PaneCell& cell = first.cell(c, r);
           EXPECT_TRUE(cell.foreground == PaneCell::kDefaultColour && cell.background == PaneCell::kDefaultColour)
@@ -126,8 +135,10 @@ TEST(SettingsEditorTerminal, DrawsTheMenuAndMovesTheLightbar) {
         EXPECT_FALSE(anyBarred(screen, on.row, labelCells + 1, 80 - labelCells));
       }
       // The rest of the screen stays as it was drawn.
-      std::vector<std::string> expected = menuScreen(settings);
+      std::vector<std::string> expected = menuScreen(settings, GetParam().rows);
       expected[kHelpRow - 1] = step.fieldOpen ? helpRow(on.help) : "";
+      // The line below names the keys of what is being edited.
+      expected[kHelpRow + 1] = step.fieldOpen ? kFieldHelp : kMenuHelp;
       EXPECT_EQ(rowsOf(screen), expected);
     }
   }
@@ -135,7 +146,7 @@ TEST(SettingsEditorTerminal, DrawsTheMenuAndMovesTheLightbar) {
 
 // --- Editing ---------------------------------------------------------------
 
-TEST(SettingsEditorTerminal, FieldKeysEditInPlaceAndEscGivesBackTheOldValue) {
+TEST_P(SettingsEditorTerminal, FieldKeysEditInPlaceAndEscGivesBackTheOldValue) {
   REQUIRE_TMUX(tmux);
   struct Case {
     const char* name;
@@ -161,7 +172,7 @@ TEST(SettingsEditorTerminal, FieldKeysEditInPlaceAndEscGivesBackTheOldValue) {
       {"a full field takes no more", {}, "abcdefg", "USERSabc", 36},
       {"digits and punctuation", {"BSpace"}, "1-_", "USER1-_", 35},
   };
-  EditorRun run(*tmux);
+  EditorRun run(*tmux, GetParam());
   const Settings settings = run.settings();
   const std::string original = bytesOf(settings);
   run.start(original);
@@ -192,9 +203,9 @@ TEST(SettingsEditorTerminal, FieldKeysEditInPlaceAndEscGivesBackTheOldValue) {
   run.expectTerminalRestored(*ending);
 }
 
-TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes) {
+TEST_P(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes) {
   REQUIRE_TMUX(tmux);
-  EditorRun run(*tmux);
+  EditorRun run(*tmux, GetParam());
   const Settings settings = run.settings();
   // Old bytes after the text of the fields left alone; the edited ones and
   // the template path (which gets its separator) have none, as a shorter
@@ -272,7 +283,7 @@ TEST(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashes)
   run.expectTerminalRestored(*ending);
 }
 
-TEST(SettingsEditorTerminal, SaveQuestionAnswers) {
+TEST_P(SettingsEditorTerminal, SaveQuestionAnswers) {
   REQUIRE_TMUX(tmux);
   struct Move {
     const char* key;
@@ -292,7 +303,7 @@ TEST(SettingsEditorTerminal, SaveQuestionAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EditorRun run(*tmux);
+    EditorRun run(*tmux, GetParam());
     // Saving adds the backslashes the two directories lack.
     Settings settings = run.settings();
     settings.outputPath = "WWW";
@@ -319,16 +330,17 @@ TEST(SettingsEditorTerminal, SaveQuestionAnswers) {
     const std::vector<std::string> rows = rowsOf(ending->screen);
     const std::vector<std::string> banner = {kBanner[0], kBanner[1], kBanner[2], ""};
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4), banner) << ending->screen.dump();
-    const bool reported = std::find(rows.begin(), rows.end(), "settings saved.") != rows.end();
-    EXPECT_EQ(reported, c.saved) << ending->screen.dump();
+    // What became of the settings is said either way.
+    const std::string report = c.saved ? "settings saved." : "settings not saved.";
+    EXPECT_NE(std::find(rows.begin(), rows.end(), report), rows.end()) << ending->screen.dump();
     expectNoEditorLeft(ending->screen);
     run.expectTerminalRestored(*ending);
   }
 }
 
-TEST(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {
+TEST_P(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {
   REQUIRE_TMUX(tmux);
-  EditorRun run(*tmux);
+  EditorRun run(*tmux, GetParam());
   // The sysop keeps webtally.cfg elsewhere, readable by nobody else, and
   // links to it from the BBS directory.
   const fs::path kept = run.file("kept") / "webtally.cfg";
@@ -363,7 +375,7 @@ TEST(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {
 
 // --- Ways out without saving -----------------------------------------------
 
-TEST(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
+TEST_P(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
   REQUIRE_TMUX(tmux);
   enum class Where { field, menu, question };
   struct Case {
@@ -387,7 +399,7 @@ TEST(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EditorRun run(*tmux);
+    EditorRun run(*tmux, GetParam());
     const std::string original = bytesOf(run.settings());
     run.start(original);
     ASSERT_TRUE(run.waitForMenu());
@@ -416,7 +428,7 @@ TEST(SettingsEditorTerminal, InterruptsSaveNothingAndRestoreTheTerminal) {
   }
 }
 
-TEST(SettingsEditorTerminal, RefusesToStartWithoutAFullSizedTerminal) {
+TEST(SettingsEditorTerminalSize, RefusesToStartWithoutAFullSizedTerminal) {
   REQUIRE_TMUX(tmux);
   const std::string need = "the settings editor needs a terminal";
   struct Case {
@@ -427,9 +439,9 @@ TEST(SettingsEditorTerminal, RefusesToStartWithoutAFullSizedTerminal) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"70x20", 70, 20, "", need + " of at least 80x25 characters, and this one has 70x20!"},
-      {"one column short", 79, 25, "", need + " of at least 80x25 characters, and this one has 79x25!"},
-      {"one row short", 80, 24, "", need + " of at least 80x25 characters, and this one has 80x24!"},
+      {"70x20", 70, 20, "", need + " of at least 80x24 characters, and this one has 70x20!"},
+      {"one column short", 79, 25, "", need + " of at least 80x24 characters, and this one has 79x25!"},
+      {"one row short", 80, 23, "", need + " of at least 80x24 characters, and this one has 80x23!"},
       {"standard input from /dev/null", 80, 25, "< /dev/null", need + ", and standard input is not one!"},
       {"standard output to a file", 80, 25, "> ../output-file", need + ", and standard output is not one!"},
   };
@@ -467,9 +479,9 @@ TEST(SettingsEditorTerminal, RefusesToStartWithoutAFullSizedTerminal) {
 
 // --- A resized terminal ----------------------------------------------------
 
-TEST(SettingsEditorTerminal, RedrawsWhenTheTerminalIsResized) {
+TEST_P(SettingsEditorTerminal, RedrawsWhenTheTerminalIsResized) {
   REQUIRE_TMUX(tmux);
-  EditorRun run(*tmux);
+  EditorRun run(*tmux, GetParam());
   run.start(bytesOf(run.settings()));
   ASSERT_TRUE(run.waitForMenu());
   ASSERT_TRUE(run.open('E'));
@@ -485,7 +497,7 @@ TEST(SettingsEditorTerminal, RedrawsWhenTheTerminalIsResized) {
   // once the size is back, and the field goes on taking keys.
   run.pane().resize(50, 15);
   EXPECT_EQ(run.pane().query("#{pane_width}x#{pane_height}"), "50x15");
-  run.pane().resize(80, 25);
+  run.pane().resize(GetParam().columns, GetParam().rows);
   ASSERT_TRUE(run.waitUntil([&](const PaneScreen& s) { return look(s) == look(before); }, "the redrawn screen"));
   EXPECT_TRUE(run.waitForQuery("#{cursor_flag} #{cursor_x} #{cursor_y}", cursor));
   run.pane().keys({"BSpace", "Enter"});
@@ -494,7 +506,7 @@ TEST(SettingsEditorTerminal, RedrawsWhenTheTerminalIsResized) {
 
 // --- Suspended and continued -----------------------------------------------
 
-TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
+TEST_P(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
   REQUIRE_TMUX(tmux);
   enum class Where { menu, field, question };
   struct Case {
@@ -513,7 +525,7 @@ TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
   const std::string cursorFormat = "#{cursor_flag} #{cursor_x} #{cursor_y}";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EditorRun run(*tmux);
+    EditorRun run(*tmux, GetParam());
     const Settings settings = run.settings();
     const std::string original = bytesOf(settings);
     run.start(original, {.jobControl = true});
@@ -585,7 +597,7 @@ TEST(SettingsEditorTerminal, SuspendGivesTheTerminalBackAndContinueRedrawsIt) {
 
 // --- A signal while saving -------------------------------------------------
 
-TEST(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporaryFile) {
+TEST_P(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporaryFile) {
   REQUIRE_TMUX(tmux);
   // The signals the editor itself answers while it waits for a key; once
   // it has given the terminal back to save, they must remove the temporary
@@ -593,7 +605,7 @@ TEST(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporar
   const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP, SIGUSR2, SIGXCPU, SIGPROF};
   for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
-    EditorRun run(*tmux);
+    EditorRun run(*tmux, GetParam());
     const std::string original = bytesOf(run.settings());
     std::vector<std::string> env;
     for (const auto& [name, value] : signalAtFlush(signal)) env.push_back(name + "=" + value);
@@ -615,14 +627,14 @@ TEST(SettingsEditorTerminal, SignalWhileSavingKeepsTheOldFileAndLeavesNoTemporar
   }
 }
 
-TEST(SettingsEditorTerminal, ASignalJustAfterTheSaveStillHasTheSaveReported) {
+TEST_P(SettingsEditorTerminal, ASignalJustAfterTheSaveStillHasTheSaveReported) {
   REQUIRE_TMUX(tmux);
   // webtally.cfg has been replaced when the signal comes: the save is what
   // happened, so it is said, and the run ends as a save does.
   const std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP, SIGUSR2};
   for (int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
-    EditorRun run(*tmux);
+    EditorRun run(*tmux, GetParam());
     const Settings settings = run.settings();
     const std::string original = bytesOf(settings);
     std::vector<std::string> env;

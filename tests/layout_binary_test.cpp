@@ -1026,7 +1026,9 @@ TEST(KeptCallers, ADamagedFileIsSetAsideAndMadeAnew) {
     tree.files[kKeptFile.string()] = c.kept;
     const RunResult r = tree.run({"lastcall"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + kLastCallDone + " \n");
+    // The warning came while the progress line was open: standard output
+    // ended it there, and goes on with "done." on the next line.
+    EXPECT_EQ(r.out, kBanner + "generating last callers... \ndone.\n \n");
     const std::string kept = (fs::canonical(tree.root()) / kKeptFile).string();
     EXPECT_EQ(r.err.rfind("warning: " + kept + " is damaged (", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("  set aside as " + kept + ".bad and made anew from LASTON.DAT\n"), std::string::npos)
@@ -1046,7 +1048,7 @@ TEST(KeptCallers, AFileThatCannotBeWrittenLeavesThePageBuilt) {
   tree.directories.push_back(kKeptFile.string());
   const RunResult r = tree.run({"lastcall"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + kLastCallDone + " \n");
+  EXPECT_EQ(r.out, kBanner + "generating last callers... \ndone.\n \n");
   EXPECT_EQ(r.err.rfind("can't keep the last callers in ", 0), 0u) << r.err;
   EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:46am;\r\n"));
 }

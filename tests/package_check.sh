@@ -10,6 +10,29 @@ make package >/dev/null
 deb=$(ls build-package/webtally_*.deb)
 echo "package: $deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,/Description:/p'
+
+# lintian finds nothing to warn of or worse. What it still says at the
+# informational level, and why it stays:
+# - binary-has-unneeded-section .comment: the compiler's version note,
+#   which only a strip beyond dpkg's own would remove;
+# - hardening-no-bindnow, hardening-no-fortify-functions: the Release build
+#   uses the compiler's defaults, as a plain CMake build does;
+# - spelling-error-in-binary "defaulf": two texts of webtally-setup, "...
+#   (default" and the next one starting with "f", side by side in the
+#   binary, not a word of it.
+if command -v lintian >/dev/null 2>&1; then
+  # (lintian says it would rather not run as root; that is no finding.)
+  findings=$(lintian --fail-on none "$deb" 2>/dev/null | grep -v '^N: ' || true)
+  if [ -n "$findings" ]; then
+    echo "lintian reports:" >&2
+    echo "$findings" >&2
+    exit 1
+  fi
+  echo "lintian: no errors or warnings"
+else
+  echo "lintian is not installed; the package's lint is not checked" >&2
+  exit 1
+fi
 dpkg -i "$deb"
 
 root=$(pwd)
@@ -32,6 +55,22 @@ for name in ("board", "users"):
         jsonschema.validate(json.load(d), json.load(s))
 CHECK
 
+# The README's first steps, as they stand (the first block of commands
+# under its First steps heading), with the work directory as home: the
+# sample's five pages and their front page, and nothing on standard error.
+first_steps=$(awk '/^## /{section = $0; block = 0} section == "## First steps" && /^    [^ ]/ {sub(/^    /, ""); print; block = 1; next}
+  section == "## First steps" && block && !/^    / {exit}' "$root/README.md")
+[ -n "$first_steps" ] || { echo "README.md has no first steps to run" >&2; exit 1; }
+HOME=$work bash -euc "$first_steps" >"$work/first-steps.out" 2>"$work/first-steps.err" || {
+  cat "$work/first-steps.out" "$work/first-steps.err" >&2
+  echo "the README's first steps failed" >&2
+  exit 1
+}
+[ ! -s "$work/first-steps.err" ] || { cat "$work/first-steps.err" >&2; echo "the README's first steps reported problems" >&2; exit 1; }
+pages=$(ls "$work/webtally-try/WWW" | wc -l)
+[ "$pages" = 6 ] || { echo "the README's first steps made $pages pages instead of 6 (five and INDEX.htm)" >&2; exit 1; }
+echo "README.md's first steps: five pages and the front page, no problem reported"
+
 # The installed templates are the sample's own.
 for template in bbs/TEMPLATES/*; do
   cmp "$template" "/usr/share/webtally/templates/$(basename "$template")"
@@ -39,9 +78,10 @@ done
 # Looked for in the package rather than on disk: minimal systems may be
 # set up to leave manual pages out when installing.
 contents=$(dpkg-deb -c "$root/$deb")
-for file in usr/bin/webtally usr/bin/webtally-setup usr/share/man/man1/webtally.1 \
-  usr/share/man/man1/webtally-setup.1 usr/share/webtally/templates/USERS.hta usr/share/webtally/board.schema.json \
-  usr/share/webtally/users.schema.json usr/share/doc/webtally/copyright; do
+for file in usr/bin/webtally usr/bin/webtally-setup usr/share/man/man1/webtally.1.gz \
+  usr/share/man/man1/webtally-setup.1.gz usr/share/webtally/templates/USERS.hta usr/share/webtally/board.schema.json \
+  usr/share/webtally/users.schema.json usr/share/doc/webtally/copyright usr/share/doc/webtally/changelog.gz \
+  usr/share/doc/webtally/README.md; do
   grep -q " \./$file\$" <<<"$contents" || { echo "the package lacks /$file" >&2; exit 1; }
 done
 # The licence is the package's copyright file (documentation is on disk

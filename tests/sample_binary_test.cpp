@@ -3,6 +3,7 @@
 // sample's content may grow, so only its lasting features are relied on.
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,24 @@ std::map<std::string, std::string> treeOf(const fs::path& dir) {
     tree[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path()) : "(directory)";
   }
   return tree;
+}
+
+TEST(SampleBbs, TheTryItLineWorksTypedWhereTheUserStands) {
+  // Started by a name with a directory, webtally-setup is not on the PATH,
+  // and neither is the webtally beside it: the line names that one.
+  if (const auto missing = posixFilesMissing()) GTEST_SKIP() << "no POSIX shell to type the command into: " << *missing;
+  TempDir tmp;
+  const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, {"sample", "my board"}, tmp.path().string());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  const std::string webtally = (fs::path(WEBTALLY_SETUP_BINARY).parent_path() / "webtally").string();
+  const std::string command = "cd 'my board' && " + webtally + " all";
+  EXPECT_EQ(made.out, "Sample BBS written to my board\nTry it: " + command + "\n");
+
+  const RunResult r = runBinary("/bin/sh", {"-c", command}, tmp.path().string(), {}, {"CLICOLOR_FORCE", "NO_COLOR"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  // The five pages and their front page.
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path() / "my board" / "WWW"), fs::directory_iterator()), 6);
 }
 
 TEST(SampleBbs, CheckPassesOnEverySampleLayoutAndChangesNothing) {

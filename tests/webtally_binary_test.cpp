@@ -42,7 +42,12 @@ const std::string kUsage =
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"
     "       WEBTALLY json\n"
+    "       WEBTALLY --help (this text) or --version\n"
     "see man webtally for the settings, the templates and the messages.\n";
+
+// Standard output as it is read alone: a problem on standard error ends
+// the line a page's progress left open, so the stream is whole lines.
+std::string lineEnded(const std::string& text) { return text.empty() || text.back() == '\n' ? text : text + "\n"; }
 
 // How a fatal error shows: the message, a blank and an empty line.
 std::string fatal(const std::string& message) { return message + " \n\n"; }
@@ -530,7 +535,7 @@ TEST(WebtallyFiles, ANameHoldingANulByteIsNeverFound) {
     const std::string data = bbs.files.at(std::string("BBS/DATA/") + c.named);
     const RunResult r = bbs.run({c.word});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kBanner + c.progress);
+    EXPECT_EQ(r.out, lineEnded(kBanner + c.progress));
     const std::string start = std::string("can't find TPL\\..\\BBS\\DATA\\") + c.named;
     EXPECT_EQ(r.err.substr(0, start.size()), start) << r.err;
     EXPECT_EQ(readFile(bbs.root() / "BBS" / "DATA" / c.named), data);
@@ -701,7 +706,7 @@ TEST(WebtallyFiles, APageThatIsOneOfTheRunsInputsIsNotWritten) {
     }
     const RunResult r = bbs.run(c.args);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.out, lineEnded(kBanner + c.console));
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(readFile(bbs.root() / c.input), before);
   }
@@ -813,7 +818,7 @@ TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
        fatal("can't find TPL\\USR.hta!", templateHint("{root}/TPL/USR.hta")), 255},
       {"TPL/USR.htt", false, "users", "generating userlist... ",
        fatal("can't find TPL\\USR.htt!", templateHint("{root}/TPL/USR.htt")), 255},
-      {"BBS/DATA/USERS.DAT", true, "users", "generating userlist...  \n",
+      {"BBS/DATA/USERS.DAT", true, "users", "generating userlist... \n \n",
        skipped("can't find BBS\\DATA\\users.dat, skipping...", dataHint("{root}/BBS/DATA/USERS.DAT")), 0},
       {"BBS/DATA/HISTORY.DAT", false, "history", "generating bbs history... ",
        fatal("can't find history.dat!", dataHint("{root}/BBS/DATA/HISTORY.DAT")), 255},
@@ -833,7 +838,7 @@ TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
     }
     const RunResult r = bbs.run({c.word});
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.out, lineEnded(kBanner + c.console));
     EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
   }
@@ -844,20 +849,32 @@ TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
 TEST(WebtallyErrors, UsageForNoWordOrAnUnknownOne) {
   // Asked for, the usage text is the run's answer; for a word the program
   // does not know it is a usage error, on standard error with status 2.
+  // The problem names the word, and the word it was likely meant to be.
   struct Case {
     std::vector<std::string> args;
     bool asked;
+    std::string problem = "";
   };
-  const std::vector<Case> cases = {{{}, true},        {{"--help"}, true},   {{"-h"}, true},      {{"-H"}, true},
-                                   {{""}, false},     {{"user"}, false},    {{"users2"}, false}, {{"fuckvosk"}, false},
-                                   {{"all!"}, false}, {{"--helpme"}, false}};
+  const std::vector<Case> cases = {
+      {{}, true},
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"-H"}, true},
+      {{""}, false, "unknown word \"\""},
+      {{"usres"}, false, "unknown word \"usres\" (did you mean users?)"},
+      {{"users2"}, false, "unknown word \"users2\" (did you mean users?)"},
+      {{"fuckvosk"}, false, "unknown word \"fuckvosk\""},
+      {{"all!"}, false, "unknown word \"all!\" (did you mean all?)"},
+      {{"--helpme"}, false, "unknown word \"--helpme\" (did you mean --help?)"},
+      {{"HISTROY", "users"}, false, "unknown word \"HISTROY\" (did you mean history?)"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     SmallBbs bbs;
     const RunResult r = bbs.run(c.args);
     EXPECT_EQ(r.status, c.asked ? 0 : 2);
     EXPECT_EQ(r.out, kBanner + (c.asked ? kUsage : ""));
-    EXPECT_EQ(r.err, c.asked ? "" : kUsage);
+    EXPECT_EQ(r.err, c.asked ? "" : c.problem + "\n" + kUsage);
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
   }
 }
@@ -877,8 +894,8 @@ TEST(WebtallyErrors, UsageAndVersionReadNoFile) {
       {{"-h"}, 0, kBanner + kUsage, ""},
       {{"--version"}, 0, std::string("webtally ") + webtally::kVersionText + "\n", ""},
       {{"--VERSION", "users"}, 0, std::string("webtally ") + webtally::kVersionText + "\n", ""},
-      {{"al"}, 2, kBanner, kUsage},
-      {{"--verbose"}, 2, kBanner, kUsage},
+      {{"al"}, 2, kBanner, "unknown word \"al\" (did you mean all?)\n" + kUsage},
+      {{"--verbose"}, 2, kBanner, "unknown word \"--verbose\"\n" + kUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -923,14 +940,14 @@ TEST(WebtallyErrors, HintsNameTheMappedPathOrTheUnmappedDrive) {
        true,
        {"users"},
        0,
-       "generating userlist...  \n",
+       "generating userlist... \n \n",
        skipped("can't find C:\\RG\\DATA\\users.dat, skipping...", driveDataHint("{root}/cdrive/RG/DATA/USERS.DAT"))},
       {"a data directory found neither on the mapped drive nor below RENEGADE.DAT's",
        [](SmallBbs& b) { b.system.dataPath = "C:\\RG\\FILES\\"; },
        true,
        {"users"},
        0,
-       "generating userlist...  \n",
+       "generating userlist... \n \n",
        skipped("can't find C:\\RG\\FILES\\users.dat, skipping...",
                "the directory C:\\RG\\FILES\\ was found neither as stored ({root}/cdrive/RG/FILES does not exist) "
                "nor below {root}/cdrive/RG: set WEBTALLY_DRIVE_C to the directory that holds drive C:, or copy the "
@@ -978,7 +995,7 @@ TEST(WebtallyErrors, HintsNameTheMappedPathOrTheUnmappedDrive) {
     if (c.mapped) env["WEBTALLY_DRIVE_C"] = (bbs.root() / "cdrive").string();
     const RunResult r = bbs.run(c.args, env);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, kBanner + c.out);
+    EXPECT_EQ(r.out, lineEnded(kBanner + c.out));
     EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
   }
 }
@@ -1203,7 +1220,7 @@ TEST(WebtallyErrors, MissingDataFileSkipsOnlyItsPage) {
     const RunResult r = bbs.run({"all"});
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> lines = {kUsersDone, kBbsListDone, kLastCallDone, kNodeListDone, kHistoryDone};
-    lines[c.generator] = c.progress;
+    lines[c.generator] = lineEnded(c.progress);
     std::string console;
     for (const std::string& line : lines) console += line;
     EXPECT_EQ(r.out, kBanner + console + " \n");
@@ -1219,7 +1236,8 @@ TEST(WebtallyErrors, MissingHistoryIsFatalAfterTheOtherPages) {
   bbs.files.erase("BBS/DATA/HISTORY.DAT");
   const RunResult r = bbs.run({"all"});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, kBanner + kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + "generating bbs history... ");
+  EXPECT_EQ(r.out,
+            kBanner + kUsersDone + kBbsListDone + kLastCallDone + kNodeListDone + "generating bbs history... \n");
   EXPECT_EQ(r.err, rooted(fatal("can't find history.dat!", dataHint("{root}/BBS/DATA/HISTORY.DAT")), bbs.root()));
   EXPECT_EQ(bbs.outputEntries(), sortedNames({"BBSL.htm", "LAST.htm", "NODE.htm", "USR.htm"}));
 }
@@ -1266,7 +1284,7 @@ TEST(WebtallyErrors, MissingTemplatesAreFatal) {
       {"the data file is looked at first",
        {"users"},
        {"BBS/DATA/USERS.DAT", "TPL/USR.hta", "TPL/USR.htt"},
-       "generating userlist...  \n",
+       "generating userlist... \n \n",
        skipped("can't find BBS\\DATA\\users.dat, skipping...", dataHint("{root}/BBS/DATA/USERS.DAT")),
        0,
        {}},
@@ -1284,7 +1302,7 @@ TEST(WebtallyErrors, MissingTemplatesAreFatal) {
     for (const std::string& path : c.removed) bbs.files.erase(path);
     const RunResult r = bbs.run(c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, kBanner + c.console);
+    EXPECT_EQ(r.out, lineEnded(kBanner + c.console));
     EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
     EXPECT_EQ(bbs.outputEntries(), c.pages);
   }
@@ -1335,7 +1353,7 @@ TEST(WebtallyErrors, NamesFromFilesAreShownAsTheyAre) {
       {"template prefix, missing", [](SmallBbs& b, const std::string& name) { b.settings.userPrefix = name; }, 255,
        "generating userlist... ", "can't find TPL\\", ".hta! \n"},
       {"data directory of the system record, missing",
-       [](SmallBbs& b, const std::string& name) { b.system.dataPath = name + "\\"; }, 0, "generating userlist...  \n",
+       [](SmallBbs& b, const std::string& name) { b.system.dataPath = name + "\\"; }, 0, "generating userlist... \n \n",
        "can't find ", "\\users.dat, skipping...\n"},
       {"settings' BBS directory, holding a short system record",
        [](SmallBbs& b, const std::string& name) {
@@ -1353,7 +1371,7 @@ TEST(WebtallyErrors, NamesFromFilesAreShownAsTheyAre) {
       p.put(bbs, n.text);
       const RunResult r = bbs.run({"users"});
       EXPECT_EQ(r.status, p.status);
-      EXPECT_EQ(r.out, kBanner + p.progress);
+      EXPECT_EQ(r.out, lineEnded(kBanner + p.progress));
       const std::string shown = p.before + n.shown + p.after;
       EXPECT_EQ(r.err.substr(0, shown.size()), shown);
       // The hint names the host path, which holds the name as it is: only
@@ -1392,6 +1410,15 @@ TEST(WebtallyErrors, ShortRecordFilesEndWithARuntimeError) {
     if (c.status == 0) {
       EXPECT_EQ(r.out, kBanner + kUsersDone + " \n");
       EXPECT_EQ(r.err, "");
+    } else if (c.settingsSize < cfg::size) {
+      // A settings file too short to be one says what to do about it.
+      EXPECT_EQ(r.out, kBanner);
+      EXPECT_EQ(r.err, rooted("Runtime error 100 at read of webtally.cfg record 0 (read past end of file).\n"
+                              "  {root}/webtally.cfg is " +
+                                  std::to_string(c.settingsSize) +
+                                  " bytes, too short for webtally's settings (522): make new ones with "
+                                  "webtally-setup settings --force, or copy back a saved webtally.cfg\n",
+                              bbs.root()));
     } else {
       EXPECT_EQ(r.out, kBanner);
       EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
@@ -1420,8 +1447,8 @@ TEST(WebtallyErrors, FailedPageKeepsThePreviousOneAndLeavesNoTemporaryFile) {
     const RunResult r = bbs.run({"users"});
     EXPECT_EQ(r.status, 100);
     // The report is a line of its own, after the unfinished progress line.
-    EXPECT_EQ(r.out, kBanner + "generating userlist... ");
-    const std::regex report("\nRuntime error 100 at [^\n]+\\.\n");
+    EXPECT_EQ(r.out, kBanner + "generating userlist... \n");
+    const std::regex report("Runtime error 100 at [^\n]+\\.\n");
     EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
     EXPECT_EQ(bbs.page("USR.htm"), previous);
     EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{"USR.htm"});

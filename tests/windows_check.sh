@@ -5,8 +5,10 @@
 # page and the JSON feed; the Linux
 # build does the same on the same day. The BBS files, the settings, the
 # pages and what the runs print must be the same bytes. Also checks that
-# the zip holds what a sysop needs and that the programs need no DLL beyond
-# those of Windows itself.
+# the zip holds what a sysop needs, that the programs need no DLL beyond
+# those of Windows itself, and that the commands of the zip's README, typed
+# into a Windows console as they stand, make the five pages and their
+# front page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=$(cd "$1" && pwd)
@@ -54,9 +56,10 @@ for sample in "${samples[@]}"; do
     TZ=UTC0 "$linux/webtally" json >>../linux.out 2>>../linux.err)
   (cd "$dir/windows" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err &&
     TZ=UTC0 "$wine" "$folder/webtally.exe" json >>../windows.out 2>>../windows.err)
-  # The sample's own directory name is the one difference in what setup says.
-  sed -i 's/linux/DIR/g' "$dir/linux.setup"
-  sed -i 's/windows/DIR/g' "$dir/windows.setup"
+  # The sample's own directory name is one difference in what setup says;
+  # the other is the line naming the webtally beside each webtally-setup.
+  sed -i -e 's/linux/DIR/g' -e '/^Try it: /d' "$dir/linux.setup"
+  sed -i -e 's/windows/DIR/g' -e '/^Try it: /d' "$dir/windows.setup"
   for f in setup out err; do
     cmp "$dir/linux.$f" "$dir/windows.$f" || {
       echo "$name: what the programs print differs ($f)" >&2
@@ -69,3 +72,62 @@ for sample in "${samples[@]}"; do
   [ "$pages" = 8 ] || { echo "$name: $pages files in WWW instead of 8 (five pages, INDEX.htm, two JSON files)" >&2; exit 1; }
   echo "$name: the sample BBS, its settings, its pages, its feed and what the runs print are byte-identical"
 done
+
+# The README of the zip, for Windows users: the commands of its First steps
+# and of Your own BBS (the lines indented by four spaces under those
+# headings) run as a batch file in Wine's console, on its drive C, with the
+# unzipped folder on PATH. Its own BBS is a copy of the sample's in
+# C:\RENEGADE, whose RENEGADE.DAT names its data folders as a real board's
+# does, C:\RENEGADE\DATA\ and C:\RENEGADE\NODES\; the web server's folder
+# C:\inetpub\wwwroot is there, as IIS makes it.
+readme=$folder/README.txt
+grep -q 'Task Scheduler' "$readme" || { echo "README.txt is not the one for Windows users" >&2; exit 1; }
+drive_c=$WINEPREFIX/drive_c
+made=(webtally-try webtally-site RENEGADE inetpub readme-steps.bat)
+clean_drive_c() { for entry in "${made[@]}"; do rm -rf "${drive_c:?}/$entry"; done; }
+trap 'rm -rf "$work"; clean_drive_c' EXIT
+clean_drive_c
+"$linux/webtally-setup" sample "$work/readme-board" >/dev/null
+cp -r "$work/readme-board/BBS" "$drive_c/RENEGADE"
+python3 - "$drive_c/RENEGADE/RENEGADE.DAT" <<'PY'
+import sys
+# The data and node folders of a Renegade Y2K RENEGADE.DAT: strings of up
+# to 40 characters after their length byte, at offsets 0 and 5910.
+path = sys.argv[1]
+record = bytearray(open(path, 'rb').read())
+for offset, folder in ((0, b'C:\\RENEGADE\\DATA\\'), (5910, b'C:\\RENEGADE\\NODES\\')):
+    record[offset:offset + 41] = (bytes([len(folder)]) + folder).ljust(41, b'\0')
+open(path, 'wb').write(record)
+PY
+mkdir -p "$drive_c/inetpub/wwwroot"
+steps() {
+  tr -d '\r' <"$readme" | awk -v wanted="$1" '
+    /^-+$/ { section = previous; next }
+    { previous = $0 }
+    section == wanted && /^    [^ ]/ { sub(/^    /, ""); print }'
+}
+{
+  echo '@echo off'
+  echo "set \"PATH=$(winepath -w "$folder");%PATH%\""
+  for section in 'First steps' 'Your own BBS'; do
+    lines=$(steps "$section")
+    [ -n "$lines" ] || { echo "README.txt has no commands under $section" >&2; exit 1; }
+    # (A line's own && and a || after it do not mix in every cmd.)
+    while IFS= read -r line; do printf '%s\nif errorlevel 1 exit /b 1\n' "$line"; done <<<"$lines"
+  done
+} | sed 's/$/\r/' >"$drive_c/readme-steps.bat"
+(cd "$work" && TZ=UTC0 "$wine" cmd /c 'C:\readme-steps.bat' >readme.out 2>readme.err) || {
+  echo "the README's commands failed:" >&2
+  cat "$work/readme.out" "$work/readme.err" >&2
+  exit 1
+}
+for www in webtally-try/WWW inetpub/wwwroot/bbs; do
+  pages=$(ls "$drive_c/$www" | wc -l)
+  [ "$pages" = 6 ] || { echo "the README's commands made $pages pages in C:\\$www instead of 6" >&2; exit 1; }
+done
+if grep -q 'problem\|error\|warning\|skipping' "$work/readme.out" "$work/readme.err"; then
+  echo "the README's commands reported a problem:" >&2
+  cat "$work/readme.out" "$work/readme.err" >&2
+  exit 1
+fi
+echo "README.txt: its first steps and its own BBS's commands make the five pages and INDEX.htm each under Windows"

@@ -1,9 +1,11 @@
 #include "base/text_utils.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace webtally {
 namespace {
@@ -231,6 +233,28 @@ std::uint8_t centreColumn(const std::string& text) {
   // off-screen column that the positioning call ignores.
   const auto difference = static_cast<std::uint16_t>(std::size_t{80} - visible);
   return static_cast<std::uint8_t>((difference / 2) & 0xFF);
+}
+
+std::size_t typingDistance(std::string_view a, std::string_view b) {
+  // Three rows of the edit table suffice: a swap looks two rows back.
+  std::vector<std::size_t> before(b.size() + 1);
+  std::vector<std::size_t> last(b.size() + 1);
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = upperCaseChar(a[i - 1]) == upperCaseChar(b[j - 1]);
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && upperCaseChar(a[i - 1]) == upperCaseChar(b[j - 2]) &&
+          upperCaseChar(a[i - 2]) == upperCaseChar(b[j - 1])) {
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      }
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return last[b.size()];
 }
 
 }  // namespace webtally

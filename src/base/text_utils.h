@@ -90,4 +90,9 @@ std::string stripColourCodes(const std::string& text);
 // column has.
 std::uint8_t centreColumn(const std::string& text);
 
+// How many single-character edits (insert, delete, replace, or swap two
+// neighbours) turn `a` into `b`, ASCII letter case ignored: the measure of
+// a typing mistake.
+std::size_t typingDistance(std::string_view a, std::string_view b);
+
 }  // namespace webtally

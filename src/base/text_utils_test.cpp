@@ -212,5 +212,23 @@ TEST(TextUtilsTest, PadText) {
   }
 }
 
+TEST(TextUtilsTest, TypingDistanceCountsEachSlipOnce) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::size_t distance;
+  };
+  const std::vector<Case> cases = {
+      {"users", "users", 0},     {"USERS", "users", 0},     {"usres", "users", 1}, {"user", "users", 1},
+      {"userss", "users", 1},    {"usars", "users", 1},     {"", "all", 3},        {"all", "", 3},
+      {"--helpme", "--help", 2}, {"hsitory", "history", 1}, {"ca", "abc", 3},      {"nodelist", "bbslist", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(typingDistance(c.a, c.b), c.distance);
+    EXPECT_EQ(typingDistance(c.b, c.a), c.distance);
+  }
+}
+
 }  // namespace
 }  // namespace webtally

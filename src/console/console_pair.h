@@ -8,9 +8,11 @@ namespace webtally {
 
 // Standard output and standard error as one terminal shows them: the
 // run's texts go to `out()`, its problems to `problems()`. Before a problem
-// is written, what waits for standard output is flushed, so the two keep
-// their order on a shared screen; after each problem message its console
-// is finished (its colours given back) and `out` sends its colours anew.
+// is written, a line standard output left open is ended there and what
+// waits for it is flushed, so that each stream read alone is whole lines
+// and the two keep their order on a shared screen; after each problem
+// message its console is finished (its colours given back) and `out` sends
+// its colours anew.
 // Both views track one cursor: whether the last character written by
 // either of them ended a line. The two may be the same console.
 class ConsolePair {
@@ -76,7 +78,16 @@ class ConsolePair {
     friend class ConsolePair;
 
     void before() {
-      if (problem_ && !pair_.lastWasProblem_) pair_.out_.inner_.flush();
+      if (problem_ && !pair_.lastWasProblem_) {
+        // Standard output read alone is whole lines, and on a shared screen
+        // the problem starts a line of its own: a line standard output
+        // began ("generating userlist... ") is ended there first.
+        if (!pair_.atLineStart_) {
+          pair_.out_.inner_.lineEnd();
+          pair_.atLineStart_ = true;
+        }
+        pair_.out_.inner_.flush();
+      }
       pair_.lastWasProblem_ = problem_;
     }
 

@@ -104,6 +104,7 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, FieldKind kind) {
   MenuItem& item = menu.item(menu.current);
   const std::size_t width = static_cast<std::size_t>(std::max(item.width, 0));
 
+  showFieldHelpLine(ed);
   if (!item.helpText.empty()) {
     goToHelp(ed, item.helpText);
     writeColoured(ed.screen, "|U2" + item.helpText, 0);
@@ -178,6 +179,7 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, FieldKind kind) {
     const std::size_t visible = stripColourCodes(item.helpText).size();
     for (std::size_t i = 0; i < visible; ++i) sendAnsiChar(ed, ' ');
   }
+  showMenuHelpLine(ed);
   menu.numberMode = false;
   return text;
 }

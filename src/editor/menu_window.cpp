@@ -13,6 +13,21 @@ const std::string kMenuHelpLine =
     "|15help|07: |08[|15arrow keys|08]|07=|15move lightbar |08[|15enter|07/|15hotkey|08]|07=|15select item "
     "|08[|15esc|08]|07=|15quit menu";
 
+// While a field is edited its keys are the ones that count.
+const std::string kFieldHelpLine =
+    "|15help|07: |08[|15enter|08]|07=|15keep |08[|15esc|08]|07=|15give back |08[|15ctrl+y|08]|07=|15empty the field";
+
+// Writes a help line centred on the menu's help line row, over whatever
+// help line stood there, in the colours of the menu.
+void drawHelpLine(EditorContext& ed, const std::string& line) {
+  if (!ed.menu.showHelpLine) return;
+  ed.screen.goTo(1, ed.menu.helpRow + 2);
+  ed.screen.setBackground(0);
+  ed.screen.clearToEndOfLine();
+  ed.screen.goTo(centreColumn(line), ed.menu.helpRow + 2);
+  writeColoured(ed.screen, line, 0);
+}
+
 std::string cut(const std::string& text, std::size_t capacity) { return text.substr(0, capacity); }
 
 // One edge of the title box: a corner at each end with a dot beside it, and
@@ -123,11 +138,12 @@ void drawMenu(EditorContext& ed) {
       writeItemValue(ed, item);
     }
   }
-  if (menu.showHelpLine) {
-    ed.screen.goTo(centreColumn(kMenuHelpLine), menu.helpRow + 2);
-    writeColoured(ed.screen, kMenuHelpLine, 0);
-  }
+  drawHelpLine(ed, kMenuHelpLine);
 }
+
+void showMenuHelpLine(EditorContext& ed) { drawHelpLine(ed, kMenuHelpLine); }
+
+void showFieldHelpLine(EditorContext& ed) { drawHelpLine(ed, kFieldHelpLine); }
 
 std::uint8_t runMenu(EditorContext& ed) {
   MenuWindow& menu = ed.menu;

@@ -77,6 +77,13 @@ void writeItemValue(EditorContext& ed, const MenuItem& item);
 // asked for; puts the lightbar's position on item 1 without drawing it.
 void drawMenu(EditorContext& ed);
 
+// Puts the menu's help line (its keys: arrows, Enter or a hotkey, Esc), or
+// the help line of a field being edited (Enter, Esc, Ctrl+Y), in the place
+// of the other; nothing when the menu shows no help line. The cursor is
+// left at the line's end.
+void showMenuHelpLine(EditorContext& ed);
+void showFieldHelpLine(EditorContext& ed);
+
 // Runs the lightbar until an item is chosen with Enter or its hotkey (the
 // upper-cased hotkey is returned; 1 for an item without one) or the menu is
 // left with Esc (27). The cursor is hidden while the menu waits and shown

@@ -9,6 +9,12 @@
 
 namespace webtally {
 
+// The terminal a session needs, and the rows of the model it shows: the
+// PC screen's 80 columns and its rows but the 25th, which the settings
+// editor leaves empty, so that it fits the 80x24 most terminals open with.
+inline constexpr int kFullScreenColumns = 80;
+inline constexpr int kFullScreenRows = 24;
+
 // The terminal taken over by a full-screen program while the object lives:
 // the screen model it was opened with is shown (only what changed, in one
 // write) each time a key is awaited, and keys come in PC keyboard codes.

@@ -18,4 +18,10 @@ std::optional<std::string> makeDirectoryCommand(const std::string& hostPath);
 // A directory setting typed as a bare name ("templates") is ended with it.
 char ownPathSeparator();
 
+// `text` as one word of a command line at this system's usual shell: as it
+// is when nothing in it means anything to the shell, quoted otherwise
+// (single quotes on POSIX, double quotes at a Windows command prompt).
+// Nothing where no quoting keeps it whole (as for makeDirectoryCommand).
+std::optional<std::string> commandWord(const std::string& text);
+
 }  // namespace webtally

@@ -37,6 +37,9 @@ void runConfigCommand(RunContext& ctx) {
     const std::optional<std::string> lost = saveSettings(ctx.fs, ctx.settings);
     writeColoured(ctx.console, "`%settings saved.`7 ", 1);
     if (lost) warnOfOwnershipLost(ctx.problemConsole(), kSettingsFileName, *lost);
+  } else {
+    // Said as plainly as a save: a No leaves no doubt whether it took.
+    writeColoured(ctx.console, "`%settings not saved.`7 ", 1);
   }
   quietExit();
 }

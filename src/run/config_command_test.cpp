@@ -105,6 +105,44 @@ TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
   }
   EXPECT_EQ(rows[23], " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu");
   EXPECT_EQ(rows[21], "");
+  // A terminal of 24 rows shows the whole editor.
+  EXPECT_EQ(rows[24], "");
+}
+
+TEST_F(ConfigCommandTest, HelpLineShowsTheKeysOfWhatIsBeingEdited) {
+  const std::string menuLine = " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu";
+  const std::string fieldLine = std::string(9, ' ') + "help: [enter]=keep [esc]=give back [ctrl+y]=empty the field";
+  struct Seen {
+    std::string itemHelp;
+    std::string helpLine;
+    std::string bottomRow;
+  };
+  std::vector<Seen> seen;
+  keys.onRead([&](std::size_t) {
+    seen.push_back({rowTextTrimmed(*fullScreen.model, 22), rowTextTrimmed(*fullScreen.model, 24),
+                    rowTextTrimmed(*fullScreen.model, 25)});
+  });
+  // Into the path field and out with Enter, into a number and out with Esc.
+  keys.type("a").type("x").code(kEnter).type("g").code(kEsc).code(kEsc).type("n");
+  run();
+  const std::string pathHelp = std::string(21, ' ') + "path to your RENEGADE.DAT (eg c:\\rg)";
+  const std::string numberHelp = std::string(19, ' ') + "how many last callers should be listed?";
+  const std::vector<Seen> expected = {
+      {"", menuLine, ""},           // the menu
+      {pathHelp, fieldLine, ""},    // field A opened
+      {pathHelp, fieldLine, ""},    // x typed
+      {"", menuLine, ""},           // back in the menu
+      {numberHelp, fieldLine, ""},  // field G opened
+      {"", menuLine, ""},           // back in the menu
+      {"", menuLine, ""},           // Save Configuration?
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("key " + std::to_string(i));
+    EXPECT_EQ(seen[i].itemHelp, expected[i].itemHelp);
+    EXPECT_EQ(seen[i].helpLine, expected[i].helpLine);
+    EXPECT_EQ(seen[i].bottomRow, expected[i].bottomRow);
+  }
 }
 
 TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
@@ -175,7 +213,7 @@ TEST_F(ConfigCommandTest, NoLeavesTheFileAlone) {
   EXPECT_EQ(exit.status(), 0);
   EXPECT_EQ(exit.text(), "`7 ");
   EXPECT_EQ(saved(), original);
-  EXPECT_EQ(console.text, "");
+  EXPECT_EQ(console.text, "settings not saved. \n");
   EXPECT_EQ(fullScreen.closed, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/text_utils.h"
@@ -131,14 +132,63 @@ void writeUsage(Console& console) {
   writeColoured(console, "       WEBTALLY `7config", 1);
   writeColoured(console, "`%       WEBTALLY `7check", 1);
   writeColoured(console, "`%       WEBTALLY `7json", 1);
+  writeColoured(console, "`%       WEBTALLY `7--help`% (this text) or `7--version", 1);
   writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
+}
+
+// The words a run takes, as the usage text writes them.
+std::vector<std::string> knownWords() {
+  std::vector<std::string> words;
+  for (const PageKind* kind : pageKinds()) words.emplace_back(kind->word);
+  for (const char* word : {"all", "json", "config", "check", "--help", "--version"}) words.emplace_back(word);
+  return words;
+}
+
+// The known word `typed` most likely was meant to be: one slip away from a
+// short word, two from a longer one; nothing when none is that close.
+std::optional<std::string> nearestWord(const std::string& typed) {
+  std::optional<std::string> nearest;
+  std::size_t best = 0;
+  for (const std::string& word : knownWords()) {
+    const std::size_t distance = typingDistance(typed, word);
+    const std::size_t allowed = word.size() <= 4 ? 1 : 2;
+    if (distance > allowed || (nearest && distance >= best)) continue;
+    nearest = word;
+    best = distance;
+  }
+  return nearest;
+}
+
+// A usage error names the word first, with the one it was likely meant to
+// be, so that a typing mistake in a crontab shows at a glance.
+void reportUnknownWord(Console& problems, const std::string& typed) {
+  ConsoleText message("`@unknown word \"");
+  message.literal(typed).coloured("\"");
+  if (const std::optional<std::string> meant = nearestWord(typed)) {
+    message.coloured(" (did you mean ").literal(*meant).coloured("?)");
+  }
+  writeColoured(problems, message.coloured("`7"), 1);
+}
+
+// A run builds one page (or all); a second word would be dropped unseen.
+// It stays a warning, and the run goes on: a status of failure here would
+// break crontabs that have long worked.
+void warnOfExtraWords(Console& problems, const std::vector<std::string>& args) {
+  if (args.size() < 2) return;
+  ConsoleText warning("`$warning: webtally takes one word; ignoring ");
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    warning.coloured(i == 1 ? "\"" : ", \"").literal(args[i]).coloured("\"");
+  }
+  writeProblem(problems, warning.coloured("`7"),
+               ConsoleText("`7run webtally once for each page, or ").literal("webtally all").coloured(" for all five"));
 }
 
 // The commands that need no file: the usage text, the version, and a word
 // the program does not know, which is answered before any file is read,
 // so a typing error in a crontab fails at once and loudly. Every other
-// command returns, with the banner written.
-void answerCommandsThatNeedNoFile(const Command& command, Services services) {
+// command returns, with the banner written (and a warning of words after
+// its own).
+void answerCommandsThatNeedNoFile(const Command& command, const std::vector<std::string>& args, Services services) {
   // These texts end with their own line end: nothing follows them.
   if (command.kind == Command::Kind::version) {
     writeColoured(services.console, std::string("`7webtally ") + kVersionText, 1);
@@ -149,9 +199,13 @@ void answerCommandsThatNeedNoFile(const Command& command, Services services) {
     writeUsage(services.console);
     throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
   }
-  if (command.kind != Command::Kind::unknown) return;
+  if (command.kind != Command::Kind::unknown) {
+    warnOfExtraWords(services.problemConsole(), args);
+    return;
+  }
   // A usage error: the usage text goes with the problems, and the status
   // is the one shells and cron take for a wrong command line.
+  reportUnknownWord(services.problemConsole(), args.front());
   writeUsage(services.problemConsole());
   throw ProcessExit(2, "", 0, ProcessExit::Style::coloured);
 }
@@ -196,7 +250,7 @@ namespace {
 
 void runWebtally(const std::vector<std::string>& args, Services services) {
   const Command command = parseCommand(args);
-  answerCommandsThatNeedNoFile(command, services);
+  answerCommandsThatNeedNoFile(command, args, services);
   if (command.kind == Command::Kind::check) runCheck(services);
   RunContext ctx{services, loadSettings(services.fs), {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
@@ -264,8 +318,10 @@ int runAndReport(const std::vector<std::string>& args, Services services, const 
     status = exit.status();
     unshown = exit;
     // A failure is a problem; a quiet end belongs with the run's own texts.
-    Console& console = exit.status() == 0 ? consoles.out() : consoles.problems();
-    reportExit(console, exit, consoles.atLineStart());
+    // (The pair itself ends a line standard output left open before a
+    // problem.)
+    const bool problem = exit.status() != 0;
+    reportExit(problem ? consoles.problems() : consoles.out(), exit, problem || consoles.atLineStart());
     unshown.reset();
   };
   try {

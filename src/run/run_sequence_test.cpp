@@ -12,6 +12,7 @@
 #include "support/memory_file_system.h"
 #include "support/record_builder.h"
 #include "support/renegade_files.h"
+#include "support/screen_text.h"
 #include "support/text_console.h"
 #include "terminal/screen.h"
 
@@ -42,6 +43,7 @@ const std::string kUsage =
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"
     "       WEBTALLY json\n"
+    "       WEBTALLY --help (this text) or --version\n"
     "see man webtally for the settings, the templates and the messages.\n";
 
 class RunSequenceTest : public ::testing::Test {
@@ -99,12 +101,24 @@ TEST_F(RunSequenceTest, CommandWords) {
       {"--help shows the usage", {"--help"}, kUsage},
       {"-h shows the usage", {"-H"}, kUsage},
       {"--version is one line without the banner", {"--version"}, "", 0},
-      {"unknown word is a usage error", {"user"}, kUsage, 2},
-      {"word must match whole", {"users2"}, kUsage, 2},
-      {"an empty word is unknown", {""}, kUsage, 2},
+      // An unknown word is a usage error that names the word, and the
+      // word it is one or two slips away from.
+      {"unknown word is a usage error", {"user"}, "unknown word \"user\" (did you mean users?)\n" + kUsage, 2},
+      {"letters swapped", {"USRES"}, "unknown word \"USRES\" (did you mean users?)\n" + kUsage, 2},
+      {"word must match whole", {"users2"}, "unknown word \"users2\" (did you mean users?)\n" + kUsage, 2},
+      {"a short word allows one slip", {"al"}, "unknown word \"al\" (did you mean all?)\n" + kUsage, 2},
+      {"an option", {"-version"}, "unknown word \"-version\" (did you mean --version?)\n" + kUsage, 2},
+      {"nothing near", {"xyzzy"}, "unknown word \"xyzzy\"\n" + kUsage, 2},
+      {"an empty word is unknown", {""}, "unknown word \"\"\n" + kUsage, 2},
       {"lower case", {"users"}, users},
       {"mixed case", {"Users"}, users},
-      {"further arguments are ignored", {"USERS", "bbslist"}, users},
+      // Only the first word counts; the others are named, and the run goes
+      // on.
+      {"further words are ignored with a warning",
+       {"USERS", "bbslist", "x"},
+       "warning: webtally takes one word; ignoring \"bbslist\", \"x\"\n"
+       "  run webtally once for each page, or webtally all for all five\n" +
+           users},
       {"easter egg", {"fuck"}, "same to you, fuckvosk!\n "},
   };
   for (const auto& c : cases) {
@@ -364,20 +378,20 @@ TEST_F(RunSequenceTest, NamesFromFilesReachTheScreenAsTheyAre) {
     std::string systemRecord;
     std::size_t systemSize;
     int status;
-    // What shows from row 5 on: the name between these, in the colour of
-    // the words before it.
+    // What shows from row 5 on (row 6 after the page's progress line): the
+    // name between these, in the colour of the words before it.
     std::string before;
     std::string after;
+    bool afterProgress = false;
   };
-  const std::string progress = "generating userlist... ";
   for (const Name& n : names) {
     const std::vector<Path> paths = {
         {"fatal error: settings' BBS directory", n.text + "\\", "U", "DATA\\", "", "RG/RENEGADE.DAT", 9473, 255,
          "can't find ", "\\RENEGADE.DAT! "},
-        {"fatal error: template prefix", "RG\\", n.text, "DATA\\", "", "RG/RENEGADE.DAT", 9473, 255,
-         progress + "can't find TPL\\", ".hta! "},
+        {"fatal error: template prefix", "RG\\", n.text, "DATA\\", "", "RG/RENEGADE.DAT", 9473, 255, "can't find TPL\\",
+         ".hta! ", true},
         {"skipped page: system record's data directory", "RG\\", "U", n.text + "\\", "", "RG/RENEGADE.DAT", 9473, 0,
-         progress + "can't find ", "\\users.dat, skipping..."},
+         "can't find ", "\\users.dat, skipping...", true},
         {"runtime error: short system record", n.text + "\\", "U", "DATA\\", "", n.text + "/RENEGADE.DAT", 10, 100,
          "Runtime error 100 at read of ", "\\renegade.dat record 0 (read past end of file)."},
         {"fatal error: layout named in the environment", "RG\\", "U", "DATA\\", n.text, "RG/RENEGADE.DAT", 9473, 255,
@@ -406,9 +420,13 @@ TEST_F(RunSequenceTest, NamesFromFilesReachTheScreenAsTheyAre) {
       EXPECT_EQ(runAndReport({"users"}, Services{screen, fresh, caseEnv, clock, noKeys}, [] {}), p.status);
 
       const std::string shown = p.before + n.text + p.after;
-      EXPECT_EQ(cellsFrom(screen, 5, shown.size()), shown);
+      const int row = p.afterProgress ? 6 : 5;
+      if (p.afterProgress) {
+        EXPECT_EQ(rowTextTrimmed(screen, 5), "generating userlist...");
+      }
+      EXPECT_EQ(cellsFrom(screen, row, shown.size()), shown);
       auto attributeAt = [&](std::size_t at) {
-        return screen.cell(static_cast<int>(at % Screen::kColumns) + 1, 5 + static_cast<int>(at / Screen::kColumns))
+        return screen.cell(static_cast<int>(at % Screen::kColumns) + 1, row + static_cast<int>(at / Screen::kColumns))
             .attr;
       };
       const TextAttribute wordsBefore = attributeAt(p.before.size() - 1);

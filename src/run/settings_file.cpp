@@ -1,6 +1,8 @@
 #include "run/settings_file.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -17,7 +19,25 @@ SettingsRecord loadSettings(FileSystem& fs) {
     fatalError("can't find webtally.cfg!", std::move(hint));
   }
   SettingsRecord settings;
-  readFirstRecord(fs, kSettingsFileName, settings.bytes());
+  try {
+    readFirstRecord(fs, kSettingsFileName, settings.bytes());
+  } catch (ProcessExit& failure) {
+    if (failure.status() != dos_error::readError) throw;
+    // Too short to be settings: a file of another program, or one cut
+    // short. Mending it by hand is no use; a new one is quickly made. (A
+    // read that failed for another reason is reported as it stands.)
+    std::uint64_t size = SettingsRecord::kSize;
+    try {
+      size = fs.openRead(kSettingsFileName)->size();
+    } catch (const ProcessExit&) {
+    }
+    if (size >= SettingsRecord::kSize) throw;
+    ConsoleText hint = pathHint(fs, kSettingsFileName, "", "");
+    hint.coloured(" is " + std::to_string(size) + " bytes, too short for webtally's settings (" +
+                  std::to_string(SettingsRecord::kSize) + "): make new ones with ");
+    hint.literal("webtally-setup settings --force").coloured(", or copy back a saved webtally.cfg");
+    throw failure.withHint(std::move(hint));
+  }
   return settings;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "base/text_utils.h"
 #include "bbsdata/bbs_layouts.h"
 #include "sample/sample_boards.h"
 #include "sample/sample_calls.h"
@@ -84,6 +85,20 @@ void expectRecord(const std::string& record, const std::vector<Field>& fields) {
 // Record `index` of the file's bytes, records of `size` bytes.
 std::string recordOf(const std::string& file, std::size_t size, std::size_t index) {
   return file.substr(index * size, size);
+}
+
+TEST(SampleWriterTest, SampleTemplatesPublishNoPersonalData) {
+  // A sysop who starts from the samples publishes what they show: handles,
+  // locations and times of calls, never what callers told only the sysop.
+  // The tags stay available to a template that asks for them.
+  const char* const personal[] = {"<!--realname-->", "<!--birthdate-->", "<!--age-->",
+                                  "<!--userage-->",  "<!--sex-->",       "<!--sexlong-->"};
+  ASSERT_FALSE(sampleTemplates().empty());
+  for (const EmbeddedFile& file : sampleTemplates()) {
+    for (const char* tag : personal) {
+      EXPECT_EQ(upperCase(std::string(file.bytes)).find(upperCase(tag)), std::string::npos) << file.name << ": " << tag;
+    }
+  }
 }
 
 TEST(SampleWriterTest, SizeOptionsGiveTheRequestedRecordCounts) {

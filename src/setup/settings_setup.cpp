@@ -4,12 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/console_text.h"
+#include "base/process_exit.h"
 #include "bbsdata/bbs_layouts.h"
 #include "bbsdata/board_directory.h"
 #include "bbsdata/record_stream.h"
 #include "bbsdata/settings_record.h"
 #include "bbsdata/system_record.h"
 #include "pages/page_kind.h"
+#include "platform/system_commands.h"
 #include "run/settings_file.h"
 #include "sample/sample_templates.h"
 
@@ -52,22 +55,35 @@ std::string relinked(std::string_view text, const SettingsRecord& settings) {
   return out;
 }
 
+// Makes the directory `dir` that `option` named; only its last level,
+// since a missing parent is more likely a typing mistake than a wish, and
+// the failure for one says how to make it, or to look at the option again.
+void makeDirectory(FileSystem& fs, const std::string& dir, std::string_view option, std::ostream& log) {
+  try {
+    fs.createDirectory(dir);
+  } catch (ProcessExit& failure) {
+    if (failure.status() != dos_error::pathNotFound || !failure.hint().pieces().empty()) throw;
+    ConsoleText hint("`7the directory above it is missing: check ");
+    hint.coloured(option).coloured(" for a typing mistake, or make them all");
+    if (const std::optional<std::string> command = makeDirectoryCommand(fs.hostPath(dir).value_or(dir))) {
+      hint.coloured(" with ").host(*command);
+    }
+    throw failure.withHint(std::move(hint));
+  }
+  log << "made directory " << dir << '\n';
+}
+
 // The output directory is made as the template directory is, so that the
-// first run finds it; only its last level, since a missing parent is more
-// likely a typing mistake than a wish.
+// first run finds it.
 void makeOutputDirectory(FileSystem& fs, const SettingsRecord& settings, std::ostream& log) {
   const std::string dir = settings.outputPath();
   if (fs.directoryExists(dir)) return;
-  fs.createDirectory(dir);
-  log << "made directory " << dir << '\n';
+  makeDirectory(fs, dir, "--output", log);
 }
 
 void copyTemplates(FileSystem& fs, const SettingsRecord& settings, bool force, std::ostream& log) {
   const std::string dir = settings.templatePath();
-  if (!fs.directoryExists(dir)) {
-    fs.createDirectory(dir);
-    log << "made directory " << dir << '\n';
-  }
+  if (!fs.directoryExists(dir)) makeDirectory(fs, dir, "--templates", log);
   for (const EmbeddedFile& file : sampleTemplates()) {
     const std::string name = dir + copyName(file.name, settings);
     // A sysop's own templates are worth more than the samples.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "base/text_utils.h"
 #include "pages/page_kind.h"
+#include "platform/system_commands.h"
 #include "sample/sample_templates.h"
 #include "support/fake_environment.h"
 #include "support/memory_file_system.h"
@@ -173,18 +175,39 @@ TEST(SettingsSetupTest, NotesDirectoriesWebtallyWillNotFind) {
   EXPECT_TRUE(f.fs.directoryExists("/bbs/OUT"));
 }
 
-TEST(SettingsSetupTest, AnOutputDirectoryIsMadeOnlyInOneThatIsThere) {
-  SetupFixture f;
-  f.request.settings.setText(SettingsField::outputPath, "NOPE\\OUT\\");
-  f.request.copyTemplates = true;
-  try {
-    writeSetupSettings(f.fs, f.request, f.log);
-    ADD_FAILURE() << "no refusal";
-  } catch (const ProcessExit&) {
+TEST(SettingsSetupTest, ADirectoryIsMadeOnlyInOneThatIsThere) {
+  // The refusal says how to make the missing directories, in case they
+  // were meant.
+  struct Case {
+    const char* name;
+    SettingsField field;
+    std::string value;
+    std::string hint;
+  };
+  const std::vector<Case> cases = {
+      {"output", SettingsField::outputPath, "NOPE\\OUT\\",
+       "the directory above it is missing: check --output for a typing mistake, or make them all with " +
+           *makeDirectoryCommand("NOPE/OUT")},
+      {"templates", SettingsField::templatePath, "C:\\NOPE\\TPL\\",
+       "the directory above it is missing: check --templates for a typing mistake, or make them all with " +
+           *makeDirectoryCommand("/bbs/NOPE/TPL")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupFixture f;
+    f.request.settings.setText(c.field, c.value);
+    f.request.copyTemplates = true;
+    try {
+      writeSetupSettings(f.fs, f.request, f.log);
+      ADD_FAILURE() << "no refusal";
+    } catch (const ProcessExit& e) {
+      EXPECT_EQ(e.status(), dos_error::pathNotFound);
+      EXPECT_EQ(e.text(), "Runtime error 3 at mkdir of " + c.value + " (directory not found).");
+      EXPECT_EQ(stripColourCodes(e.hint().joined()), c.hint);
+    }
+    EXPECT_EQ(f.fs.contents("/bbs/webtally.cfg"), std::nullopt);
+    EXPECT_FALSE(f.fs.directoryExists("/bbs/TPL"));
   }
-  EXPECT_EQ(f.fs.contents("/bbs/webtally.cfg"), std::nullopt);
-  EXPECT_FALSE(f.fs.directoryExists("/bbs/TPL"));
-  EXPECT_EQ(f.log.str(), "");
 }
 
 // After the settings, which Renegade's files webtally will read, as the

@@ -2,11 +2,14 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/console_text.h"
 #include "base/process_exit.h"
+#include "base/text_utils.h"
 #include "platform/host_file_system.h"
 #include "platform/process.h"
 #include "platform/process_environment.h"
@@ -14,11 +17,21 @@
 #include "sample/sample_writer.h"
 #include "setup/settings_setup.h"
 #include "setup/setup_arguments.h"
+#include "setup/try_it_command.h"
 
 namespace webtally {
 namespace {
 
-int writeSample(FileSystem& fs, const Clock& clock, const SampleRequest& request) {
+// A message as plain text: its own words without their colour codes, the
+// names from outside as they are.
+std::string plainText(const ConsoleText& text) {
+  std::string out;
+  for (const ConsoleText::Piece& piece : text.pieces())
+    out += piece.literal ? piece.text : stripColourCodes(piece.text);
+  return out;
+}
+
+int writeSample(FileSystem& fs, const Clock& clock, const SampleRequest& request, const std::string& program) {
   // A sysop may have made the sample's settings and templates their own
   // while trying it.
   if (const std::vector<std::string> present = sampleFilesPresent(fs, request.dir);
@@ -27,11 +40,17 @@ int writeSample(FileSystem& fs, const Clock& clock, const SampleRequest& request
   }
   const SampleMoment moment = request.today ? fixedMoment(*request.today) : currentMoment(clock);
   writeSampleBbs(fs, request.dir, moment, request.sizes, request.settings, *request.layout);
-  std::cout << "Sample BBS written to " << request.dir << '\n' << "Try it: cd " << request.dir << " && webtally all\n";
+  std::cout << "Sample BBS written to " << request.dir << '\n';
+  if (const std::optional<std::string> command = tryItCommand(fs, request.dir, program)) {
+    std::cout << "Try it: " << *command << '\n';
+  } else {
+    std::cout << "Try it: webtally all, run in " << request.dir << '\n';
+  }
   return 0;
 }
 
-int run(const std::vector<std::string>& args) {
+// `program` is the name the program was started by.
+int run(const std::string& program, const std::vector<std::string>& args) {
   try {
     const SetupRequest request = parseSetupArguments(args);
     if (const auto* help = std::get_if<HelpRequest>(&request)) {
@@ -40,11 +59,13 @@ int run(const std::vector<std::string>& args) {
     }
     ProcessEnvironment env;
     HostFileSystem fs(env);
-    if (const auto* sample = std::get_if<SampleRequest>(&request)) return writeSample(fs, SystemClock{}, *sample);
+    if (const auto* sample = std::get_if<SampleRequest>(&request))
+      return writeSample(fs, SystemClock{}, *sample, program);
     writeSetupSettings(fs, std::get<SettingsRequest>(request), std::cout);
     return 0;
   } catch (const ProcessExit& e) {
     std::cerr << "webtally-setup: " << e.text() << '\n';
+    if (!e.hint().pieces().empty()) std::cerr << "  " << plainText(e.hint()) << '\n';
   } catch (const std::exception& e) {
     std::cerr << "webtally-setup: " << e.what() << '\n';
   }
@@ -56,7 +77,8 @@ int run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   webtally::prepareProcess();
-  const int status = webtally::run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  const int status = webtally::run(argc > 0 ? std::string(argv[0]) : std::string("webtally-setup"),
+                                   std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "webtally-setup: cannot write to standard output\n";

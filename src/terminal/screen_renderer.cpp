@@ -1,5 +1,6 @@
 #include "terminal/screen_renderer.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/cp437.h"
@@ -75,7 +76,7 @@ std::string ScreenRenderer::render(const Screen& screen) {
   // Where the terminal's cursor stands while drawing; 0 while not yet placed.
   int column = 0;
   int row = 0;
-  for (int r = 1; r <= Screen::kRows; ++r) {
+  for (int r = 1; r <= rows_; ++r) {
     for (int c = 1; c <= Screen::kColumns; ++c) {
       const Cell& wanted = screen.cell(c, r);
       Cell& shown = shown_[r - 1][c - 1];
@@ -95,7 +96,8 @@ std::string ScreenRenderer::render(const Screen& screen) {
 
   const bool visible = screen.cursorVisible();
   const bool drawing = !cells.empty();
-  const bool moved = screen.cursorColumn() != shownColumn_ || screen.cursorRow() != shownRow_;
+  const int cursorRow = std::min(screen.cursorRow(), rows_);
+  const bool moved = screen.cursorColumn() != shownColumn_ || cursorRow != shownRow_;
   if (!full && !drawing && !moved && visible == shownCursorVisible_) return {};
 
   std::string out;
@@ -103,7 +105,7 @@ std::string ScreenRenderer::render(const Screen& screen) {
   // A cursor jumping over the screen while cells are drawn would flicker.
   if (drawing) out += kHideCursor;
   out += cells;
-  if (drawing || moved) appendCursorPosition(out, screen.cursorColumn(), screen.cursorRow());
+  if (drawing || moved) appendCursorPosition(out, screen.cursorColumn(), cursorRow);
   if (visible && (drawing || !shownCursorVisible_)) {
     if (!cursorShapeSent_) {
       out += kUnderlineCursor;
@@ -116,7 +118,7 @@ std::string ScreenRenderer::render(const Screen& screen) {
 
   valid_ = true;
   shownColumn_ = screen.cursorColumn();
-  shownRow_ = screen.cursorRow();
+  shownRow_ = cursorRow;
   shownCursorVisible_ = visible;
   return out;
 }

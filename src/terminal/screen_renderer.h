@@ -22,9 +22,13 @@ namespace webtally {
 // In colour mode the 16 foregrounds, 8 backgrounds and blink are sent as
 // sgrTransition gives them. In monochrome mode (NO_COLOR) no colour is
 // sent; a cell whose background is not black is drawn in reverse video.
+//
+// Only the model's rows 1 to `rows` are shown, so that a terminal of that
+// many rows holds the whole frame; a cursor below them is shown on the
+// last.
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(bool colour) : colour_(colour) {}
+  explicit ScreenRenderer(bool colour, int rows = Screen::kRows) : colour_(colour), rows_(rows) {}
 
   // The bytes of the next frame; "" when nothing changed.
   std::string render(const Screen& screen);
@@ -41,6 +45,7 @@ class ScreenRenderer {
   void appendAttribute(std::string& out, const TextAttribute& attr);
 
   bool colour_;
+  int rows_;
   bool valid_ = false;
   Frame shown_{};
   int shownColumn_ = 0;

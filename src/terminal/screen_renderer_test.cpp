@@ -600,5 +600,39 @@ TEST(ScreenRenderer, CursorOnlyChangesGiveSmallFramesWithoutDrawing) {
   }
 }
 
+TEST(ScreenRenderer, ShownRowsFitATerminalOfThatHeight) {
+  // A session of 24 rows on a terminal of 24: nothing is drawn on, or
+  // moved to, a 25th row (the terminal's own row 25 here stands for what
+  // such a terminal does not have).
+  for (const bool colour : {true, false}) {
+    SCOPED_TRACE(modeName(colour));
+    Screen screen;
+    writeAt(screen, 1, 1, "top", TextAttribute{15, 1, false});
+    writeAt(screen, 1, 24, "help line", TextAttribute{7, 0, false});
+    writeAt(screen, 1, 25, "not shown", TextAttribute{12, 0, false});
+    screen.goTo(10, 25);
+    ScreenRenderer renderer(colour, 24);
+    Terminal terminal;
+    terminal.feed(renderer.render(screen));
+    EXPECT_EQ(terminal.glyphsDrawn(), Screen::kColumns * 24);
+    for (int r = 1; r <= 24; ++r) {
+      for (int c = 1; c <= Screen::kColumns; ++c) {
+        ASSERT_EQ(terminal.cell(c, r), expectedLook(screen.cell(c, r), colour)) << "cell (" << c << ", " << r << ")";
+      }
+    }
+    EXPECT_EQ(terminal.cell(1, 25).ch, '#');
+    EXPECT_EQ(terminal.cursorColumn(), 10);
+    EXPECT_EQ(terminal.cursorRow(), 24);
+
+    // A change below the shown rows draws nothing.
+    writeAt(screen, 1, 25, "still not", TextAttribute{12, 0, false});
+    screen.goTo(10, 25);
+    const int drawn = terminal.glyphsDrawn();
+    terminal.feed(renderer.render(screen));
+    EXPECT_EQ(terminal.glyphsDrawn(), drawn);
+    EXPECT_EQ(terminal.cell(1, 25).ch, '#');
+  }
+}
+
 }  // namespace
 }  // namespace webtally

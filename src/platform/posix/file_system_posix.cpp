@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "base/console_text.h"
 #include "base/dos_path.h"
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
@@ -407,6 +408,36 @@ std::string endOfLinks(std::string path, const std::string& name) {
   failWithErrno(ELOOP, dos_error::writeError, "create", name);
 }
 
+// The user this process runs as: by name, or by number where the system
+// has no name for it.
+std::string userName() {
+  const uid_t uid = ::geteuid();
+  if (const passwd* entry = ::getpwuid(uid); entry != nullptr && entry->pw_name != nullptr) return entry->pw_name;
+  return std::to_string(uid);
+}
+
+// The hint for a directory `hostDir` whose permissions refused a new entry:
+// which user was refused, and where it needs to write. A cron job often
+// runs as another user than the one who set the directory up.
+ConsoleText writeAccessHint(const std::string& hostDir) {
+  std::string dir = hostDir;
+  while (dir.starts_with("./")) dir.erase(0, 2);
+  if (dir.empty() || dir.front() != '/') {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) dir = std::string(cwd) + (dir.empty() || dir == "." ? "" : "/" + dir);
+  }
+  const std::string user = userName();
+  return ConsoleText("`7running as user ")
+      .literal(user)
+      .coloured(", who may not write in ")
+      .host(dir)
+      .coloured(": give ")
+      .literal(user)
+      .coloured(" write access to it (chown or chmod), or run as a user who has it");
+}
+
+bool permissionRefused(int err) { return err == EACCES || err == EPERM; }
+
 // "www-data (33)": a user's name and number, or the number alone.
 std::string userWords(uid_t uid) {
   std::vector<char> buffer(16384);
@@ -487,11 +518,16 @@ int replaceRefusal(int dirFd, const std::string& base, const struct stat& existi
 }
 
 // The report of a page or settings file that could not be begun because
-// no file could be made in its directory `where`: the page's own name would
-// not tell the sysop that the directory refused, or why.
-[[noreturn]] void failToCreateIn(int err, const std::string& where, const std::string& name) {
-  throw ioFailure(dosNumberFor(err, dos_error::writeError),
-                  "create of " + name + " (can't create a file in " + where + ": " + std::strerror(err) + ")");
+// no file could be made in its directory `where` (`hostDir` on this
+// machine): the page's own name would not tell the sysop that the directory
+// refused, or why.
+[[noreturn]] void failToCreateIn(int err, const std::string& where, const std::string& hostDir,
+                                 const std::string& name) {
+  ProcessExit failure =
+      ioFailure(dosNumberFor(err, dos_error::writeError),
+                "create of " + name + " (can't create a file in " + where + ": " + std::strerror(err) + ")");
+  if (permissionRefused(err)) failure.withHint(writeAccessHint(hostDir));
+  throw failure;
 }
 
 }  // namespace
@@ -601,7 +637,12 @@ void HostFileSystem::createDirectory(const std::string& name) {
   auto target = resolveForCreate(withoutTrailingSeparators(name), view, driveRootsOf(env_));
   if (!target) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (directory not found)");
   // 0777 less the umask, as mkdir(1) makes it.
-  if (::mkdir(target->c_str(), 0777) != 0) failWithErrno(errno, dos_error::accessDenied, "mkdir", name);
+  if (::mkdir(target->c_str(), 0777) != 0) {
+    const int err = errno;
+    if (!permissionRefused(err)) failWithErrno(err, dos_error::accessDenied, "mkdir", name);
+    throw ioFailure(dosNumberFor(err, dos_error::accessDenied), "mkdir of " + name + " (" + std::strerror(err) + ")")
+        .withHint(writeAccessHint(directoryOf(*target)));
+  }
 }
 
 std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& name, LinkHandling links) {
@@ -616,7 +657,7 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
   const std::string where = dir == directoryOf(*resolved) ? directoryWordsOf(name) : dir + "/";
 
   const int dirFd = openDirectory(dir);
-  if (dirFd < 0) failToCreateIn(errno, where, name);
+  if (dirFd < 0) failToCreateIn(errno, where, dir, name);
   // Closes the directory on every way out but success.
   struct DirGuard {
     int fd;
@@ -648,7 +689,7 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
 
   removeStaleTemporaryFiles(dirFd, dir);
   TemporaryFile temp = makeTemporaryFile(dirFd, dir);
-  if (temp.fd < 0) failToCreateIn(errno, where, name);
+  if (temp.fd < 0) failToCreateIn(errno, where, dir, name);
   // From here on the output owns the directory and the temporary file, and
   // removes the file on every way out but commit.
   guard.fd = -1;

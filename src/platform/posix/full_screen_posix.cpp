@@ -79,7 +79,7 @@ KeyboardInterrupted interruptionFor(int signal) {
 
 class PosixSession : public FullScreenSession {
  public:
-  PosixSession(const Screen& model, bool colour) : model_(model), renderer_(colour) {
+  PosixSession(const Screen& model, bool colour) : model_(model), renderer_(colour, kFullScreenRows) {
     if (::tcgetattr(STDIN_FILENO, &savedMode_) != 0) readFailure(errno);
     stopSignal = 0;
     resized = 0;
@@ -262,9 +262,10 @@ std::optional<std::string> TerminalFullScreen::unavailableReason() {
   // A terminal that does not report its size (0 by 0) is taken at its word
   // that it is a terminal; only a size known to be too small is refused.
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0 &&
-      (size.ws_col < 80 || size.ws_row < 25)) {
-    return "the settings editor needs a terminal of at least 80x25 characters, and this one has " +
-           std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + "!";
+      (size.ws_col < kFullScreenColumns || size.ws_row < kFullScreenRows)) {
+    return "the settings editor needs a terminal of at least " + std::to_string(kFullScreenColumns) + "x" +
+           std::to_string(kFullScreenRows) + " characters, and this one has " + std::to_string(size.ws_col) + "x" +
+           std::to_string(size.ws_row) + "!";
   }
   return std::nullopt;
 }

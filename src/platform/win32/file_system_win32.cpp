@@ -7,6 +7,7 @@
 // bcrypt.h uses the types of windows.h.
 #include <bcrypt.h>
 
+#include "base/console_text.h"
 #include "base/dos_path.h"
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
@@ -386,12 +387,40 @@ class Win32OutputFile : public OutputFile {
   std::string name_;
 };
 
+// The user this process runs as, or "" when Windows does not say.
+std::string userName() {
+  wchar_t name[257];
+  DWORD size = static_cast<DWORD>(std::size(name));
+  if (!::GetUserNameW(name, &size) || size == 0) return "";
+  return utf8FromWide(std::wstring_view(name, size - 1));
+}
+
+// The hint for a folder `hostDir` whose access rights refused a new entry:
+// which user was refused, and where it needs to write. A scheduled task
+// often runs as another user than the one who set the folder up.
+ConsoleText writeAccessHint(const std::wstring& hostDir) {
+  const std::string user = userName();
+  const std::string shown = user.empty() ? "the user this runs as" : user;
+  return ConsoleText("`7running as user ")
+      .literal(shown)
+      .coloured(", who may not write in ")
+      .host(utf8FromWide(plainPath(hostDir)))
+      .coloured(": give ")
+      .literal(shown)
+      .coloured(" write access to it (the folder's Properties, Security), or run as a user who has it");
+}
+
 // The report of a page or settings file that could not be begun because
-// no file could be made in its directory `where`: the page's own name would
-// not tell the sysop that the directory refused, or why.
-[[noreturn]] void failToCreateIn(DWORD err, const std::string& where, const std::string& name) {
-  throw ioFailure(dosNumberFor(err, dos_error::writeError),
-                  "create of " + name + " (can't create a file in " + where + ": " + reasonOf(err) + ")");
+// no file could be made in its directory `where` (`hostDir` on this
+// machine): the page's own name would not tell the sysop that the folder
+// refused, or why.
+[[noreturn]] void failToCreateIn(DWORD err, const std::string& where, const std::wstring& hostDir,
+                                 const std::string& name) {
+  ProcessExit failure =
+      ioFailure(dosNumberFor(err, dos_error::writeError),
+                "create of " + name + " (can't create a file in " + where + ": " + reasonOf(err) + ")");
+  if (err == ERROR_ACCESS_DENIED) failure.withHint(writeAccessHint(hostDir));
+  throw failure;
 }
 
 // The path a chain of links starting at `path` ends at, as Windows itself
@@ -541,7 +570,11 @@ void HostFileSystem::createDirectory(const std::string& name) {
   if (host->device) throw ioFailure(dos_error::accessDenied, "mkdir of " + name + " (a device name)");
   // The new directory's access rights are the ones its parent hands down.
   if (!::CreateDirectoryW(apiPath(host->full).c_str(), nullptr)) {
-    failWithError(::GetLastError(), dos_error::accessDenied, "mkdir", name);
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_ACCESS_DENIED) failWithError(err, dos_error::accessDenied, "mkdir", name);
+    const std::size_t slash = host->full.rfind(L'\\');
+    throw ioFailure(dos_error::accessDenied, "mkdir of " + name + " (" + reasonOf(err) + ")")
+        .withHint(writeAccessHint(slash == std::wstring::npos ? host->full : host->full.substr(0, slash)));
   }
 }
 
@@ -628,7 +661,7 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
     err = ::GetLastError();
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
   }
-  if (handle == INVALID_HANDLE_VALUE) failToCreateIn(err, where, name);
+  if (handle == INVALID_HANDLE_VALUE) failToCreateIn(err, where, dir, name);
   return std::make_unique<Win32OutputFile>(std::move(guard), handle, apiPath(dir + L'\\' + base), name);
 }
 

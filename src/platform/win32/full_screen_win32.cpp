@@ -101,7 +101,7 @@ class WindowsSession : public FullScreenSession {
  public:
   WindowsSession(const Screen& model, bool colour)
       : model_(model),
-        renderer_(colour),
+        renderer_(colour, kFullScreenRows),
         in_(::GetStdHandle(STD_INPUT_HANDLE)),
         out_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
     if (!::GetConsoleMode(in_, &savedInputMode_)) fatalError(kInputNoConsole);
@@ -237,9 +237,10 @@ std::optional<std::string> TerminalFullScreen::unavailableReason() {
   if (::GetConsoleScreenBufferInfo(out, &info)) {
     const int columns = info.srWindow.Right - info.srWindow.Left + 1;
     const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    if (columns > 0 && rows > 0 && (columns < 80 || rows < 25)) {
-      return "the settings editor needs a console of at least 80x25 characters, and this one has " +
-             std::to_string(columns) + "x" + std::to_string(rows) + "!";
+    if (columns > 0 && rows > 0 && (columns < kFullScreenColumns || rows < kFullScreenRows)) {
+      return "the settings editor needs a console of at least " + std::to_string(kFullScreenColumns) + "x" +
+             std::to_string(kFullScreenRows) + " characters, and this one has " + std::to_string(columns) + "x" +
+             std::to_string(rows) + "!";
     }
   }
   return std::nullopt;

@@ -17,4 +17,13 @@ std::optional<std::string> makeDirectoryCommand(const std::string& hostPath) {
 
 char ownPathSeparator() { return '\\'; }
 
+std::optional<std::string> commandWord(const std::string& text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '%' || c == '!' || c == '"' || byte < 0x20) return std::nullopt;
+  }
+  const bool plain = !text.empty() && text.find_first_of(" \t&|<>^()") == std::string::npos;
+  return plain ? text : "\"" + text + "\"";
+}
+
 }  // namespace webtally
