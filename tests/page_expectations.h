@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,61 @@ inline std::string pageTop(const std::string& title, const Date& today) {
 }
 
 inline const std::string kPageBottom = "</table>\r\n</html>\r\n";
+
+// What a test's small board shows beyond the rows every one has.
+struct SmallBoardRows {
+  std::string moreUserRows = {};  // after Zed's
+  std::string software = "Renegade";
+  std::string moreCallerRows = {};  // after Bob's
+  std::string firstNodeDescription = "Reading mail";
+};
+
+// The five pages the small board's templates (smallBoardTemplates) make of
+// its values (renegade_files::SmallBoard) on `today`, with `rows` added.
+inline std::map<std::string, std::string> smallBoardPages(const Date& today, const SmallBoardRows& rows) {
+  std::map<std::string, std::string> pages;
+  pages["USR.htm"] = pageTop("Users", today) +
+                     "<tr><td>John Smith</td><td>John Q. Public</td><td>Toronto, ON</td>\r\n"
+                     "<td>07-04-1970 (" +
+                     ageOn(7, 4, 1970, today) + ")</td><td>09-09-2001</td><td>M Male</td></tr>\r\n" +
+                     "<tr><td>Mary O&#39;neil-jones</td><td></td><td><font color=#990000>Red Town</td>\r\n"
+                     "<td>12-31-1969 (" +
+                     ageOn(12, 31, 1969, today) + ")</td><td>02-29-2000</td><td>F Female</td></tr>\r\n" +
+                     "<tr><td>Zed</td><td></td><td></td>\r\n"
+                     "<td>01-01-1970 (" +
+                     ageOn(1, 1, 1970, today) + ")</td><td>01-01-1970</td><td>m Female</td></tr>\r\n" +
+                     rows.moreUserRows + kPageBottom;
+  pages["BBSL.htm"] =
+      pageTop("Boards", today) +
+      "<li>Rusty MODEM / al / telnet://rusty.example / https://rusty.example/?a=1&amp;b=2 / 555-0199 / " +
+      rows.software +
+      " / Oldest board / Since 1994 <!--lastupdate--> <!--username--></li>\r\n"
+      "<li>Second BBS /  /  /  /  /  /  /  <!--lastupdate--> <!--username--></li>\r\n" +
+      kPageBottom;
+  pages["LAST.htm"] = pageTop("Callers", today) +
+                      "<tr><td>200</td><td>Ace Rimmer</td><td>Red Dwarf</td><td>1001</td><td>33600</td>"
+                      "<td>09-09-2001 @ 1:46am</td><td>09-09-2001 @ 2:46am</td><td>*</td></tr>\r\n"
+                      "<tr><td>2</td><td>Bob</td><td></td><td>-1</td><td>0</td>"
+                      "<td>01-01-1970 @ 12:00am</td><td>01-01-1970 @ 12:05pm</td><td></td></tr>\r\n" +
+                      rows.moreCallerRows + kPageBottom;
+  pages["NODE.htm"] = pageTop("Nodes", today) +
+                      "<tr><td>1</td><td>Jane Doe</td><td>Here</td><td>30</td><td>F</td><td>Female</td><td>1:46am</td>"
+                      "<td>" +
+                      rows.firstNodeDescription +
+                      "</td></tr>\r\n"
+                      "<tr><td>2</td><td>- Empty -</td><td></td><td><!--userage--></td><td><!--sex--></td><td></td>"
+                      "<td><!--logontime--></td><td></td></tr>\r\n"
+                      "<tr><td>4</td><td>X Man</td><td>There</td><td><!--userage--></td><td><!--sex--></td><td></td>"
+                      "<td><!--logontime--></td><td></td></tr>\r\n"
+                      "<tr><td>5</td><td>Sam</td><td></td><td>255</td><td>M</td><td>Male</td><td><!--logontime--></td>"
+                      "<td>Chat</td></tr>\r\n" +
+                      kPageBottom;
+  pages["HIST.htm"] = pageTop("History", today) +
+                      "<tr><td>06-13-2026</td><td>1/2/3/4/5/6/7/8/9/10</td></tr>\r\n"
+                      "<tr><td>06-14-2026</td><td>2147483647/12/13/14/15/16/17/18/19/-20</td></tr>\r\n" +
+                      kPageBottom;
+  return pages;
+}
 
 // The five pages' templates of the small BBSes, by their paths: each row
 // template holds every tag of its page.
