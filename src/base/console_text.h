@@ -37,6 +37,12 @@ class ConsoleText {
   ConsoleText& literal(std::string_view text) { return add(text, true); }
   ConsoleText& host(std::string_view text) { return add(text, true, true); }
 
+  // Adds the pieces of `other` after these, each of its own kind.
+  ConsoleText& append(const ConsoleText& other) {
+    for (const Piece& piece : other.pieces_) add(piece.text, piece.literal, piece.host);
+    return *this;
+  }
+
   const std::vector<Piece>& pieces() const { return pieces_; }
 
   // The pieces run together as they stand, colour codes included: the

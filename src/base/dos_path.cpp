@@ -18,21 +18,6 @@ std::string joinPath(const std::string& base, const std::string& component) {
   return base + "/" + component;
 }
 
-std::vector<std::string> splitComponents(const std::string& text) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : text) {
-    if (isSeparator(c)) {
-      if (!current.empty()) parts.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty()) parts.push_back(current);
-  return parts;
-}
-
 // The host directory a name starts from and the components that follow it.
 struct Start {
   std::string base;
@@ -115,6 +100,21 @@ std::optional<std::string> resolve(const std::string& dosName, const DirectoryVi
 }
 
 }  // namespace
+
+std::vector<std::string> splitComponents(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : text) {
+    if (isSeparator(c)) {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
 
 bool holdsNul(const std::string& name) { return name.find('\0') != std::string::npos; }
 

@@ -57,6 +57,10 @@ std::string directoryProbeName(const std::string& dosName);
 // each component not found as stored.
 std::optional<std::string> cp437AsUtf8(const std::string& name);
 
+// The components of a name split at "\\" and "/", empty ones (doubled or
+// trailing separators) left out. A drive letter stays in the first one.
+std::vector<std::string> splitComponents(const std::string& text);
+
 // True when `name` holds a NUL byte, which no host name can.
 bool holdsNul(const std::string& name);
 

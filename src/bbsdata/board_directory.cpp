@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/dos_path.h"
+
 namespace webtally {
 namespace {
 
@@ -10,18 +12,7 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 // The components of a name after its drive, empty ones (doubled or
 // trailing separators) left out.
 std::vector<std::string> componentsOf(const std::string& name) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : hasDriveLetter(name) ? name.substr(2) : name) {
-    if (isSeparator(c)) {
-      if (!current.empty()) parts.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty()) parts.push_back(current);
-  return parts;
+  return splitComponents(hasDriveLetter(name) ? name.substr(2) : name);
 }
 
 // The separator names under `directory` are joined with: "/" for a path of

@@ -112,15 +112,7 @@ class Check {
   // A normal state of a board that a sysop may want to know of.
   void note(const ConsoleText& text) {
     ConsoleText line("`7  note: ");
-    for (const ConsoleText::Piece& piece : text.pieces()) {
-      if (piece.host) {
-        line.host(piece.text);
-      } else if (piece.literal) {
-        line.literal(piece.text);
-      } else {
-        line.coloured(piece.text);
-      }
-    }
+    line.append(text);
     show(line);
   }
 
@@ -129,15 +121,7 @@ class Check {
   void problem(const ConsoleText& text) {
     ++problems_;
     ConsoleText line("`@  problem: ");
-    for (const ConsoleText::Piece& piece : text.pieces()) {
-      if (piece.host) {
-        line.host(piece.text);
-      } else if (piece.literal) {
-        line.literal(piece.text);
-      } else {
-        line.coloured(piece.text);
-      }
-    }
+    line.append(text);
     writeColoured(ctx_.problemConsole(), line.coloured("`7"), 1);
   }
 
