@@ -167,7 +167,12 @@ void checkName(const std::string& dosName, const Tree& tree, const Environment& 
     check(names.has_value(), "a resolved name starts at its base");
     check(names->size() == components.size(), "one host name per component");
     for (std::size_t i = 0; i < components.size(); ++i) {
-      check(equalIgnoringAsciiCase((*names)[i], components[i]), "each host name matches its component");
+      // A component not found as stored may be found as its code page 437
+      // text in UTF-8, the name a DOS name has on a copied file system.
+      const std::optional<std::string> asUtf8 = cp437AsUtf8(components[i]);
+      check(equalIgnoringAsciiCase((*names)[i], components[i]) ||
+                (asUtf8 && equalIgnoringAsciiCase((*names)[i], *asUtf8)),
+            "each host name matches its component");
       // An entry spelled exactly as written is the one taken.
       const std::string exact = joinedPrefix(parsed->base, *names, i) + "/" + components[i];
       if (tree.kind(exact) != EntryKind::none) check((*names)[i] == components[i], "the exact spelling wins");
@@ -185,7 +190,10 @@ void checkName(const std::string& dosName, const Tree& tree, const Environment& 
     if (created) {
       const auto names = chosenNames(*created, parsed->base);
       check(names.has_value() && names->size() == components.size(), "one host name per component to create");
-      check(equalIgnoringAsciiCase(names->back(), components.back()), "the created name matches the component");
+      const std::optional<std::string> lastAsUtf8 = cp437AsUtf8(components.back());
+      check(equalIgnoringAsciiCase(names->back(), components.back()) ||
+                (lastAsUtf8 && equalIgnoringAsciiCase(names->back(), *lastAsUtf8)),
+            "the created name matches the component");
       check(tree.kind(joinedPrefix(parsed->base, *names, names->size() - 1)) == EntryKind::directory,
             "the directory of a name to create exists");
     }
