@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,16 @@ class AccessDeniedTest : public ::testing::Test {
     return runBinary("/usr/bin/setpriv", all, dir.string(), kPlainOutput, kNoColourForcing);
   }
 
+  // Gives the tree to the test user and runs webtally there once: the
+  // reason when it cannot run as that user at all (the build tree may be
+  // out of its reach), else nothing.
+  std::optional<std::string> handOverAndProbe(const fs::path& dir) {
+    handOver(dir);
+    const RunResult probe = run(dir, {"users"});
+    if (probe.status != 0) return "webtally cannot run as the test user: " + probe.out + probe.err;
+    return std::nullopt;
+  }
+
   // The name of the user the program runs as.
   std::string userName() const {
     const passwd* entry = ::getpwuid(asRoot_ ? kNobody : ::geteuid());
@@ -176,11 +187,7 @@ TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNo
     TempDir tmp;
     const fs::path dir = tmp.path() / "bbs";
     makeSample(dir);
-    handOver(dir);
-    // The run is possible at all for that user (the build tree may be out
-    // of its reach).
-    const RunResult probe = run(dir, {"users"});
-    if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+    if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
     for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
 
     fs::permissions(dir / c.path, c.perms);
@@ -224,9 +231,7 @@ TEST_F(AccessDeniedTest, AReplacedPageKeepsItsOwnerAndGroupOrSaysWhatItLost) {
 
   // Another user may not give the new page to root: the page is replaced
   // all the same, and the run says on standard error what changed.
-  handOver(dir);
-  const RunResult probe = run(dir, {"users"});
-  if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+  if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
   writeFile(page, "old");
   ASSERT_EQ(::chown(page.c_str(), 0, 0), 0);
   ASSERT_EQ(::chmod(page.c_str(), 0644), 0);
@@ -259,9 +264,7 @@ TEST_F(AccessDeniedTest, ADataDirectoryClosedToTheUserIsAccessDeniedNotMissing) 
     TempDir tmp;
     const fs::path dir = tmp.path() / "bbs";
     makeSample(dir);
-    handOver(dir);
-    const RunResult probe = run(dir, {"users"});
-    if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+    if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
 
     fs::permissions(dir / "BBS" / "DATA", fs::perms::owner_read | fs::perms::owner_write);
     const RunResult r = run(dir, {c.word});
@@ -281,9 +284,7 @@ TEST_F(AccessDeniedTest, APageOfAnotherUserInAStickyDirectoryIsAProblemForCheckA
   TempDir tmp;
   const fs::path dir = tmp.path() / "bbs";
   makeSample(dir);
-  handOver(dir);
-  const RunResult probe = run(dir, {"users"});
-  if (probe.status != 0) GTEST_SKIP() << "webtally cannot run as the test user: " << probe.out << probe.err;
+  if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
   ASSERT_EQ(::chown((dir / "WWW").c_str(), 0, 0), 0);
   ASSERT_EQ(::chmod((dir / "WWW").c_str(), 01777), 0);
   ASSERT_EQ(::chown((dir / "WWW" / "USERS.htm").c_str(), 0, 0), 0);
