@@ -1,5 +1,8 @@
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "platform/environment.h"
 #include "platform/file_system.h"
 
@@ -30,6 +33,9 @@ class HostFileSystem : public FileSystem {
 
  private:
   const Environment& env_;
+  // The directories whose stale temporary files this run has swept
+  // already (POSIX): one look per directory is enough for a run.
+  std::set<std::string> swept_;
 };
 
 }  // namespace webtally

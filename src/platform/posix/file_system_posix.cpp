@@ -687,7 +687,9 @@ std::unique_ptr<OutputFile> HostFileSystem::createReplacing(const std::string& n
     failWithErrno(errno, dos_error::writeError, "create", name);
   }
 
-  removeStaleTemporaryFiles(dirFd, dir);
+  // Once per directory and run: the pages of one run share a directory,
+  // and a file left by a dead run does not grow staler between them.
+  if (swept_.insert(dir).second) removeStaleTemporaryFiles(dirFd, dir);
   TemporaryFile temp = makeTemporaryFile(dirFd, dir);
   if (temp.fd < 0) failToCreateIn(errno, where, dir, name);
   // From here on the output owns the directory and the temporary file, and
