@@ -276,12 +276,15 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
       if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
       const PageInput input = pageInputOf(ctx);
       if (command.kind == Command::Kind::all) {
-        for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
-        generateIndexPage(input);
+        for (const PageKind* kind : allPages()) {
+          const PageOutcome outcome = generatePage(input, *kind);
+          if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
+        }
       } else if (command.kind == Command::Kind::json) {
         writeJsonFeed(input);
       } else {
-        generatePage(input, *command.page);
+        const PageOutcome outcome = generatePage(input, *command.page);
+        if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
       }
       writeColoured(ctx.console, "`7 ", 0);
       return;
