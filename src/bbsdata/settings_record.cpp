@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "bbsdata/board_opener.h"
+
 namespace webtally {
 namespace {
 
@@ -44,6 +46,8 @@ std::int16_t SettingsRecord::number(SettingsField field) const {
 void SettingsRecord::setNumber(SettingsField field, std::int16_t value) {
   RecordWriter<SettingsField>(bytes_, kSettings).number(field, value);
 }
+
+std::string SettingsRecord::systemFileName() const { return systemFileIn(renegadePath()); }
 
 std::string withDirectoryEnd(std::string_view dir, char ownSeparator) {
   std::string out(dir);

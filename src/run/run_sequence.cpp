@@ -8,7 +8,7 @@
 #include "base/fatal.h"
 #include "base/text_utils.h"
 #include "base/version.h"
-#include "bbsdata/record_stream.h"
+#include "bbsdata/board_opener.h"
 #include "console/colour_writer.h"
 #include "console/console_pair.h"
 #include "console/path_hint.h"
@@ -18,7 +18,6 @@
 #include "pages/json_feed.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
-#include "run/board_layouts.h"
 #include "run/check_command.h"
 #include "run/config_command.h"
 #include "run/run_context.h"
@@ -33,34 +32,42 @@ void writeBanner(Console& console) {
   writeColoured(console, "`8" + std::string(47, '-'), 2);
 }
 
-// Reads the system record, and with it learns how the board's files are
-// laid out: once, for the whole run.
-void loadSystemRecord(RunContext& ctx) {
-  const std::string path = ctx.settings.renegadePath();
-  const std::string name = ctx.settings.systemFileName();
-  if (!ctx.fs.fileExists(name)) {
-    fatalError("can't find ", path, "RENEGADE.DAT!",
-               pathHint(ctx.fs, path + "RENEGADE.DAT", "looked for ",
-                        ": set the Renegade directory in webtally.cfg (webtally config) to the one that holds it"));
+// Opens the board, once for the whole run.
+OpenedBoard openRunBoard(RunContext& ctx) { return openBoard(ctx.fs, ctx.env, ctx.settings.renegadePath()); }
+
+// Ends the run at the first problem of `board`; else the run reads the
+// board's files by it from now on.
+void adoptBoard(RunContext& ctx, const OpenedBoard& board) {
+  if (!board.problems.empty()) {
+    const BoardProblemFound& first = board.problems.front();
+    switch (first.kind) {
+      case BoardProblem::systemFileMissing: {
+        const std::string path = ctx.settings.renegadePath();
+        const std::string name = path + std::string(kSystemFileName);
+        fatalError("can't find ", path, std::string(kSystemFileName) + "!",
+                   pathHint(ctx.fs, name, "looked for ",
+                            ": set the Renegade directory in webtally.cfg (webtally config) to the one that holds it"));
+      }
+      case BoardProblem::unknownLayoutName: {
+        ConsoleText message("`@");
+        appendUnknownLayout(message, ctx.env);
+        throw ProcessExit(255, std::move(message.coloured("!`7 ")), 2);
+      }
+      case BoardProblem::systemFileShort:
+      case BoardProblem::readFailed:
+        throw *first.failure;
+    }
   }
-  const auto file = ctx.fs.openRead(name);
-  const LayoutChoice choice = chooseBoardLayouts(ctx.env, file->size());
-  if (choice.unknownName) {
-    ConsoleText message("`@");
-    appendUnknownLayout(message, ctx.env);
-    throw ProcessExit(255, std::move(message.coloured("!`7 ")), 2);
-  }
-  ctx.layouts = choice.layouts;
-  ctx.system = SystemRecord(ctx.layouts->system);
-  readFirstRecord(*file, name, ctx.system.bytes());
-  ctx.directories = findBoardDirectories(ctx.fs, ctx.system, path);
+  ctx.layouts = board.layoutChoice->layouts;
+  ctx.system = board.system;
+  ctx.directories = *board.directories;
 }
 
 // One line before the editor opens without RENEGADE.DAT: the directory it
-// names is the setting to mend first.
-// A problem the run goes on after: on the problem stream, with its hint.
+// names is the setting to mend first. It goes on the problem stream, with
+// its hint, and the run goes on.
 void warnOfMissingSystemFile(RunContext& ctx) {
-  const std::string name = ctx.settings.renegadePath() + "RENEGADE.DAT";
+  const std::string name = ctx.settings.renegadePath() + std::string(kSystemFileName);
   ConsoleText warning("`$warning: can't find ");
   warning.host(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
   writeProblem(ctx.problemConsole(), warning,
@@ -258,21 +265,21 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
     case Command::Kind::config:
       // The editor needs nothing from RENEGADE.DAT, and is where a wrong
       // directory of it is put right.
-      if (ctx.fs.fileExists(ctx.settings.systemFileName())) {
-        loadSystemRecord(ctx);
-      } else {
+      if (const OpenedBoard board = openRunBoard(ctx); board.problem(BoardProblem::systemFileMissing)) {
         warnOfMissingSystemFile(ctx);
+      } else {
+        adoptBoard(ctx, board);
       }
       runConfigCommand(ctx);
     case Command::Kind::fuck:
-      loadSystemRecord(ctx);
+      adoptBoard(ctx, openRunBoard(ctx));
       if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
       writeColoured(ctx.console, "`@same to you, fuckvosk!", 1);
       quietExit();
     case Command::Kind::all:
     case Command::Kind::json:
     case Command::Kind::page: {
-      loadSystemRecord(ctx);
+      adoptBoard(ctx, openRunBoard(ctx));
       if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
       const PageInput input = pageInputOf(ctx);
       if (command.kind == Command::Kind::all) {
