@@ -1,5 +1,6 @@
 #include "run/check_command.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "bbsdata/board_opener.h"
 #include "bbsdata/kept_callers.h"
 #include "bbsdata/record_stream.h"
+#include "bbsdata/settings_fields.h"
 #include "console/colour_writer.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
@@ -150,13 +152,19 @@ class Check {
     show(text.coloured(ctx_.fs.directoryExists(name) ? "  `0found`7" : "  `@missing`7"));
   }
 
+  // Each setting the list shows, its label in a column of its own.
   void showSettings() {
     show(where(ConsoleText("`%settings `7"), kSettingsFileName));
-    showDirectory("path to RENEGADE.DAT  ", ctx_.settings.renegadePath());
-    showDirectory("output directory      ", ctx_.settings.outputPath());
-    showDirectory("template path         ", ctx_.settings.templatePath());
-    show(ConsoleText("`7  last callers length   " + intToText(ctx_.settings.lastCallersLength())));
-    show(ConsoleText("`7  daily stats length    " + intToText(ctx_.settings.dailyStatsLength())));
+    for (const SettingDescription& setting : kSettingDescriptions) {
+      if (setting.checkLabel.empty()) continue;
+      std::string label(setting.checkLabel);
+      label.resize(std::max<std::size_t>(label.size() + 2, 22), ' ');
+      if (setting.kind == SettingKind::directory) {
+        showDirectory(label, ctx_.settings.text(setting.field));
+      } else {
+        show(ConsoleText("`7  " + label + intToText(ctx_.settings.number(setting.field))));
+      }
+    }
   }
 
   // Opens the board as a run would, and tells which layout the board's

@@ -8,6 +8,7 @@
 #include "base/process_exit.h"
 #include "bbsdata/board_directory.h"
 #include "bbsdata/board_opener.h"
+#include "bbsdata/settings_fields.h"
 #include "bbsdata/settings_record.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
@@ -24,7 +25,8 @@ std::string copyName(std::string_view sampleName, const SettingsRecord& settings
   const std::string_view base = sampleName.substr(0, dot);
   const std::string_view extension = dot == std::string_view::npos ? "" : sampleName.substr(dot);
   for (const PageKind* kind : pageKinds()) {
-    if (base == kind->defaultPrefix) return settings.text(kind->prefixField) + std::string(extension);
+    if (base == settingDescription(kind->prefixField).defaultText)
+      return settings.text(kind->prefixField) + std::string(extension);
   }
   return std::string(sampleName);
 }
@@ -41,7 +43,7 @@ std::string relinked(std::string_view text, const SettingsRecord& settings) {
   for (std::size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
     const std::size_t target = at + kOpen.size();
     for (const PageKind* kind : pageKinds()) {
-      const std::string link = std::string(kind->defaultPrefix) + ".htm\"";
+      const std::string link = std::string(settingDescription(kind->prefixField).defaultText) + ".htm\"";
       if (text.substr(target, link.size()) != link) continue;
       out.append(text, from, target - from);
       out += settings.text(kind->prefixField) + ".htm\"";

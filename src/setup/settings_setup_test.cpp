@@ -8,6 +8,7 @@
 
 #include "base/process_exit.h"
 #include "base/text_utils.h"
+#include "bbsdata/settings_fields.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
 #include "sample/sample_templates.h"
@@ -114,7 +115,9 @@ TEST(SettingsSetupTest, CopiedTemplatesLinkToThePagesUnderTheirPrefixes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetupFixture f;
-    for (const PageKind* kind : pageKinds()) f.request.settings.setText(kind->prefixField, kind->defaultPrefix);
+    for (const PageKind* kind : pageKinds()) {
+      f.request.settings.setText(kind->prefixField, settingDescription(kind->prefixField).defaultText);
+    }
     for (const auto& [field, prefix] : c.prefixes) f.request.settings.setText(field, prefix);
     f.request.copyTemplates = true;
     writeSetupSettings(f.fs, f.env, f.request, f.log);
