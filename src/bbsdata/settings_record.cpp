@@ -2,26 +2,20 @@
 
 #include <string_view>
 
+#include "bbsdata/board_opener.h"
+#include "bbsdata/settings_fields.h"
+
 namespace webtally {
 namespace {
 
-using K = ValueKind;
-using F = SettingsField;
-
-constexpr SettingsLayout kSettings = makeLayout<SettingsField>(  //
-    "webtally.cfg", SettingsRecord::kSize,
-    {
-        {F::renegadePath, {"renegadePath", K::text, 0, 120}},
-        {F::outputPath, {"outputPath", K::text, 121, 120}},
-        {F::templatePath, {"templatePath", K::text, 242, 120}},
-        {F::lastCallersLength, {"lastCallersLength", K::s16, 363}},
-        {F::dailyStatsLength, {"dailyStatsLength", K::s16, 365}},
-        {F::userPrefix, {"userPrefix", K::text, 367, 30}},
-        {F::bbsListPrefix, {"bbsListPrefix", K::text, 398, 30}},
-        {F::lastCallersPrefix, {"lastCallersPrefix", K::text, 429, 30}},
-        {F::nodeListPrefix, {"nodeListPrefix", K::text, 460, 30}},
-        {F::historyPrefix, {"historyPrefix", K::text, 491, 30}},
-    });
+// The file's layout is the table's.
+constexpr SettingsLayout kSettings = [] {
+  FieldAt<SettingsField> fields[kSettingDescriptions.size()] = {};
+  for (std::size_t i = 0; i < kSettingDescriptions.size(); ++i) {
+    fields[i] = {kSettingDescriptions[i].field, kSettingDescriptions[i].layout};
+  }
+  return makeLayout<SettingsField>("webtally.cfg", SettingsRecord::kSize, fields);
+}();
 
 }  // namespace
 
@@ -44,6 +38,8 @@ std::int16_t SettingsRecord::number(SettingsField field) const {
 void SettingsRecord::setNumber(SettingsField field, std::int16_t value) {
   RecordWriter<SettingsField>(bytes_, kSettings).number(field, value);
 }
+
+std::string SettingsRecord::systemFileName() const { return systemFileIn(renegadePath()); }
 
 std::string withDirectoryEnd(std::string_view dir, char ownSeparator) {
   std::string out(dir);

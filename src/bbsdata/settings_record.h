@@ -52,8 +52,8 @@ class SettingsRecord {
   std::string renegadePath() const { return text(SettingsField::renegadePath); }
   std::string outputPath() const { return text(SettingsField::outputPath); }
   std::string templatePath() const { return text(SettingsField::templatePath); }
-  // The name RENEGADE.DAT is read under.
-  std::string systemFileName() const { return renegadePath() + "renegade.dat"; }
+  // The name RENEGADE.DAT is read under (see systemFileIn).
+  std::string systemFileName() const;
   std::int16_t lastCallersLength() const { return number(SettingsField::lastCallersLength); }
   std::int16_t dailyStatsLength() const { return number(SettingsField::dailyStatsLength); }
 

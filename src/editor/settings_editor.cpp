@@ -1,9 +1,8 @@
 #include "editor/settings_editor.h"
 
-#include <array>
-
 #include "base/process_exit.h"
 #include "base/text_utils.h"
+#include "bbsdata/settings_fields.h"
 #include "editor/editor_context.h"
 #include "editor/field_input.h"
 #include "editor/key_reader.h"
@@ -13,34 +12,6 @@
 
 namespace webtally {
 namespace {
-
-struct SettingItem {
-  const char* label;
-  int row;
-  int width;
-  SettingsField field;
-  bool number;
-  const char* help;
-};
-
-const std::array<SettingItem, 10> kItems = {{
-    {"A path to RENEGADE.DAT", 5, 50, SettingsField::renegadePath, false, "path to your RENEGADE.DAT (eg c:\\rg)"},
-    {"B output stats files to", 6, 50, SettingsField::outputPath, false, "directory to create stats files in"},
-    {"C template path", 7, 50, SettingsField::templatePath, false,
-     "where to find the templates (eg c:\\rg\\stats\\templates)"},
-    {"D user template prefix", 8, 8, SettingsField::userPrefix, false,
-     "prefix for userlist .H?? template files (eg USERS)"},
-    {"E bbslist prefix", 9, 8, SettingsField::bbsListPrefix, false,
-     "prefix for bbslist .H?? template files (eg BBSLIST)"},
-    {"F last callers prefix", 10, 8, SettingsField::lastCallersPrefix, false,
-     "prefix for last callers .H?? template files (eg LASTCALL)"},
-    {"G last callers length", 11, 8, SettingsField::lastCallersLength, true, "how many last callers should be listed?"},
-    {"H nodelist prefix", 12, 8, SettingsField::nodeListPrefix, false,
-     "prefix for nodelist .H?? template files (eg NODELIST)"},
-    {"I daily stats length", 13, 8, SettingsField::dailyStatsLength, true, "how many days of stats should be listed?"},
-    {"J bbs history prefix", 14, 8, SettingsField::historyPrefix, false,
-     "prefix for bbs history .H?? template files (eg HISTORY)"},
-}};
 
 void endAsDirectory(SettingsRecord& settings, SettingsField field) {
   const std::string path = settings.text(field);
@@ -55,23 +26,25 @@ namespace {
 bool editUntilDone(EditorContext& ed, SettingsRecord& settings) {
   openMenuWindow(ed, "webtally config", 4, 25, 12, true, true);
   setHelpRow(ed, 22);
-  for (const SettingItem& item : kItems) {
-    const std::string value = item.number ? intToText(settings.number(item.field)) : settings.text(item.field);
-    addMenuItem(ed, 1, item.row, item.label, item.width, value, item.help);
+  for (const SettingDescription& item : kSettingDescriptions) {
+    const bool number = item.kind == SettingKind::count;
+    const std::string value = number ? intToText(settings.number(item.field)) : settings.text(item.field);
+    addMenuItem(ed, 1, item.editorRow, std::string(item.editorLabel), item.editorWidth, value,
+                std::string(item.editorHelp));
   }
   drawMenu(ed);
 
   for (;;) {
     const std::uint8_t choice = runMenu(ed);
     if (choice == key::esc) break;
-    for (const SettingItem& item : kItems) {
-      if (choice != static_cast<std::uint8_t>(item.label[0])) continue;
+    for (const SettingDescription& item : kSettingDescriptions) {
+      if (choice != static_cast<std::uint8_t>(item.editorLabel[0])) continue;
       // setText cuts to the field's capacity (120 or 30); an edited text,
       // at most the field's width (50 or 8), always fits. Directories and
       // prefixes keep the case they are typed in: on this machine file
       // names and web addresses tell cases apart.
-      if (item.number) {
-        settings.setNumber(item.field, static_cast<std::int16_t>(editNumber(ed, 1, 100)));
+      if (item.kind == SettingKind::count) {
+        settings.setNumber(item.field, static_cast<std::int16_t>(editNumber(ed, item.low, item.high)));
       } else {
         settings.setText(item.field, editField(ed, false, FieldKind::text));
       }
@@ -80,8 +53,8 @@ bool editUntilDone(EditorContext& ed, SettingsRecord& settings) {
 
   ed.screen.goTo(1, 18);
   if (!askYesNo(ed, "Save Configuration? ", true)) return false;
-  for (SettingsField path : {SettingsField::renegadePath, SettingsField::outputPath, SettingsField::templatePath}) {
-    endAsDirectory(settings, path);
+  for (const SettingDescription& item : kSettingDescriptions) {
+    if (item.kind == SettingKind::directory) endAsDirectory(settings, item.field);
   }
   return true;
 }

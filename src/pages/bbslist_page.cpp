@@ -56,9 +56,6 @@ std::int64_t nextLinked(const BbsLayouts& layouts, RecordBytes record) {
 // The other boards: every entry of the list.
 const PageKind kBbsListPage{
     .word = "bbslist",
-    .defaultPrefix = "BBSLIST",
-    .prefixOption = "--bbslist-prefix",
-    .prefixHelp = "... of the other BBSes",
     .prefixField = SettingsField::bbsListPrefix,
     .fileName = "BBSLIST.DAT",
     .directory = DataDirectory::data,

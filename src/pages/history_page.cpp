@@ -38,9 +38,6 @@ constexpr std::array<TagDef, 11> kTags = {{
 // data file cannot be missing.
 const PageKind kHistoryPage{
     .word = "history",
-    .defaultPrefix = "HISTORY",
-    .prefixOption = "--history-prefix",
-    .prefixHelp = "... of the history",
     .prefixField = SettingsField::historyPrefix,
     .fileName = "HISTORY.DAT",
     .directory = DataDirectory::data,

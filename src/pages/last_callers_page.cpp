@@ -45,9 +45,6 @@ constexpr std::array<TagDef, 8> kTags = {{
 // The last callers: the last N calls of the settings, hidden ones left out.
 const PageKind kLastCallersPage{
     .word = "lastcall",
-    .defaultPrefix = "LASTCALL",
-    .prefixOption = "--lastcall-prefix",
-    .prefixHelp = "... of the last callers",
     .prefixField = SettingsField::lastCallersPrefix,
     .fileName = "LASTON.DAT",
     .directory = DataDirectory::data,

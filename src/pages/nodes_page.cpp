@@ -67,9 +67,6 @@ constexpr std::array<TagDef, 8> kTags = {{
 // The nodes: record n is node n + 1; invisible nodes are left out.
 const PageKind kNodesPage{
     .word = "nodelist",
-    .defaultPrefix = "NODELIST",
-    .prefixOption = "--nodelist-prefix",
-    .prefixHelp = "... of the nodes",
     .prefixField = SettingsField::nodeListPrefix,
     .fileName = "MULTNODE.DAT",
     .directory = DataDirectory::nodes,

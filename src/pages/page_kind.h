@@ -95,11 +95,8 @@ struct PageKind {
   // The command word that builds the page ("users"); empty for a page that
   // only "all" builds.
   std::string_view word;
-  // The prefix of the page's templates and page in new settings ("USERS"),
-  // and the setup tool's option that sets another ("--user-prefix").
-  std::string_view defaultPrefix = {};
-  std::string_view prefixOption = {};
-  std::string_view prefixHelp = {};
+  // The setting that holds the prefix of the page's templates and page
+  // (its default and option are the setting's own).
   SettingsField prefixField = {};
   // A prefix the settings have no room for ("INDEX"): used in place of the
   // setting's, as it stands.

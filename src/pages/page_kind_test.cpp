@@ -36,13 +36,11 @@ TEST(PageKindsTest, TagsAreCommentsWhoseNamesCannotOverlap) {
 }
 
 TEST(PageKindsTest, NamesAndTextsOfEachKindAreItsOwn) {
-  std::set<std::string_view> words, prefixes, options, files;
+  std::set<std::string_view> words, files;
   std::set<SettingsField> fields;
   for (const PageKind* kind : pageKinds()) {
     SCOPED_TRACE(std::string(kind->word));
     EXPECT_TRUE(words.insert(kind->word).second);
-    EXPECT_TRUE(prefixes.insert(kind->defaultPrefix).second);
-    EXPECT_TRUE(options.insert(kind->prefixOption).second);
     EXPECT_TRUE(files.insert(kind->fileName).second);
     EXPECT_TRUE(fields.insert(kind->prefixField).second);
     EXPECT_FALSE(kind->progressText.empty());

@@ -58,9 +58,6 @@ constexpr std::array<TagDef, 8> kTags = {{
 // The user list: every user but the sysop's record 0 and deleted users.
 const PageKind kUsersPage{
     .word = "users",
-    .defaultPrefix = "USERS",
-    .prefixOption = "--user-prefix",
-    .prefixHelp = "file names of the user list",
     .prefixField = SettingsField::userPrefix,
     .fileName = "USERS.DAT",
     .directory = DataDirectory::data,

@@ -1,5 +1,6 @@
 #include "run/check_command.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,8 +13,10 @@
 #include "base/process_exit.h"
 #include "base/text_utils.h"
 #include "bbsdata/board_directory.h"
+#include "bbsdata/board_opener.h"
 #include "bbsdata/kept_callers.h"
 #include "bbsdata/record_stream.h"
+#include "bbsdata/settings_fields.h"
 #include "console/colour_writer.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
@@ -24,7 +27,6 @@
 #include "pages/page_plan.h"
 #include "pages/page_records.h"
 #include "pages/template_expansion.h"
-#include "run/board_layouts.h"
 
 namespace webtally {
 namespace {
@@ -131,49 +133,54 @@ class Check {
     show(text.coloured(ctx_.fs.directoryExists(name) ? "  `0found`7" : "  `@missing`7"));
   }
 
+  // Each setting the list shows, its label in a column of its own.
   void showSettings() {
     show(where(ConsoleText("`%settings `7"), kSettingsFileName));
-    showDirectory("path to RENEGADE.DAT  ", ctx_.settings.renegadePath());
-    showDirectory("output directory      ", ctx_.settings.outputPath());
-    showDirectory("template path         ", ctx_.settings.templatePath());
-    show(ConsoleText("`7  last callers length   " + intToText(ctx_.settings.lastCallersLength())));
-    show(ConsoleText("`7  daily stats length    " + intToText(ctx_.settings.dailyStatsLength())));
+    for (const SettingDescription& setting : kSettingDescriptions) {
+      if (setting.checkLabel.empty()) continue;
+      std::string label(setting.checkLabel);
+      label.resize(std::max<std::size_t>(label.size() + 2, 22), ' ');
+      if (setting.kind == SettingKind::directory) {
+        showDirectory(label, ctx_.settings.text(setting.field));
+      } else {
+        show(ConsoleText("`7  " + label + intToText(ctx_.settings.number(setting.field))));
+      }
+    }
   }
 
-  // Reads the system record as a run would, and tells which layout the
-  // board's files are read with. False when there is no system record to
-  // find the data files by.
+  // Opens the board as a run would, and tells which layout the board's
+  // files are read with. False when there is no system record to find the
+  // data files by.
   bool readSystemRecord() {
-    const std::string name = ctx_.settings.systemFileName();
-    if (!ctx_.fs.fileExists(name)) {
-      problem(where(ConsoleText("RENEGADE.DAT not found: "), name));
+    const OpenedBoard board = openBoard(ctx_.fs, ctx_.env, ctx_.settings.renegadePath());
+    if (board.problem(BoardProblem::systemFileMissing)) {
+      problem(where(ConsoleText(std::string(kSystemFileName) + " not found: "), board.systemFile));
       return false;
     }
-    try {
-      const auto file = ctx_.fs.openRead(name);
-      const std::uint64_t size = file->size();
-      const LayoutChoice choice = chooseBoardLayouts(ctx_.env, size);
-      if (choice.unknownName) {
-        ConsoleText unknown;
-        appendUnknownLayout(unknown, ctx_.env);
-        problem(unknown);
-      }
-      ctx_.layouts = choice.layouts;
-      ConsoleText layoutLine("`%layout `7");
-      layoutLine.coloured(choice.reason);
-      show(layoutLine);
-      if (size < ctx_.layouts->system.size) {
-        problem(ConsoleText("RENEGADE.DAT is " + std::to_string(size) + " bytes, too short for a system record of " +
-                            std::to_string(ctx_.layouts->system.size)));
-        return false;
-      }
-      ctx_.system = SystemRecord(ctx_.layouts->system);
-      readFirstRecord(*file, name, ctx_.system.bytes());
-    } catch (const ProcessExit& failure) {
-      problem(ConsoleText().literal(failure.text()));
+    if (!board.layoutChoice) {
+      problem(ConsoleText().literal(board.problem(BoardProblem::readFailed)->failure->text()));
       return false;
     }
-    ctx_.directories = findBoardDirectories(ctx_.fs, ctx_.system, ctx_.settings.renegadePath());
+    if (board.problem(BoardProblem::unknownLayoutName)) {
+      ConsoleText unknown;
+      appendUnknownLayout(unknown, ctx_.env);
+      problem(unknown);
+    }
+    ctx_.layouts = &board.layouts();
+    ConsoleText layoutLine("`%layout `7");
+    layoutLine.coloured(board.layoutChoice->reason);
+    show(layoutLine);
+    if (board.problem(BoardProblem::systemFileShort)) {
+      problem(ConsoleText(std::string(kSystemFileName) + " is " + std::to_string(board.systemFileSize) +
+                          " bytes, too short for a system record of " + std::to_string(ctx_.layouts->system.size)));
+      return false;
+    }
+    if (const BoardProblemFound* failed = board.problem(BoardProblem::readFailed)) {
+      problem(ConsoleText().literal(failed->failure->text()));
+      return false;
+    }
+    ctx_.system = board.system;
+    ctx_.directories = *board.directories;
     showBoardDirectory("data directory        ", ctx_.directories.data);
     showBoardDirectory("node data directory   ", ctx_.directories.nodes);
     return true;

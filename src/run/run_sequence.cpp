@@ -8,7 +8,7 @@
 #include "base/fatal.h"
 #include "base/text_utils.h"
 #include "base/version.h"
-#include "bbsdata/record_stream.h"
+#include "bbsdata/board_opener.h"
 #include "console/colour_writer.h"
 #include "console/console_pair.h"
 #include "console/path_hint.h"
@@ -18,8 +18,8 @@
 #include "pages/json_feed.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
-#include "run/board_layouts.h"
 #include "run/check_command.h"
+#include "run/commands.h"
 #include "run/config_command.h"
 #include "run/run_context.h"
 #include "run/settings_file.h"
@@ -33,63 +33,46 @@ void writeBanner(Console& console) {
   writeColoured(console, "`8" + std::string(47, '-'), 2);
 }
 
-// Reads the system record, and with it learns how the board's files are
-// laid out: once, for the whole run.
-void loadSystemRecord(RunContext& ctx) {
-  const std::string path = ctx.settings.renegadePath();
-  const std::string name = ctx.settings.systemFileName();
-  if (!ctx.fs.fileExists(name)) {
-    fatalError("can't find ", path, "RENEGADE.DAT!",
-               pathHint(ctx.fs, path + "RENEGADE.DAT", "looked for ",
-                        ": set the Renegade directory in webtally.cfg (webtally config) to the one that holds it"));
+// Opens the board, once for the whole run.
+OpenedBoard openRunBoard(RunContext& ctx) { return openBoard(ctx.fs, ctx.env, ctx.settings.renegadePath()); }
+
+// Ends the run at the first problem of `board`; else the run reads the
+// board's files by it from now on.
+void adoptBoard(RunContext& ctx, const OpenedBoard& board) {
+  if (!board.problems.empty()) {
+    const BoardProblemFound& first = board.problems.front();
+    switch (first.kind) {
+      case BoardProblem::systemFileMissing: {
+        const std::string path = ctx.settings.renegadePath();
+        const std::string name = path + std::string(kSystemFileName);
+        fatalError("can't find ", path, std::string(kSystemFileName) + "!",
+                   pathHint(ctx.fs, name, "looked for ",
+                            ": set the Renegade directory in webtally.cfg (webtally config) to the one that holds it"));
+      }
+      case BoardProblem::unknownLayoutName: {
+        ConsoleText message("`@");
+        appendUnknownLayout(message, ctx.env);
+        throw ProcessExit(255, std::move(message.coloured("!`7 ")), 2);
+      }
+      case BoardProblem::systemFileShort:
+      case BoardProblem::readFailed:
+        throw *first.failure;
+    }
   }
-  const auto file = ctx.fs.openRead(name);
-  const LayoutChoice choice = chooseBoardLayouts(ctx.env, file->size());
-  if (choice.unknownName) {
-    ConsoleText message("`@");
-    appendUnknownLayout(message, ctx.env);
-    throw ProcessExit(255, std::move(message.coloured("!`7 ")), 2);
-  }
-  ctx.layouts = choice.layouts;
-  ctx.system = SystemRecord(ctx.layouts->system);
-  readFirstRecord(*file, name, ctx.system.bytes());
-  ctx.directories = findBoardDirectories(ctx.fs, ctx.system, path);
+  ctx.layouts = board.layoutChoice->layouts;
+  ctx.system = board.system;
+  ctx.directories = *board.directories;
 }
 
 // One line before the editor opens without RENEGADE.DAT: the directory it
-// names is the setting to mend first.
-// A problem the run goes on after: on the problem stream, with its hint.
+// names is the setting to mend first. It goes on the problem stream, with
+// its hint, and the run goes on.
 void warnOfMissingSystemFile(RunContext& ctx) {
-  const std::string name = ctx.settings.renegadePath() + "RENEGADE.DAT";
+  const std::string name = ctx.settings.renegadePath() + std::string(kSystemFileName);
   ConsoleText warning("`$warning: can't find ");
   warning.host(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
   writeProblem(ctx.problemConsole(), warning,
                pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"));
-}
-
-// What the command line asks for, read once from its first word (in any
-// letter case; none asks for the usage text).
-struct Command {
-  enum class Kind { version, help, unknown, check, config, fuck, all, json, page };
-  Kind kind;
-  // For Kind::page: the page to build.
-  const PageKind* page = nullptr;
-};
-
-Command parseCommand(const std::vector<std::string>& args) {
-  using Kind = Command::Kind;
-  const std::string word = args.empty() ? std::string("--HELP") : upperCase(args.front());
-  if (word == "--VERSION") return {Kind::version};
-  if (word == "--HELP" || word == "-H") return {Kind::help};
-  if (word == "CHECK") return {Kind::check};
-  if (word == "CONFIG") return {Kind::config};
-  if (word == "FUCK") return {Kind::fuck};
-  if (word == "ALL") return {Kind::all};
-  if (word == "JSON") return {Kind::json};
-  for (const PageKind* kind : pageKinds()) {
-    if (upperCase(std::string(kind->word)) == word) return {Kind::page, kind};
-  }
-  return {Kind::unknown};
 }
 
 [[noreturn]] void missingOutputDirectory(RunContext& ctx) {
@@ -122,34 +105,14 @@ PageInput pageInputOf(RunContext& ctx) {
                    .updateTime = momentText(now)};
 }
 
-void writeUsage(Console& console) {
-  writeColoured(console, "`%usage: WEBTALLY `8<`7stat to generate`8>", 1);
-  // The page words, each in grey after a dark comma, then "all".
-  std::string words = "       `8(";
-  for (const PageKind* kind : pageKinds()) words += "`7" + std::string(kind->word) + "`8,";
-  writeColoured(console, words + "`%all`8)", 1);
-  writeColoured(console, "`%or:", 1);
-  writeColoured(console, "       WEBTALLY `7config", 1);
-  writeColoured(console, "`%       WEBTALLY `7check", 1);
-  writeColoured(console, "`%       WEBTALLY `7json", 1);
-  writeColoured(console, "`%       WEBTALLY `7--help`% (this text) or `7--version", 1);
-  writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
-}
-
-// The words a run takes, as the usage text writes them.
-std::vector<std::string> knownWords() {
-  std::vector<std::string> words;
-  for (const PageKind* kind : pageKinds()) words.emplace_back(kind->word);
-  for (const char* word : {"all", "json", "config", "check", "--help", "--version"}) words.emplace_back(word);
-  return words;
-}
-
 // The known word `typed` most likely was meant to be: one slip away from a
 // short word, two from a longer one; nothing when none is that close.
 std::optional<std::string> nearestWord(const std::string& typed) {
   std::optional<std::string> nearest;
   std::size_t best = 0;
-  for (const std::string& word : knownWords()) {
+  for (const CommandRow& row : commandRows()) {
+    if (!row.offered()) continue;
+    const std::string word(row.word);
     const std::size_t distance = typingDistance(typed, word);
     const std::size_t allowed = word.size() <= 4 ? 1 : 2;
     if (distance > allowed || (nearest && distance >= best)) continue;
@@ -183,33 +146,6 @@ void warnOfExtraWords(Console& problems, const std::vector<std::string>& args) {
                ConsoleText("`7run webtally once for each page, or ").literal("webtally all").coloured(" for all five"));
 }
 
-// The commands that need no file: the usage text, the version, and a word
-// the program does not know, which is answered before any file is read,
-// so a typing error in a crontab fails at once and loudly. Every other
-// command returns, with the banner written (and a warning of words after
-// its own).
-void answerCommandsThatNeedNoFile(const Command& command, const std::vector<std::string>& args, Services services) {
-  // These texts end with their own line end: nothing follows them.
-  if (command.kind == Command::Kind::version) {
-    writeColoured(services.console, std::string("`7webtally ") + kVersionText, 1);
-    throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
-  }
-  writeBanner(services.console);
-  if (command.kind == Command::Kind::help) {
-    writeUsage(services.console);
-    throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
-  }
-  if (command.kind != Command::Kind::unknown) {
-    warnOfExtraWords(services.problemConsole(), args);
-    return;
-  }
-  // A usage error: the usage text goes with the problems, and the status
-  // is the one shells and cron take for a wrong command line.
-  reportUnknownWord(services.problemConsole(), args.front());
-  writeUsage(services.problemConsole());
-  throw ProcessExit(2, "", 0, ProcessExit::Style::coloured);
-}
-
 // Writes a report to standard error, where nothing else is written; a
 // failure there has nowhere left to go.
 void reportOnErrorConsole(Console& errors, const ProcessExit& exit) {
@@ -224,76 +160,197 @@ void reportOnErrorConsole(Console& errors, const ProcessExit& exit) {
   }
 }
 
-}  // namespace
+// The actions of the commands.
 
-namespace {
+void showVersion(const CommandCall& call) {
+  // These texts end with their own line end: nothing follows them.
+  writeColoured(call.services.console, std::string("`7webtally ") + kVersionText, 1);
+  throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
+}
 
-// "check" with the settings loaded as a run loads them. Its answer is 0
-// (every page would be built) or 1 (a problem), whatever the problem: a
-// settings file that cannot be read, or memory running out, is one too.
-[[noreturn]] void runCheck(Services services) {
+void showHelp(const CommandCall& call) {
+  writeUsage(call.services.console);
+  throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
+}
+
+void runCheck(const CommandCall& call) { runCheckCommand(*call.ctx); }
+
+void runConfig(const CommandCall& call) {
+  RunContext& ctx = *call.ctx;
+  // The editor needs nothing from RENEGADE.DAT, and is where a wrong
+  // directory of it is put right.
+  if (const OpenedBoard board = openRunBoard(ctx); board.problem(BoardProblem::systemFileMissing)) {
+    warnOfMissingSystemFile(ctx);
+  } else {
+    adoptBoard(ctx, board);
+  }
+  runConfigCommand(ctx);
+}
+
+void answerRudeness(const CommandCall& call) {
+  writeColoured(call.ctx->console, "`@same to you, fuckvosk!", 1);
+  quietExit();
+}
+
+// The pages (or the feed) built; a grey blank after the last progress line.
+void endBuilding(RunContext& ctx) { writeColoured(ctx.console, "`7 ", 0); }
+
+void buildOnePage(const CommandCall& call) {
+  const PageOutcome outcome = generatePage(pageInputOf(*call.ctx), *call.page);
+  if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
+  endBuilding(*call.ctx);
+}
+
+// Every page in turn; the first that fails ends the run.
+void buildAllPages(const CommandCall& call) {
+  const PageInput input = pageInputOf(*call.ctx);
+  for (const PageKind* kind : allPages()) {
+    const PageOutcome outcome = generatePage(input, *kind);
+    if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
+  }
+  endBuilding(*call.ctx);
+}
+
+void buildFeed(const CommandCall& call) {
+  writeJsonFeed(pageInputOf(*call.ctx));
+  endBuilding(*call.ctx);
+}
+
+// The commands besides the page words, in the order of the usage text.
+constexpr CommandRow kOtherCommands[] = {
+    {.word = "all", .needs = CommandNeeds::board, .run = buildAllPages, .usage = CommandUsage::pageWord},
+    {.word = "config",
+     .needs = CommandNeeds::settings,
+     .run = runConfig,
+     .usage = CommandUsage::ownLine,
+     .usageLine = "       WEBTALLY `7config"},
+    {.word = "check",
+     .needs = CommandNeeds::settings,
+     .run = runCheck,
+     .usage = CommandUsage::ownLine,
+     .usageLine = "`%       WEBTALLY `7check",
+     .failureStatus = 1},
+    {.word = "json",
+     .needs = CommandNeeds::board,
+     .run = buildFeed,
+     .usage = CommandUsage::ownLine,
+     .usageLine = "`%       WEBTALLY `7json"},
+    {.word = "--help",
+     .needs = CommandNeeds::nothing,
+     .run = showHelp,
+     .usage = CommandUsage::ownLine,
+     .usageLine = "`%       WEBTALLY `7--help`% (this text) or `7--version",
+     .alias = "-h"},
+    {.word = "--version",
+     .needs = CommandNeeds::nothing,
+     .run = showVersion,
+     .usage = CommandUsage::withAnother,
+     .banner = false},
+    {.word = "fuck", .needs = CommandNeeds::board, .run = answerRudeness, .usage = CommandUsage::hidden},
+};
+
+std::vector<CommandRow> makeCommandRows() {
+  std::vector<CommandRow> rows;
+  for (const PageKind* kind : pageKinds()) {
+    rows.push_back({.word = kind->word,
+                    .needs = CommandNeeds::board,
+                    .run = buildOnePage,
+                    .usage = CommandUsage::pageWord,
+                    .page = kind});
+  }
+  rows.insert(rows.end(), std::begin(kOtherCommands), std::end(kOtherCommands));
+  return rows;
+}
+
+// The command that `typed` names, in any letter case; nullptr for none.
+const CommandRow* commandNamed(const std::string& typed) {
+  const std::string word = upperCase(typed);
+  for (const CommandRow& row : commandRows()) {
+    if (upperCase(std::string(row.word)) == word || (!row.alias.empty() && upperCase(std::string(row.alias)) == word)) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// What a command that needs the board finds first: the board's files read
+// by its system record, and the directory the pages go to.
+void openBoardAndOutput(RunContext& ctx) {
+  adoptBoard(ctx, openRunBoard(ctx));
+  if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
+}
+
+// Gives the run what its command needs, then runs it.
+void runCommand(const CommandRow& row, Services services) {
+  RunContext ctx{services, loadSettings(services.fs), {}, {}};
+  ctx.workingTemplatePath = ctx.settings.templatePath();
+  if (row.needs == CommandNeeds::board) openBoardAndOutput(ctx);
+  row.run(CommandCall{.services = services, .ctx = &ctx, .page = row.page});
+}
+
+// A command whose answer is a verdict (check) ends every failure, a
+// settings file that cannot be read or memory running out included, with
+// the status of its verdict "problem".
+void runWithVerdict(const CommandRow& row, Services services) {
   try {
-    RunContext ctx{services, loadSettings(services.fs), {}, {}};
-    ctx.workingTemplatePath = ctx.settings.templatePath();
-    runCheckCommand(ctx);
+    runCommand(row, services);
   } catch (const ProcessExit& exit) {
-    if (exit.status() == 0 || exit.status() == 1) throw;
-    throw exit.withStatus(1);
+    if (exit.status() == 0 || exit.status() == *row.failureStatus) throw;
+    throw exit.withStatus(*row.failureStatus);
   } catch (const std::exception& e) {
     ConsoleText message("`@internal error: ");
     message.literal(e.what()).coloured("`7 ");
-    throw ProcessExit(1, std::move(message), 2);
+    throw ProcessExit(*row.failureStatus, std::move(message), 2);
   }
 }
 
 }  // namespace
 
+std::span<const CommandRow> commandRows() {
+  static const std::vector<CommandRow> rows = makeCommandRows();
+  return rows;
+}
+
+void writeUsage(Console& console) {
+  writeColoured(console, "`%usage: WEBTALLY `8<`7stat to generate`8>", 1);
+  // The words that build pages, each in grey after a dark comma, the last
+  // (every page) in white.
+  std::vector<std::string_view> pageWords;
+  for (const CommandRow& row : commandRows()) {
+    if (row.usage == CommandUsage::pageWord) pageWords.push_back(row.word);
+  }
+  std::string words = "       `8(";
+  for (std::size_t i = 0; i + 1 < pageWords.size(); ++i) words += "`7" + std::string(pageWords[i]) + "`8,";
+  if (!pageWords.empty()) words += "`%" + std::string(pageWords.back()) + "`8)";
+  writeColoured(console, words, 1);
+  writeColoured(console, "`%or:", 1);
+  for (const CommandRow& row : commandRows()) {
+    if (row.usage == CommandUsage::ownLine) writeColoured(console, std::string(row.usageLine), 1);
+  }
+  writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
+}
+
 void runWebtally(const std::vector<std::string>& args, Services services) {
-  const Command command = parseCommand(args);
-  answerCommandsThatNeedNoFile(command, args, services);
-  if (command.kind == Command::Kind::check) runCheck(services);
-  RunContext ctx{services, loadSettings(services.fs), {}, {}};
-  ctx.workingTemplatePath = ctx.settings.templatePath();
-  switch (command.kind) {
-    case Command::Kind::config:
-      // The editor needs nothing from RENEGADE.DAT, and is where a wrong
-      // directory of it is put right.
-      if (ctx.fs.fileExists(ctx.settings.systemFileName())) {
-        loadSystemRecord(ctx);
-      } else {
-        warnOfMissingSystemFile(ctx);
-      }
-      runConfigCommand(ctx);
-    case Command::Kind::fuck:
-      loadSystemRecord(ctx);
-      if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
-      writeColoured(ctx.console, "`@same to you, fuckvosk!", 1);
-      quietExit();
-    case Command::Kind::all:
-    case Command::Kind::json:
-    case Command::Kind::page: {
-      loadSystemRecord(ctx);
-      if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
-      const PageInput input = pageInputOf(ctx);
-      if (command.kind == Command::Kind::all) {
-        for (const PageKind* kind : allPages()) {
-          const PageOutcome outcome = generatePage(input, *kind);
-          if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
-        }
-      } else if (command.kind == Command::Kind::json) {
-        writeJsonFeed(input);
-      } else {
-        const PageOutcome outcome = generatePage(input, *command.page);
-        if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
-      }
-      writeColoured(ctx.console, "`7 ", 0);
-      return;
-    }
-    case Command::Kind::check:
-    case Command::Kind::version:
-    case Command::Kind::help:
-    case Command::Kind::unknown:
-      return;  // answered above
+  const CommandRow* row = commandNamed(args.empty() ? std::string("--help") : args.front());
+  if (row == nullptr || row->banner) writeBanner(services.console);
+  if (row == nullptr) {
+    // A word the program does not know is answered before any file is
+    // read, so a typing error in a crontab fails at once and loudly: the
+    // usage text goes with the problems, and the status is the one shells
+    // and cron take for a wrong command line.
+    reportUnknownWord(services.problemConsole(), args.front());
+    writeUsage(services.problemConsole());
+    throw ProcessExit(2, "", 0, ProcessExit::Style::coloured);
+  }
+  if (row->needs == CommandNeeds::nothing) {
+    row->run(CommandCall{.services = services});
+    return;
+  }
+  warnOfExtraWords(services.problemConsole(), args);
+  if (row->failureStatus) {
+    runWithVerdict(*row, services);
+  } else {
+    runCommand(*row, services);
   }
 }
 

@@ -1,11 +1,16 @@
 #include "run/run_sequence.h"
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "base/process_exit.h"
+#include "base/text_utils.h"
 #include "base/version.h"
 #include "page_expectations.h"
 #include "platform/system_commands.h"
+#include "run/commands.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
@@ -484,6 +489,29 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
     EXPECT_EQ(status, 255);
     // The message's own line; the hint lines are tested on their own.
     EXPECT_EQ(out.text.substr(0, kBanner.size() + c.message.size()), kBanner + c.message);
+  }
+}
+
+}  // namespace
+}  // namespace webtally
+
+namespace webtally {
+namespace {
+
+// A row added to the command table shows in the usage text unless hidden,
+// and takes no word of another.
+TEST(CommandTableTest, EveryWordIsItsOwnAndTheUsageTextShowsIt) {
+  TextConsole usage;
+  writeUsage(usage);
+  std::set<std::string> words;
+  for (const CommandRow& row : commandRows()) {
+    SCOPED_TRACE(std::string(row.word));
+    EXPECT_TRUE(words.insert(upperCase(std::string(row.word))).second);
+    if (!row.alias.empty()) {
+      EXPECT_TRUE(words.insert(upperCase(std::string(row.alias))).second);
+    }
+    EXPECT_EQ(usage.text.find(std::string(row.word)) != std::string::npos, row.usage != CommandUsage::hidden);
+    EXPECT_TRUE(row.page == nullptr || row.usage == CommandUsage::pageWord);
   }
 }
 

@@ -1,14 +1,18 @@
 #include "sample/sample_settings.h"
 
-#include "pages/page_kind.h"
+#include "bbsdata/settings_fields.h"
 
 namespace webtally {
 
 SettingsRecord startingSettings() {
   SettingsRecord s;
-  for (const PageKind* kind : pageKinds()) s.setText(kind->prefixField, kind->defaultPrefix);
-  s.setNumber(SettingsField::lastCallersLength, 10);
-  s.setNumber(SettingsField::dailyStatsLength, 30);
+  for (const SettingDescription& setting : kSettingDescriptions) {
+    if (setting.kind == SettingKind::count) {
+      s.setNumber(setting.field, setting.defaultNumber);
+    } else if (!setting.defaultText.empty()) {
+      s.setText(setting.field, setting.defaultText);
+    }
+  }
   return s;
 }
 

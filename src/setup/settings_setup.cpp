@@ -6,11 +6,10 @@
 
 #include "base/console_text.h"
 #include "base/process_exit.h"
-#include "bbsdata/bbs_layouts.h"
 #include "bbsdata/board_directory.h"
-#include "bbsdata/record_stream.h"
+#include "bbsdata/board_opener.h"
+#include "bbsdata/settings_fields.h"
 #include "bbsdata/settings_record.h"
-#include "bbsdata/system_record.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
 #include "run/settings_file.h"
@@ -26,7 +25,8 @@ std::string copyName(std::string_view sampleName, const SettingsRecord& settings
   const std::string_view base = sampleName.substr(0, dot);
   const std::string_view extension = dot == std::string_view::npos ? "" : sampleName.substr(dot);
   for (const PageKind* kind : pageKinds()) {
-    if (base == kind->defaultPrefix) return settings.text(kind->prefixField) + std::string(extension);
+    if (base == settingDescription(kind->prefixField).defaultText)
+      return settings.text(kind->prefixField) + std::string(extension);
   }
   return std::string(sampleName);
 }
@@ -43,7 +43,7 @@ std::string relinked(std::string_view text, const SettingsRecord& settings) {
   for (std::size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
     const std::size_t target = at + kOpen.size();
     for (const PageKind* kind : pageKinds()) {
-      const std::string link = std::string(kind->defaultPrefix) + ".htm\"";
+      const std::string link = std::string(settingDescription(kind->prefixField).defaultText) + ".htm\"";
       if (text.substr(target, link.size()) != link) continue;
       out.append(text, from, target - from);
       out += settings.text(kind->prefixField) + ".htm\"";
@@ -115,29 +115,18 @@ void logBoardDirectory(FileSystem& fs, const SettingsRecord& settings, const std
 
 }  // namespace
 
-void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ostream& log) {
+void writeSetupSettings(FileSystem& fs, const Environment& env, const SettingsRequest& request, std::ostream& log) {
   if (!request.force && fs.fileExists(kSettingsFileName)) {
     throw SetupError(std::string(kSettingsFileName) + " is here already; --force replaces it");
   }
   const SettingsRecord& settings = request.settings;
   // What webtally will look for first, so that a mistyped directory shows
   // now rather than at the first run; and the files it will find there,
-  // which RENEGADE.DAT's size tells. It is looked at before anything is
-  // written, so that a file that cannot be opened leaves everything as it
-  // was.
-  const std::string systemFile = settings.renegadePath() + "RENEGADE.DAT";
-  std::optional<LayoutChoice> boardFiles;
-  std::optional<BoardDirectories> directories;
-  if (fs.fileExists(systemFile)) {
-    const auto file = fs.openRead(systemFile);
-    boardFiles = chooseLayouts("", file->size());
-    SystemRecord system(boardFiles->layouts->system);
-    // A short RENEGADE.DAT is the first run's to report.
-    if (file->size() >= system.bytes().size()) {
-      readFirstRecord(*file, systemFile, system.bytes());
-      directories = findBoardDirectories(fs, system, settings.renegadePath());
-    }
-  }
+  // which RENEGADE.DAT's size tells (or WEBTALLY_LAYOUT, as for the run).
+  // It is looked at before anything is written, so that a file that cannot
+  // be opened leaves everything as it was.
+  const OpenedBoard board = openBoard(fs, env, settings.renegadePath());
+  if (const BoardProblemFound* failed = board.problem(BoardProblem::readFailed)) throw *failed->failure;
 
   makeOutputDirectory(fs, settings, log);
   if (request.copyTemplates) copyTemplates(fs, settings, request.force, log);
@@ -145,16 +134,22 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
   log << "wrote " << kSettingsFileName << '\n';
   if (lost) log << "warning: " << kSettingsFileName << ": " << *lost << '\n';
 
-  if (boardFiles) {
-    log << "Board files: " << boardFiles->reason << ".\n";
-    if (directories) {
-      logBoardDirectory(fs, settings, "data directory", directories->data, log);
-      if (directories->nodes.stored != directories->data.stored) {
-        logBoardDirectory(fs, settings, "node data directory", directories->nodes, log);
+  if (board.problem(BoardProblem::unknownLayoutName)) {
+    ConsoleText unknown;
+    appendUnknownLayout(unknown, env);
+    log << "warning: " << unknown.joined() << "; the files are read as RENEGADE.DAT's size tells\n";
+  }
+  if (board.layoutChoice) {
+    log << "Board files: " << board.layoutChoice->reason << ".\n";
+    // A short RENEGADE.DAT is the first run's to report.
+    if (board.directories) {
+      logBoardDirectory(fs, settings, "data directory", board.directories->data, log);
+      if (board.directories->nodes.stored != board.directories->data.stored) {
+        logBoardDirectory(fs, settings, "node data directory", board.directories->nodes, log);
       }
     }
   } else {
-    log << "note: there is no RENEGADE.DAT in " << settings.renegadePath() << " (yet)\n";
+    log << "note: there is no " << kSystemFileName << " in " << settings.renegadePath() << " (yet)\n";
   }
   if (!request.copyTemplates && !fs.directoryExists(settings.templatePath())) {
     log << "note: the template directory " << settings.templatePath()

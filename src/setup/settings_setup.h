@@ -3,6 +3,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "setup/setup_arguments.h"
 
@@ -22,9 +23,10 @@ class SetupError : public std::runtime_error {
 // the links between the pages pointed at the pages' prefixes. An existing webtally.cfg, and existing templates, are
 // kept unless `request.force`; a kept webtally.cfg is a SetupError before
 // anything is written. One line per step goes to `log`, then which
-// Renegade's files the board has, as RENEGADE.DAT's size tells, and notes
+// Renegade's files the board has, as RENEGADE.DAT's size (or
+// WEBTALLY_LAYOUT) tells, and notes
 // on directories webtally will not find. A failed file operation throws the
 // I/O failure report (ProcessExit).
-void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ostream& log);
+void writeSetupSettings(FileSystem& fs, const Environment& env, const SettingsRequest& request, std::ostream& log);
 
 }  // namespace webtally

@@ -8,6 +8,7 @@
 
 #include "base/process_exit.h"
 #include "base/text_utils.h"
+#include "bbsdata/settings_fields.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
 #include "sample/sample_templates.h"
@@ -65,7 +66,7 @@ struct SetupFixture {
 TEST(SettingsSetupTest, WritesTheSettingsFileAndCopiesTheTemplates) {
   SetupFixture f;
   f.request.copyTemplates = true;
-  writeSetupSettings(f.fs, f.request, f.log);
+  writeSetupSettings(f.fs, f.env, f.request, f.log);
   EXPECT_EQ(f.fs.contents("/bbs/webtally.cfg"), SetupFixture::expectedSettings());
   std::string expectedLog = "made directory C:\\TPL\\\n";
   // Each copy is named after its page's prefix, here the first letter of
@@ -114,10 +115,12 @@ TEST(SettingsSetupTest, CopiedTemplatesLinkToThePagesUnderTheirPrefixes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetupFixture f;
-    for (const PageKind* kind : pageKinds()) f.request.settings.setText(kind->prefixField, kind->defaultPrefix);
+    for (const PageKind* kind : pageKinds()) {
+      f.request.settings.setText(kind->prefixField, settingDescription(kind->prefixField).defaultText);
+    }
     for (const auto& [field, prefix] : c.prefixes) f.request.settings.setText(field, prefix);
     f.request.copyTemplates = true;
-    writeSetupSettings(f.fs, f.request, f.log);
+    writeSetupSettings(f.fs, f.env, f.request, f.log);
     const std::string copy =
         f.fs.contents("/bbs/TPL/" + f.request.settings.text(SettingsField::userPrefix) + ".hta").value_or("<missing>");
     std::vector<std::string> links;
@@ -136,7 +139,7 @@ TEST(SettingsSetupTest, KeepsWhatIsThereUnlessForced) {
   f.fs.addFile("/bbs/TPL/U.hta", "mine");
   f.request.copyTemplates = true;
   try {
-    writeSetupSettings(f.fs, f.request, f.log);
+    writeSetupSettings(f.fs, f.env, f.request, f.log);
     ADD_FAILURE() << "no refusal";
   } catch (const SetupError& e) {
     EXPECT_STREQ(e.what(), "webtally.cfg is here already; --force replaces it");
@@ -147,7 +150,7 @@ TEST(SettingsSetupTest, KeepsWhatIsThereUnlessForced) {
   // Forced, the settings file is replaced under its own name, and so are
   // the templates.
   f.request.force = true;
-  writeSetupSettings(f.fs, f.request, f.log);
+  writeSetupSettings(f.fs, f.env, f.request, f.log);
   EXPECT_EQ(f.fs.contents("/bbs/WEBTALLY.CFG"), SetupFixture::expectedSettings());
   EXPECT_NE(f.fs.contents("/bbs/TPL/U.hta"), "mine");
 
@@ -156,7 +159,7 @@ TEST(SettingsSetupTest, KeepsWhatIsThereUnlessForced) {
   f.fs.removeFile("/bbs/WEBTALLY.CFG");
   f.request.force = false;
   f.log.str("");
-  writeSetupSettings(f.fs, f.request, f.log);
+  writeSetupSettings(f.fs, f.env, f.request, f.log);
   EXPECT_EQ(f.fs.contents("/bbs/TPL/U.hta"), "mine");
   EXPECT_NE(f.log.str().find("kept C:\\TPL\\U.hta (already there; --force replaces it)\n"), std::string::npos)
       << f.log.str();
@@ -166,7 +169,7 @@ TEST(SettingsSetupTest, NotesDirectoriesWebtallyWillNotFind) {
   SetupFixture f;
   f.request.settings.setText(SettingsField::renegadePath, "C:\\NOPE\\");
   f.request.settings.setText(SettingsField::outputPath, "OUT\\");
-  writeSetupSettings(f.fs, f.request, f.log);
+  writeSetupSettings(f.fs, f.env, f.request, f.log);
   EXPECT_EQ(f.log.str(),
             "made directory OUT\\\n"
             "wrote webtally.cfg\n"
@@ -198,7 +201,7 @@ TEST(SettingsSetupTest, ADirectoryIsMadeOnlyInOneThatIsThere) {
     f.request.settings.setText(c.field, c.value);
     f.request.copyTemplates = true;
     try {
-      writeSetupSettings(f.fs, f.request, f.log);
+      writeSetupSettings(f.fs, f.env, f.request, f.log);
       ADD_FAILURE() << "no refusal";
     } catch (const ProcessExit& e) {
       EXPECT_EQ(e.status(), dos_error::pathNotFound);
@@ -211,13 +214,15 @@ TEST(SettingsSetupTest, ADirectoryIsMadeOnlyInOneThatIsThere) {
 }
 
 // After the settings, which Renegade's files webtally will read, as the
-// size of the RENEGADE.DAT it will find tells.
+// size of the RENEGADE.DAT it will find tells, or WEBTALLY_LAYOUT as for
+// the run.
 TEST(SettingsSetupTest, TellsWhichRenegadeTheBoardFilesAreOf) {
   struct Case {
     const char* name;
     const char* file;  // as it is on the disk; webtally looks for RENEGADE.DAT
     std::size_t size;
     const char* line;
+    const char* layoutVariable = nullptr;  // WEBTALLY_LAYOUT; unset when null
   };
   const Case cases[] = {
       {"Renegade Y2K", "RENEGADE.DAT", 9473, "Board files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n"},
@@ -231,14 +236,21 @@ TEST(SettingsSetupTest, TellsWhichRenegadeTheBoardFilesAreOf) {
        "Board files: RENEGADE.DAT is 0 bytes: unknown size, read as the documented layout.\n"},
       {"a name in small letters", "renegade.dat", 11473,
        "Board files: RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40.\n"},
+      {"a version asked for by name", "RENEGADE.DAT", 11392,
+       "Board files: 1.19, as WEBTALLY_LAYOUT asks (RENEGADE.DAT is 11392 bytes: Renegade 1.19 to 1.40).\n", "1.19"},
+      {"a name of no version", "RENEGADE.DAT", 9473,
+       "warning: WEBTALLY_LAYOUT is \"1.40\": use y2k or 1.19; the files are read as RENEGADE.DAT's size tells\n"
+       "Board files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n",
+       "1.40"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetupFixture f;
+    if (c.layoutVariable != nullptr) f.env.set("WEBTALLY_LAYOUT", c.layoutVariable);
     f.fs.removeFile("/bbs/RG/RENEGADE.DAT");
     f.fs.addFile("/bbs/RG/" + std::string(c.file), std::string(c.size, '\0'));
     f.fs.addDirectory("/bbs/TPL");
-    writeSetupSettings(f.fs, f.request, f.log);
+    writeSetupSettings(f.fs, f.env, f.request, f.log);
     EXPECT_EQ(f.log.str(), "wrote webtally.cfg\n" + std::string(c.line));
   }
 }
@@ -254,7 +266,7 @@ TEST(SettingsSetupTest, AFailingDiskLeavesTheOldFileOrNone) {
     f.request.copyTemplates = true;
     f.request.force = true;
     const int before = f.fs.operationCount();
-    writeSetupSettings(f.fs, f.request, f.log);
+    writeSetupSettings(f.fs, f.env, f.request, f.log);
     operations = f.fs.operationCount() - before;
   }
   ASSERT_GT(operations, 3);
@@ -266,7 +278,7 @@ TEST(SettingsSetupTest, AFailingDiskLeavesTheOldFileOrNone) {
     f.request.force = true;
     f.fs.failOperation(k, dos_error::writeError);
     try {
-      writeSetupSettings(f.fs, f.request, f.log);
+      writeSetupSettings(f.fs, f.env, f.request, f.log);
       ADD_FAILURE() << "no failure";
     } catch (const ProcessExit& e) {
       EXPECT_EQ(e.status(), dos_error::writeError);

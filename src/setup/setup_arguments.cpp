@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "bbsdata/settings_fields.h"
 #include "bbsdata/settings_record.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
@@ -19,7 +20,6 @@ namespace webtally {
 namespace {
 
 constexpr std::uint32_t kMaxCount = 10'000'000;
-constexpr std::uint32_t kMaxShown = 100;
 
 std::uint32_t parseNumber(std::string_view option, std::string_view value, std::uint32_t low, std::uint32_t high) {
   std::uint32_t number = 0;
@@ -31,8 +31,9 @@ std::uint32_t parseNumber(std::string_view option, std::string_view value, std::
   return number;
 }
 
-std::int16_t parseShown(std::string_view option, std::string_view value) {
-  return static_cast<std::int16_t>(parseNumber(option, value, 1, kMaxShown));
+std::int16_t parseCount(const SettingDescription& setting, std::string_view value) {
+  return static_cast<std::int16_t>(parseNumber(setting.option, value, static_cast<std::uint32_t>(setting.low),
+                                               static_cast<std::uint32_t>(setting.high)));
 }
 
 std::chrono::sys_days parseDate(std::string_view value) {
@@ -59,21 +60,22 @@ std::chrono::sys_days parseDate(std::string_view value) {
 // A directory as webtally.cfg keeps it: ending as the settings editor
 // leaves it. A longer one than the file holds is refused rather than cut,
 // since a cut one names another directory.
-std::string directoryValue(std::string_view option, std::string_view value) {
-  if (value.empty()) throw UsageError(std::string(option) + " wants a directory, not an empty text");
+std::string directoryValue(const SettingDescription& setting, std::string_view value) {
+  const std::string option(setting.option);
+  if (value.empty()) throw UsageError(option + " wants a directory, not an empty text");
   std::string dir = withDirectoryEnd(value, ownPathSeparator());
-  if (dir.size() > kMaxDirectoryLength) {
-    throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxDirectoryLength) +
+  if (dir.size() > setting.layout.capacity) {
+    throw UsageError(option + " takes at most " + std::to_string(setting.layout.capacity) +
                      " characters, its closing / or \\ included, and '" + std::string(value) + "' makes " +
                      std::to_string(dir.size()));
   }
   return dir;
 }
 
-std::string prefixValue(std::string_view option, std::string_view value) {
-  if (value.size() > kMaxPrefixLength) {
-    throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxPrefixLength) + " characters, and '" +
-                     std::string(value) + "' has " + std::to_string(value.size()));
+std::string prefixValue(const SettingDescription& setting, std::string_view value) {
+  if (value.size() > static_cast<std::size_t>(setting.editorWidth)) {
+    throw UsageError(std::string(setting.option) + " takes at most " + std::to_string(setting.editorWidth) +
+                     " characters, and '" + std::string(value) + "' has " + std::to_string(value.size()));
   }
   return std::string(value);
 }
@@ -161,18 +163,17 @@ SetupRequest parseSample(const std::vector<std::string>& args) {
   auto count = [&](std::uint32_t& field) {
     return [&field](std::string_view name, std::string_view v) { field = parseNumber(name, v, 0, kMaxCount); };
   };
-  auto shown = [&](SettingsField field) {
-    return [&request, field](std::string_view n, std::string_view v) {
-      request.settings.setNumber(field, parseShown(n, v));
-    };
-  };
   reader.value("--users", count(request.sizes.users));
   reader.value("--callers", count(request.sizes.callers));
   reader.value("--days", count(request.sizes.days));
   reader.value("--bbses", count(request.sizes.bbses));
   reader.value("--nodes", count(request.sizes.nodes));
-  reader.value("--shown-callers", shown(SettingsField::lastCallersLength));
-  reader.value("--shown-days", shown(SettingsField::dailyStatsLength));
+  for (const SettingDescription& setting : kSettingDescriptions) {
+    if (setting.sampleHelp.empty()) continue;
+    reader.value(std::string(setting.option), [&request, &setting](std::string_view, std::string_view v) {
+      request.settings.setNumber(setting.field, parseCount(setting, v));
+    });
+  }
   reader.flag("--force", [&] { request.force = true; });
   bool help = false;
   const std::vector<std::string> words = reader.read(args, 1, help);
@@ -187,21 +188,21 @@ SetupRequest parseSettings(const std::vector<std::string>& args) {
   SettingsRequest request{startingSettings()};
   SettingsRecord& s = request.settings;
   OptionReader reader;
-  auto directory = [&s](SettingsField field) {
-    return [&s, field](std::string_view name, std::string_view v) { replaceText(s, field, directoryValue(name, v)); };
-  };
-  auto prefix = [&s](SettingsField field) {
-    return [&s, field](std::string_view name, std::string_view v) { replaceText(s, field, prefixValue(name, v)); };
-  };
-  auto shown = [&s](SettingsField field) {
-    return [&s, field](std::string_view n, std::string_view v) { s.setNumber(field, parseShown(n, v)); };
-  };
-  reader.value("--renegade", directory(SettingsField::renegadePath));
-  reader.value("--output", directory(SettingsField::outputPath));
-  reader.value("--templates", directory(SettingsField::templatePath));
-  for (const PageKind* kind : pageKinds()) reader.value(std::string(kind->prefixOption), prefix(kind->prefixField));
-  reader.value("--shown-callers", shown(SettingsField::lastCallersLength));
-  reader.value("--shown-days", shown(SettingsField::dailyStatsLength));
+  for (const SettingDescription& setting : kSettingDescriptions) {
+    reader.value(std::string(setting.option), [&s, &setting](std::string_view, std::string_view v) {
+      switch (setting.kind) {
+        case SettingKind::directory:
+          replaceText(s, setting.field, directoryValue(setting, v));
+          break;
+        case SettingKind::prefix:
+          replaceText(s, setting.field, prefixValue(setting, v));
+          break;
+        case SettingKind::count:
+          s.setNumber(setting.field, parseCount(setting, v));
+          break;
+      }
+    });
+  }
   reader.flag("--copy-templates", [&] { request.copyTemplates = true; });
   reader.flag("--force", [&] { request.force = true; });
   bool help = false;
@@ -209,22 +210,45 @@ SetupRequest parseSettings(const std::vector<std::string>& args) {
   if (help) return HelpRequest{HelpRequest::Topic::settings};
   if (!words.empty()) throw UsageError("settings: unexpected '" + words[0] + "' (see webtally-setup settings --help)");
   std::string missing;
-  for (const auto& [name, field] :
-       {std::pair{"--renegade", SettingsField::renegadePath}, std::pair{"--output", SettingsField::outputPath},
-        std::pair{"--templates", SettingsField::templatePath}}) {
-    if (s.text(field).empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  for (const SettingDescription& setting : kSettingDescriptions) {
+    if (setting.kind != SettingKind::directory || !s.text(setting.field).empty()) continue;
+    missing += (missing.empty() ? "" : ", ") + std::string(setting.option);
   }
   if (!missing.empty())
     throw UsageError("settings: " + missing + " must be given (see webtally-setup settings --help)");
   return request;
 }
 
-// The help line of a page's prefix option, its text in the column of the
-// other options' texts.
-std::string prefixHelpLine(const PageKind& kind) {
-  std::string line = "  " + std::string(kind.prefixOption) + " P";
-  line.resize(std::max<std::size_t>(line.size() + 1, 25), ' ');
-  return line + std::string(kind.prefixHelp) + " (default " + std::string(kind.defaultPrefix) + ")\n";
+// The help line of the settings option of `setting`, its text in column
+// `column` (or one blank after a longer option): the option's words, then
+// the values a count takes and what new settings hold.
+std::string optionHelpLine(const SettingDescription& setting, std::string_view words, std::size_t column,
+                           bool withRange) {
+  std::string line = "  " + std::string(setting.option) + " " + std::string(setting.optionValue);
+  line.resize(std::max<std::size_t>(line.size() + 1, column), ' ');
+  line += words;
+  if (setting.kind == SettingKind::count) {
+    if (withRange) line += ", " + std::to_string(setting.low) + " to " + std::to_string(setting.high);
+    line += " (default " + std::to_string(setting.defaultNumber) + ")";
+  } else if (setting.kind == SettingKind::prefix) {
+    line += " (default " + std::string(setting.defaultText) + ")";
+  }
+  return line + "\n";
+}
+
+// "1 to 100": what the two lengths may be.
+std::string shownRange() {
+  const SettingDescription& shown = settingDescription(SettingsField::lastCallersLength);
+  return std::to_string(shown.low) + " to " + std::to_string(shown.high);
+}
+
+// The help lines of the settings options of one kind, in the table's order.
+std::string optionHelpLines(SettingKind kind) {
+  std::string lines;
+  for (const SettingDescription& setting : kSettingDescriptions) {
+    if (setting.kind == kind) lines += optionHelpLine(setting, setting.optionHelp, 25, true);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -241,7 +265,6 @@ SetupRequest parseSetupArguments(const std::vector<std::string>& args) {
 std::string setupUsage(HelpRequest::Topic topic) {
   std::ostringstream out;
   const SampleSizes d = defaultSampleSizes();
-  const SettingsRecord sample = sampleSettings();
   switch (topic) {
     case HelpRequest::Topic::tool:
       out << "Usage: webtally-setup sample [options] DIR\n"
@@ -273,17 +296,18 @@ std::string setupUsage(HelpRequest::Topic topic) {
         line.resize(std::max<std::size_t>(line.size() + 1, 33), ' ');
         out << line << layout.about << '\n';
       }
-      out << "  --shown-callers N   last callers listed on their page (default " << sample.lastCallersLength() << ")\n"
-          << "  --shown-days N      days listed on the history page (default " << sample.dailyStatsLength() << ")\n"
-          << "  --force             replace an existing webtally.cfg and templates\n"
+      for (const SettingDescription& setting : kSettingDescriptions) {
+        if (!setting.sampleHelp.empty()) out << optionHelpLine(setting, setting.sampleHelp, 22, false);
+      }
+      out << "  --force             replace an existing webtally.cfg and templates\n"
              "  --help              show this text\n"
              "\n"
              "A count may be 0 to "
           << kMaxCount
           << ". Larger counts than the defaults add generated\n"
              "records after the handcrafted ones; smaller ones keep the first.\n"
-             "The two lengths may be 1 to "
-          << kMaxShown << ", as in webtally's settings editor.\n";
+             "The two lengths may be "
+          << shownRange() << ", as in webtally's settings editor.\n";
       break;
     case HelpRequest::Topic::settings:
       out << "Usage: webtally-setup settings --renegade DIR --output DIR --templates DIR\n"
@@ -294,13 +318,9 @@ std::string setupUsage(HelpRequest::Topic topic) {
              "the directory webtally runs in. One ending in neither / nor \\ gets\n"
              "a / when it holds a / and no \\, else a \\.\n"
              "\n"
-             "  --renegade DIR         where RENEGADE.DAT is\n"
-             "  --output DIR           where the pages go\n"
-             "  --templates DIR        where the page templates are\n";
-      for (const PageKind* kind : pageKinds()) out << prefixHelpLine(*kind);
-      out << "  --shown-callers N      last callers listed, 1 to 100 (default 10)\n"
-             "  --shown-days N         days of history listed, 1 to 100 (default 30)\n"
-             "  --copy-templates       copy the sample templates into the template\n"
+          << optionHelpLines(SettingKind::directory) << optionHelpLines(SettingKind::prefix)
+          << optionHelpLines(SettingKind::count)
+          << "  --copy-templates       copy the sample templates into the template\n"
              "                         directory, making it if needed\n"
              "  --force                replace an existing webtally.cfg (and, with\n"
              "                         --copy-templates, existing templates)\n"

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "bbsdata/settings_fields.h"
 #include "bbsdata/settings_record.h"
 #include "sample/sample_layout.h"
 #include "sample/sample_plan.h"
@@ -51,9 +52,9 @@ class UsageError : public std::runtime_error {
 // The longest directory webtally.cfg holds, its closing "/" or "\\"
 // included; the settings editor shows the first kEditorDirectoryWidth
 // characters of one. A prefix is at most what the editor lets a sysop type.
-inline constexpr std::size_t kMaxDirectoryLength = 120;
-inline constexpr std::size_t kEditorDirectoryWidth = 50;
-inline constexpr std::size_t kMaxPrefixLength = 8;
+inline constexpr std::size_t kMaxDirectoryLength = settingDescription(SettingsField::renegadePath).layout.capacity;
+inline constexpr std::size_t kEditorDirectoryWidth = settingDescription(SettingsField::renegadePath).editorWidth;
+inline constexpr std::size_t kMaxPrefixLength = settingDescription(SettingsField::userPrefix).editorWidth;
 
 // Reads the arguments (without the program name). Throws UsageError.
 SetupRequest parseSetupArguments(const std::vector<std::string>& args);

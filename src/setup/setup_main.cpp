@@ -61,7 +61,7 @@ int run(const std::string& program, const std::vector<std::string>& args) {
     HostFileSystem fs(env);
     if (const auto* sample = std::get_if<SampleRequest>(&request))
       return writeSample(fs, SystemClock{}, *sample, program);
-    writeSetupSettings(fs, std::get<SettingsRequest>(request), std::cout);
+    writeSetupSettings(fs, env, std::get<SettingsRequest>(request), std::cout);
     return 0;
   } catch (const ProcessExit& e) {
     std::cerr << "webtally-setup: " << e.text() << '\n';
