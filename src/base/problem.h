@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include "base/console_text.h"
@@ -32,16 +33,17 @@ struct Failure {
                    .status = exit.status(),
                    .ioReport = exit.style() == ProcessExit::Style::plain};
   }
+};
 
-  // The failure as the run's end: a fatal error in light red, a grey blank
-  // and an empty line; the I/O report as it stands.
-  ProcessExit asExit() const {
-    if (ioReport) {
-      return ProcessExit(status, problem.text.joined(), 1, ProcessExit::Style::plain).withHint(problem.hint);
-    }
-    ConsoleText message("`@");
-    message.append(problem.text).coloured("`7 ");
-    return ProcessExit(status, std::move(message), 2).withHint(problem.hint);
+// How a run ended: its exit status, and the failure it ended with, which
+// the caller reports (none where the run said all it had to say itself).
+struct RunEnd {
+  int status = 0;
+  std::optional<Failure> failure = std::nullopt;
+
+  static RunEnd of(Failure failure) {
+    const int status = failure.status;
+    return RunEnd{status, std::move(failure)};
   }
 };
 

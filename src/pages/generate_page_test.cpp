@@ -13,6 +13,7 @@
 #include "base/process_exit.h"
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
+#include "console/path_hint.h"
 #include "page_expectations.h"
 #include "pages/listed_records.h"
 #include "support/fake_environment.h"
@@ -80,10 +81,10 @@ struct Bbs {
   }
 
   // Runs the generator; gives the end of the run it fails with, if any.
-  std::optional<ProcessExit> run(const PageKind& kind) {
+  std::optional<Failure> run(const PageKind& kind) {
     const PageOutcome outcome = generatePage(ctx.input(), kind);
     if (outcome.kind != PageOutcome::Kind::failed) return std::nullopt;
-    return outcome.failure.asExit();
+    return outcome.failure;
   }
 
   std::vector<std::string> pages() const {
@@ -187,9 +188,9 @@ TEST(GeneratePageTest, AnEmptyListStillNeedsItsTemplates) {
   Bbs bbs;
   bbs.fs.removeFile("/dos/c/RG/DATA/LASTON.DAT");
   bbs.fs.removeFile("/dos/c/RG/TPL/LASTCALL.htt");
-  const std::optional<ProcessExit> exit = bbs.run(kLastCallersPage);
-  ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(exit->status(), 255);
+  const std::optional<Failure> failure = bbs.run(kLastCallersPage);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->status, 255);
   EXPECT_TRUE(bbs.pages().empty());
 }
 
@@ -262,12 +263,11 @@ TEST(GeneratePageTest, FatalProblems) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
     for (const auto& path : c.remove) bbs.fs.removeFile(path);
-    const auto exit = bbs.run(c.kind);
-    ASSERT_TRUE(exit.has_value());
-    EXPECT_EQ(exit->status(), 255);
-    EXPECT_EQ(exit->text(), "`@" + c.message + "`7 ");
-    EXPECT_EQ(exit->lineEnds(), 2);
-    EXPECT_EQ(exit->style(), ProcessExit::Style::coloured);
+    const auto failure = bbs.run(c.kind);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->status, 255);
+    EXPECT_EQ(failure->problem.text.joined(), c.message);
+    EXPECT_FALSE(failure->ioReport);
     EXPECT_EQ(rowTextTrimmed(bbs.screen, 1) + " ", generatorOf(c.kind).progress);
     EXPECT_TRUE(bbs.pages().empty());
   }
@@ -299,10 +299,9 @@ TEST(GeneratePageTest, TheSameFileRefusalShowsItsNamesLiterally) {
   PageRun run{bbs.screen, fs, bbs.env, bbs.clock, bbs.ctx.settings, bbs.ctx.system, "C:\\RG\\TPL\\"};
   const PageOutcome outcome = generatePage(run.input(), kUsersPage);
   ASSERT_EQ(outcome.kind, PageOutcome::Kind::failed);
-  const std::optional<ProcessExit> exit = outcome.failure.asExit();
-  EXPECT_EQ(exit->status(), 255);
+  EXPECT_EQ(outcome.failure.status, 255);
   Screen screen;
-  writeColoured(screen, exit->message(), exit->lineEnds());
+  reportFailure(screen, outcome.failure);
   const std::string shown =
       "won't write C:\\RG\\WWW\\" + prefix + ".htm: it is the same file as C:\\RG\\DATA\\USERS.DAT!";
   EXPECT_EQ(rowTextTrimmed(screen, 1), shown);
@@ -343,16 +342,18 @@ TEST(GeneratePageTest, FailedFileOperationKeepsThePreviousPage) {
     Bbs bbs;
     prepare(bbs);
     bbs.fs.failOperation(k, 152);
-    const auto exit = bbs.run(kUsersPage);
+    const auto failure = bbs.run(kUsersPage);
     if (k <= operations) {
-      ASSERT_TRUE(exit.has_value());
-      EXPECT_EQ(exit->status(), 152);
-      EXPECT_EQ(exit->text().rfind("Runtime error 152 at ", 0), 0u) << exit->text();
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->status, 152);
+      EXPECT_TRUE(failure->ioReport);
+      const std::string text = failure->problem.text.joined();
+      EXPECT_EQ(text.rfind("Runtime error 152 at ", 0), 0u) << text;
       const auto page = bbs.fs.contents("/dos/c/RG/WWW/USERS.htm");
       EXPECT_TRUE(page == oldPage || page == newPage) << "a page of " << page.value_or("").size() << " bytes";
       EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "generating userlist...");
     } else {
-      EXPECT_FALSE(exit.has_value());
+      EXPECT_FALSE(failure.has_value());
       EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/USERS.htm"), newPage);
     }
     for (const auto& path : bbs.fs.filePaths()) EXPECT_EQ(path.find(".tmp"), std::string::npos) << path;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/problem.h"
 #include "base/process_exit.h"
 #include "run/run_context.h"
 #include "terminal/console.h"
@@ -12,9 +13,13 @@ namespace webtally {
 
 // Runs the program for the command-line arguments (without the program
 // name): writes the banner, loads the settings and the system record, and
-// carries out the command word. Returns normally after the pages were
-// built; every other end is a thrown ProcessExit.
-void runWebtally(const std::vector<std::string>& args, Services services);
+// carries out the command word. Gives how the run ended, its failure
+// unreported (see reportEnd); only the settings editor's interruption is
+// thrown (a ProcessExit), to give the terminal back on its way out.
+RunEnd runWebtally(const std::vector<std::string>& args, Services services);
+
+// Writes the failure the run ended with, if any, and gives its status.
+int reportEnd(Console& console, const RunEnd& end, bool atLineStart = true);
 
 // Writes what a ProcessExit carries to the console and gives its status.
 // The I/O failure report goes on a line of its own: when the cursor is not

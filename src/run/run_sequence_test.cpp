@@ -84,8 +84,7 @@ class RunSequenceTest : public ::testing::Test {
   // Runs to the end; gives the exit status as main would.
   int run(std::vector<std::string> args) {
     try {
-      runWebtally(args, Services{console, fs, env, clock, fullScreen});
-      return 0;
+      return reportEnd(console, runWebtally(args, Services{console, fs, env, clock, fullScreen}));
     } catch (const ProcessExit& e) {
       return reportExit(console, e);
     }
@@ -187,7 +186,7 @@ TEST_F(RunSequenceTest, ConfigWithoutTheSystemRecordWarnsAndOpensTheEditor) {
     TextConsole out;
     int status = -1;
     try {
-      runWebtally({"config"}, Services{out, fresh, caseEnv, clock, editor});
+      status = reportEnd(out, runWebtally({"config"}, Services{out, fresh, caseEnv, clock, editor}));
     } catch (const ProcessExit& e) {
       status = reportExit(out, e);
     }
@@ -482,7 +481,7 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
     TextConsole out;
     int status = 0;
     try {
-      runWebtally(c.args, Services{out, fresh, env, clock, fullScreen});
+      status = reportEnd(out, runWebtally(c.args, Services{out, fresh, env, clock, fullScreen}));
     } catch (const ProcessExit& e) {
       status = reportExit(out, e);
     }
