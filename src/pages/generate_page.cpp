@@ -4,211 +4,87 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "base/fatal.h"
-#include "bbsdata/board_directory.h"
-#include "bbsdata/kept_callers.h"
 #include "bbsdata/record_stream.h"
-#include "bbsdata/settings_record.h"
 #include "console/colour_writer.h"
 #include "console/path_hint.h"
+#include "pages/output_writer.h"
 #include "pages/page_records.h"
 #include "pages/template_expansion.h"
 
 namespace webtally {
 namespace {
 
-// Where the kind's directory was found, or nothing when the run did not
-// look (it is used as stored).
-const BoardDirectory* boardDirectoryOf(const PageInput& input, const PageKind& kind) {
-  if (input.directories == nullptr) return nullptr;
-  return kind.directory == DataDirectory::nodes ? &input.directories->nodes : &input.directories->data;
+PageOutcome failedWith(Failure failure) {
+  return PageOutcome{.kind = PageOutcome::Kind::failed, .failure = std::move(failure)};
 }
 
-std::string dataDirectoryOf(const PageInput& input, const PageKind& kind) {
-  if (const BoardDirectory* found = boardDirectoryOf(input, kind)) return found->name;
-  return kind.directory == DataDirectory::nodes ? input.system.nodeDataPath() : input.system.dataPath();
-}
-
-// The hint for a data file that is not there: where it was looked for, and
-// what would lead there. A directory RENEGADE.DAT names with a drive letter
-// is the board's DOS directory, which the board needs as it is: what leads
-// there from this machine is the drive's mapping.
-ConsoleText missingFileHint(const PageInput& input, const PageKind& kind, const std::string& directory) {
-  const BoardDirectory* found = boardDirectoryOf(input, kind);
-  if (found != nullptr && found->how == FoundHow::nowhere) {
-    const std::string systemDirectory = input.fs.hostPath(input.settings.renegadePath()).value_or("");
-    return ConsoleText("`7the directory ")
-        .literal(found->stored)
-        .coloured(" was ")
-        .literal(foundText(*found, systemDirectory));
+PageOutcome expand(const PageInput& input, const PagePlan& plan) {
+  if (std::optional<Failure> refused = checkBeforeWriting(input.fs, plan.pageName, runInputs(input))) {
+    return failedWith(std::move(*refused));
   }
-  const std::string stored = found != nullptr ? found->stored : directory;
-  std::string after = ": copy the board's file there";
-  if (found != nullptr && found->how == FoundHow::belowSystemDirectory) {
-    after = " (" + stored + " found below RENEGADE.DAT's directory): copy the board's file there";
-  } else if (hasDriveLetter(stored)) {
-    const std::string drive(1, static_cast<char>(stored[0] & ~0x20));
-    after = ": if the board's drive " + drive + ": is elsewhere, set WEBTALLY_DRIVE_" + drive + " to it";
-  }
-  return pathHint(input.fs, directory + std::string(kind.fileName), "looked for ", after);
-}
-
-// Every file a run may read, by the name it is read under: the settings,
-// the kept callers, the system record, and each kind's data files and templates.
-std::vector<std::string> runInputNames(const PageInput& input) {
-  std::vector<std::string> names = {kSettingsFileName, kKeptCallersFileName, input.settings.systemFileName()};
-  for (const PageKind* kind : pageKinds()) {
-    const std::string directory = dataDirectoryOf(input, *kind);
-    names.push_back(directory + std::string(kind->fileName));
-    if (!kind->linked.fileName.empty()) names.push_back(directory + std::string(kind->linked.fileName));
-    const std::string templateBase = input.templatePath + input.settings.text(kind->prefixField);
-    names.push_back(templateBase + ".hta");
-    names.push_back(templateBase + ".htt");
-  }
-  names.push_back(input.templatePath + std::string(kIndexPrefix) + ".hta");
-  names.push_back(input.templatePath + std::string(kIndexPrefix) + ".htt");
-  return names;
-}
-
-// Ends the run before a page replaces a file the run reads. The names
-// differ, but a link, or a system that takes two names for one, can still
-// lead both to one file, and a BBS file or a template lost to a page is
-// not given back by the next run.
-void refuseToReplaceAnInput(const PageInput& input, const std::string& pageName) {
-  const std::optional<FileIdentity> page = input.fs.identity(pageName);
-  if (!page) return;
-  for (const std::string& name : runInputNames(input)) {
-    if (input.fs.identity(name) != page) continue;
-    // Both names come from the settings or the system record: shown as
-    // they are, never obeyed as colour codes or control characters.
-    ConsoleText message("`@won't write ");
-    message.literal(pageName).coloured(": it is the same file as ").literal(name).coloured("!`7 ");
-    throw ProcessExit(255, std::move(message), 2);
-  }
+  PageData data = plan.data;
+  const PageKind& kind = *plan.records;
+  const std::unique_ptr<InputFile> file =
+      plan.readsRecords ? openPageRecords(input, kind, data, plan.kept) : std::make_unique<BytesInputFile>();
+  PageInput fitted = input;
+  fitted.layouts = &data.layouts;
+  RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
+  expandTemplate(fitted, kind, PageFiles{plan.pageTemplate, plan.rowTemplate, plan.pageName}, records, data.source);
+  const bool none = records.recordCount() == 0 && !plan.kind->emptyText.empty();
+  return PageOutcome{.kind = none ? PageOutcome::Kind::empty : PageOutcome::Kind::built};
 }
 
 }  // namespace
 
-PageData findPageData(const PageInput& input, const PageKind& kind) {
-  PageData data{dataDirectoryOf(input, kind), {}, Listing::inOrder, *input.layouts};
-  const std::string dataFile = data.directory + std::string(kind.fileName);
-  if (input.fs.fileExists(dataFile)) {
-    data.fileName = dataFile;
-    return data;
-  }
-  const std::string linkedFile = data.directory + std::string(kind.linked.fileName);
-  if (!kind.linked.fileName.empty() && kind.linked.adopt(data.layouts) && input.fs.fileExists(linkedFile)) {
-    data.fileName = linkedFile;
-    data.listing = Listing::linked;
-    return data;
-  }
-  data.layouts = *input.layouts;
-  return data;
-}
-
-void checkBeforeWriting(const PageInput& input, const PageKind& kind) {
-  const std::string pageName = pageFileName(input, input.settings.text(kind.prefixField));
-  refuseToReplaceAnInput(input, pageName);
-  // Begun and dropped unfinished: what would stop the page's write stops
-  // it here, before the page is built.
-  input.fs.createReplacing(pageName, LinkHandling::replaceLink).reset();
-}
-
-void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
-  if (data.listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(data.layouts, fileSize);
-}
-
-bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit) {
-  PageData data = findPageData(input, kind);
-  if (data.fileName.empty() && !listsKeptCallers(input, kind)) return false;
-  const std::unique_ptr<InputFile> file = openPageRecords(input, kind, data, KeptCallersUse::save);
-  RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
-  forEachListed(kind, input.settings, data.layouts, records, data.listing,
-                [&](std::int64_t index, RecordBytes record) { visit(index, record, data.layouts); });
-  return true;
-}
-
 // Paths and prefixes come from the settings and the system record, so they
 // go to the console as literal pieces: a "`4" or a carriage return in one
 // is shown, not obeyed.
-void generatePage(const PageInput& input, const PageKind& kind) {
-  writeColoured(input.console, std::string(kind.progressText), 0);
-
-  PageData data = findPageData(input, kind);
-  if (data.fileName.empty() && input.fs.deniesSearch(data.directory)) {
-    // Not missing: there, but closed to this user. Renegade's
-    // configuration is right; the directory's permissions are not.
-    ConsoleText message("`@can't look in ");
-    message.literal(data.directory).coloured(" for " + std::string(kind.fileName) + " (access denied)");
-    const ConsoleText hint = pathHint(input.fs, data.directory, "",
-                                      ": the user webtally runs as needs search permission (x) on it, as chmod "
-                                      "a+x or a group of that user gives");
-    if (kind.skipText.empty()) throw ProcessExit(255, message.coloured("!`7 "), 2).withHint(hint);
-    writeProblem(input.problemConsole(), message.coloured(", skipping..."), hint);
-    return;
+PageOutcome buildPage(const PageInput& input, const PagePlan& plan) {
+  if (plan.verdict == PlanVerdict::absent) return PageOutcome{.kind = PageOutcome::Kind::absent};
+  writeColoured(input.console, std::string(plan.kind->progressText), 0);
+  if (plan.verdict == PlanVerdict::skip) {
+    return PageOutcome{.kind = PageOutcome::Kind::skipped, .failure = {.problem = plan.problem}};
   }
-  if (data.fileName.empty() && kind.emptyText.empty()) {
-    const ConsoleText hint = missingFileHint(input, kind, data.directory);
-    if (kind.skipText.empty()) fatalError(std::string(kind.missingFatal), hint);
-    writeProblem(input.problemConsole(), ConsoleText("`@can't find ").literal(data.directory).coloured(kind.skipText),
-                 hint);
-    return;
+  if (plan.data.source == ListingSource::linkedFile) {
+    writeColoured(input.console,
+                  ConsoleText("`7from ").literal(plan.data.directory).coloured(plan.records->linked.readingText), 0);
   }
-  if (data.listing == Listing::linked) {
-    writeColoured(input.console, ConsoleText("`7from ").literal(data.directory).coloured(kind.linked.readingText), 0);
+  // With the data file found, what is fatal is a missing template.
+  if (plan.verdict == PlanVerdict::fatal) return failedWith(Failure{.problem = plan.problem});
+  try {
+    return expand(input, plan);
+  } catch (const ProcessExit& failure) {
+    // An I/O failure ends this page (and the run that builds it), not the
+    // process: the caller reports it.
+    if (failure.style() != ProcessExit::Style::plain) throw;
+    return failedWith(Failure::of(failure));
   }
-
-  const std::string prefix = input.settings.text(kind.prefixField);
-  const std::string templateBase = input.templatePath + prefix;
-  for (const char* extension : {".hta", ".htt"}) {
-    const std::string name = templateBase + extension;
-    if (input.fs.fileExists(name)) continue;
-    fatalError("can't find ", name, "!",
-               pathHint(input.fs, name, "looked for ",
-                        ": put the template there, or set the template directory or prefix in webtally.cfg "
-                        "(webtally config)"));
-  }
-
-  checkBeforeWriting(input, kind);
-
-  auto file = openPageRecords(input, kind, data, KeptCallersUse::save);
-  PageInput fitted = input;
-  fitted.layouts = &data.layouts;
-  RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
-  expandTemplate(fitted, kind, prefix, records, data.listing);
-  const bool none = records.recordCount() == 0 && !kind.emptyText.empty();
-  writeColoured(input.console, none ? std::string(kind.emptyText) : std::string("`0done."), 1);
 }
 
-std::size_t countNodesInUse(const PageInput& input) {
-  std::size_t inUse = 0;
-  forEachPageRecord(input, kNodesPage, [&](std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
-    if (NodeView(record, layouts.nodes).number(NodeField::nodeUser) != 0) ++inUse;
-  });
-  return inUse;
+void reportPageOutcome(const PageInput& input, const PagePlan& plan, const PageOutcome& outcome) {
+  switch (outcome.kind) {
+    case PageOutcome::Kind::built:
+      writeColoured(input.console, "`0done.", 1);
+      return;
+    case PageOutcome::Kind::empty:
+      writeColoured(input.console, std::string(plan.kind->emptyText), 1);
+      return;
+    case PageOutcome::Kind::skipped:
+      writeProblem(input.problemConsole(), ConsoleText("`@").append(outcome.failure.problem.text),
+                   outcome.failure.problem.hint);
+      return;
+    case PageOutcome::Kind::failed:
+    case PageOutcome::Kind::absent:
+      return;
+  }
 }
 
-void generateIndexPage(const PageInput& input) {
-  const std::string prefix(kIndexPrefix);
-  const std::string templateBase = input.templatePath + prefix;
-  if (!input.fs.fileExists(templateBase + ".hta")) return;
-  writeColoured(input.console, "`%generating index page... ", 0);
-  refuseToReplaceAnInput(input, pageFileName(input, prefix));
-
-  // The list is the last callers, from the records their own page lists
-  // (the kept callers with them); without a row template, none.
-  const PageKind& kind = kLastCallersPage;
-  PageData data = findPageData(input, kind);
-  const std::unique_ptr<InputFile> file = input.fs.fileExists(templateBase + ".htt")
-                                              ? openPageRecords(input, kind, data, KeptCallersUse::look)
-                                              : std::make_unique<BytesInputFile>();
-  PageInput fitted = input;
-  fitted.layouts = &data.layouts;
-  RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
-  expandTemplate(fitted, kind, prefix, records, data.listing);
-  writeColoured(input.console, "`0done.", 1);
+PageOutcome generatePage(const PageInput& input, const PageKind& kind) {
+  const PagePlan plan = planPage(input, kind);
+  PageOutcome outcome = buildPage(input, plan);
+  reportPageOutcome(input, plan, outcome);
+  return outcome;
 }
 
 }  // namespace webtally

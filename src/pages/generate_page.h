@@ -1,73 +1,47 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
-
-#include "bbsdata/bbs_layouts.h"
-#include "pages/listed_records.h"
+#include "base/problem.h"
 #include "pages/page_input.h"
 #include "pages/page_kind.h"
+#include "pages/page_plan.h"
 
 namespace webtally {
 
-// The file a page's records are read from, and how.
-struct PageData {
-  // The directory of the kind's data file, as the system record names it.
-  std::string directory;
-  // The kind's data file, or where it is missing the kind's linked file
-  // (where the board's version has one); empty when neither is there.
-  std::string fileName;
-  Listing listing = Listing::inOrder;
-  // The layouts the file is read with: the run's, with the linked file's
-  // records in place of the data file's where it is the linked file.
-  BbsLayouts layouts;
+// What became of a page.
+struct PageOutcome {
+  enum class Kind {
+    // Built with its records.
+    built,
+    // Built with an empty list, of a file a board may well lack.
+    empty,
+    // Not built, for `failure.problem`; the run goes on.
+    skipped,
+    // Not built, and the run ends with `failure`.
+    failed,
+    // An optional page whose template is not there: not built, nothing said.
+    absent,
+  };
+  Kind kind = Kind::built;
+  Failure failure = {};
 };
 
-// Which file a page of `kind` reads, as generatePage chooses it.
-PageData findPageData(const PageInput& input, const PageKind& kind);
+// Carries out `plan`: shows the page's progress, checks that the page may
+// be written (checkBeforeWriting), takes the plan's step with the kept
+// callers, and expands the templates with the records the plan names. Its
+// outcome is reported by reportPageOutcome; nothing ends the process, so a
+// failed page leaves a long-running one running. While it builds, the line
+// of a linked file read in place of the data file, and the warnings of the
+// kept callers and of a replaced file's ownership, are shown.
+PageOutcome buildPage(const PageInput& input, const PagePlan& plan);
 
-// Fits data.layouts to the found file's size, where the kind tells record
-// layouts apart by size (BBSLIST.DAT's wide records).
-void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize);
+// Shows what became of a page: "done." (or the kind's text for an empty
+// list) on the progress line, or the problem it was skipped for on the
+// problem stream. A failed page is the caller's to report, as the end of
+// its run.
+void reportPageOutcome(const PageInput& input, const PagePlan& plan, const PageOutcome& outcome);
 
-// What forEachPageRecord hands on: a record's index in its file, its
-// bytes, and the layouts it is read with.
-using PageRecordVisit = std::function<void(std::int64_t index, RecordBytes record, const BbsLayouts& layouts)>;
-
-// Calls `visit` for every record the page of `kind` lists, in its order,
-// read from the file that page reads. False, with nothing visited, where
-// the board has no such file.
-bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit);
-
-// The checks made before a page of `kind` is written, the same for a run
-// and for "webtally check": the page must not be one of the files the run
-// reads, and the file system must be able to begin and then rename its
-// new file (its directory there, no directory in its place, a file can be
-// made beside it, the old one may be replaced). Throws what the run would
-// end with; writes nothing (a temporary file is made and removed).
-void checkBeforeWriting(const PageInput& input, const PageKind& kind);
-
-// Builds one page: reports progress, checks that the data file and both
-// templates exist, and expands the template. A missing data file is
-// reported and skipped, except where the kind cannot do without it (then
-// the run ends with a fatal error), as it does for a missing template.
-void generatePage(const PageInput& input, const PageKind& kind);
-
-// The prefix of the index page's templates and page: fixed, as the
-// settings file has no room for another.
-inline constexpr std::string_view kIndexPrefix = "INDEX";
-
-// How many of the nodes the node page lists have a caller on them; 0 where
-// the board has no node file.
-std::size_t countNodesInUse(const PageInput& input);
-
-// Builds INDEX.htm from INDEX.hta where the template directory holds one
-// (otherwise does nothing): the page-wide tags of every line are filled,
-// and where INDEX.htt is there too a list tag lists the last callers with
-// it, as the last callers' page does. Without INDEX.htt the list tag lists
-// nothing.
-void generateIndexPage(const PageInput& input);
+// Plans, builds and reports one page of `kind`, as a run does; the outcome
+// is given back, a failure unreported.
+PageOutcome generatePage(const PageInput& input, const PageKind& kind);
 
 }  // namespace webtally

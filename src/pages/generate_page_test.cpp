@@ -79,14 +79,11 @@ struct Bbs {
     fs.addFile("/dos/c/RG/TPL/HIST.htt", "<!--callers-->");
   }
 
-  // Runs the generator; gives the ProcessExit it ends with, if any.
+  // Runs the generator; gives the end of the run it fails with, if any.
   std::optional<ProcessExit> run(const PageKind& kind) {
-    try {
-      generatePage(ctx.input(), kind);
-    } catch (const ProcessExit& e) {
-      return e;
-    }
-    return std::nullopt;
+    const PageOutcome outcome = generatePage(ctx.input(), kind);
+    if (outcome.kind != PageOutcome::Kind::failed) return std::nullopt;
+    return outcome.failure.asExit();
   }
 
   std::vector<std::string> pages() const {
@@ -300,13 +297,9 @@ TEST(GeneratePageTest, TheSameFileRefusalShowsItsNamesLiterally) {
   fs.addFile("/dos/c/RG/TPL/" + prefix + ".hta", "<!--liststats-->");
   fs.addFile("/dos/c/RG/TPL/" + prefix + ".htt", "<!--username-->");
   PageRun run{bbs.screen, fs, bbs.env, bbs.clock, bbs.ctx.settings, bbs.ctx.system, "C:\\RG\\TPL\\"};
-  std::optional<ProcessExit> exit;
-  try {
-    generatePage(run.input(), kUsersPage);
-  } catch (const ProcessExit& e) {
-    exit = e;
-  }
-  ASSERT_TRUE(exit.has_value());
+  const PageOutcome outcome = generatePage(run.input(), kUsersPage);
+  ASSERT_EQ(outcome.kind, PageOutcome::Kind::failed);
+  const std::optional<ProcessExit> exit = outcome.failure.asExit();
   EXPECT_EQ(exit->status(), 255);
   Screen screen;
   writeColoured(screen, exit->message(), exit->lineEnds());
@@ -435,7 +428,7 @@ TEST(GeneratePageTest, ALinkedListTakesMemoryForItsEntriesNotForTheFile) {
   SparseLinkedList file;
   RecordStream records(file, kind.recordSize(layouts), "BBSLIST.BBS");
   std::vector<std::int64_t> visited;
-  forEachListed(kind, SettingsRecord{}, layouts, records, Listing::linked,
+  forEachListed(kind, SettingsRecord{}, layouts, records, ListingSource::linkedFile,
                 [&](std::int64_t index, RecordBytes) { visited.push_back(index); });
   EXPECT_EQ(visited, (std::vector<std::int64_t>{0, SparseLinkedList::kFar}));
 }

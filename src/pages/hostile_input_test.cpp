@@ -201,14 +201,11 @@ struct Bbs {
     fs.hold("C:\\RG\\TPL\\" + filesOf(kind).prefix + ".htt", std::move(row));
   }
 
-  // Builds the page; gives the ProcessExit it ends with, if any.
+  // Builds the page; gives the end of the run it fails with, if any.
   std::optional<ProcessExit> run(const PageKind& kind) {
-    try {
-      generatePage(ctx.input(), kind);
-    } catch (const ProcessExit& e) {
-      return e;
-    }
-    return std::nullopt;
+    const PageOutcome outcome = generatePage(ctx.input(), kind);
+    if (outcome.kind != PageOutcome::Kind::failed) return std::nullopt;
+    return outcome.failure.asExit();
   }
 
   std::string pagePath(const PageKind& kind) const { return "/dos/c/RG/WWW/" + filesOf(kind).prefix + ".htm"; }

@@ -8,16 +8,13 @@
 #include "base/version.h"
 #include "console/colour_writer.h"
 #include "datetime/date_text.h"
-#include "pages/generate_page.h"
+#include "pages/output_writer.h"
 #include "pages/page_kind.h"
+#include "pages/page_records.h"
 #include "pages/tag_replace.h"
 
 namespace webtally {
 namespace {
-
-// Large enough that writing costs few system calls, small enough to keep
-// the program's memory flat whatever the number of users.
-constexpr std::size_t kFlushBytes = 1 << 20;
 
 // The members of the top object on lines of their own, and each entry of
 // its lists on one line.
@@ -37,19 +34,19 @@ class FeedFile {
  public:
   FeedFile(const PageInput& input, std::string_view name)
       : input_(input),
-        file_(input.fs.createReplacing(input.settings.outputPath() + std::string(name), LinkHandling::replaceLink)),
-        json_(kIndentedLevels, kFlushBytes + kFlushBytes / 2) {}
+        writer_(input, input.settings.outputPath() + std::string(name)),
+        json_(kIndentedLevels, OutputWriter::kFlushBytes + OutputWriter::kFlushBytes / 2) {}
 
   JsonWriter& json() { return json_; }
 
   void maybeFlush() {
-    if (json_.text().size() >= kFlushBytes) flush();
+    if (json_.text().size() >= OutputWriter::kFlushBytes) flush();
   }
 
   void commit() {
     json_.finish();
     flush();
-    file_->commit();
+    writer_.commit();
   }
 
   // A text of the BBS's files without its colours.
@@ -143,12 +140,12 @@ class FeedFile {
 
  private:
   void flush() {
-    if (!json_.text().empty()) file_->write(json_.text());
+    writer_.write(json_.text());
     json_.clear();
   }
 
   const PageInput& input_;
-  std::unique_ptr<OutputFile> file_;
+  OutputWriter writer_;
   JsonWriter json_;
   // Kept to reuse their memory from value to value.
   std::string scratch_;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "bbsdata/bbs_layouts.h"
 #include "bbsdata/record_stream.h"
@@ -10,9 +13,17 @@
 
 namespace webtally {
 
-// How a page's records are walked: in file order from the kind's first, or
-// from record 0 along the links of a linked file.
-enum class Listing { inOrder, linked };
+// Where a page's records come from: its data file, listed by the kind's
+// Listing, or a linked file, listed from record 0 along its links.
+enum class ListingSource { dataFile, linkedFile };
+
+// The index of the first record of `count` a fileOrder or lastOnes window
+// looks at.
+inline std::int64_t firstInWindow(const Listing& listing, const SettingsRecord& settings, std::int64_t count) {
+  if (listing.window == Listing::Window::fileOrder) return listing.from;
+  const std::int64_t first = count - settings.number(listing.length);
+  return first < 0 ? std::int64_t{0} : first;
+}
 
 // Calls visit(index, record) for every record a page of `kind` lists, in
 // the order it lists them. A linked list ends where a link ends it, leaves
@@ -20,25 +31,51 @@ enum class Listing { inOrder, linked };
 // there instead of going round for ever.
 template <typename Visit>
 void forEachListed(const PageKind& kind, const SettingsRecord& settings, const BbsLayouts& layouts,
-                   RecordStream& records, Listing listing, Visit&& visit) {
+                   RecordStream& records, ListingSource source, Visit&& visit) {
   const std::int64_t count = records.recordCount();
-  if (listing == Listing::inOrder) {
-    for (std::int64_t index = kind.firstListed(settings, count); index < count; ++index) {
+  if (source == ListingSource::linkedFile) {
+    // The records visited, not a mark for every record of the file: a short
+    // list in a large (or sparse) file takes memory for its own entries only.
+    std::unordered_set<std::int64_t> seen;
+    for (std::int64_t index = 0; index >= 0 && index < count;) {
+      if (!seen.insert(index).second) break;
+      const RecordBytes record = records.record(index);
+      const std::int64_t next = kind.linked.next(layouts, record);
+      if (kind.listed(layouts, record)) visit(index, record);
+      index = next;
+    }
+    return;
+  }
+  if (kind.listing.window != Listing::Window::firstByValue) {
+    for (std::int64_t index = firstInWindow(kind.listing, settings, count); index < count; ++index) {
       const RecordBytes record = records.record(index);
       if (kind.listed(layouts, record)) visit(index, record);
     }
     return;
   }
-  // The records visited, not a mark for every record of the file: a short
-  // list in a large (or sparse) file takes memory for its own entries only.
-  std::unordered_set<std::int64_t> seen;
-  for (std::int64_t index = 0; index >= 0 && index < count;) {
-    if (!seen.insert(index).second) break;
+  // The N largest, kept as (value, index) while the file is read once; the
+  // records are read again in the order they are listed.
+  const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(settings.number(kind.listing.length), 0));
+  const auto before = [](const std::pair<std::int64_t, std::int64_t>& a,
+                         const std::pair<std::int64_t, std::int64_t>& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  };
+  std::vector<std::pair<std::int64_t, std::int64_t>> best;
+  for (std::int64_t index = 0; index < count && wanted > 0; ++index) {
     const RecordBytes record = records.record(index);
-    const std::int64_t next = kind.linked.next(layouts, record);
-    if (kind.listed(layouts, record)) visit(index, record);
-    index = next;
+    if (!kind.listed(layouts, record)) continue;
+    const std::pair<std::int64_t, std::int64_t> entry{kind.listing.value(layouts, record), index};
+    if (best.size() == wanted && !before(entry, best.front())) continue;
+    if (best.size() == wanted) {
+      std::pop_heap(best.begin(), best.end(), before);
+      best.back() = entry;
+    } else {
+      best.push_back(entry);
+    }
+    std::push_heap(best.begin(), best.end(), before);
   }
+  std::sort(best.begin(), best.end(), before);
+  for (const auto& [value, index] : best) visit(index, records.record(index));
 }
 
 }  // namespace webtally

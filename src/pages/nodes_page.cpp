@@ -71,7 +71,6 @@ const PageKind kNodesPage{
     .fileName = "MULTNODE.DAT",
     .directory = DataDirectory::nodes,
     .recordSize = [](const BbsLayouts& layouts) { return layouts.nodes.size; },
-    .firstListed = listing::fromFirst,
     .listed = [](const BbsLayouts& layouts,
                  RecordBytes record) { return !NodeView(record, layouts.nodes).flag(F::invisible); },
     .progressText = "`%generating node listing... ",

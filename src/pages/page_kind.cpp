@@ -8,23 +8,16 @@ namespace {
 // In the order "all" builds the pages.
 constexpr std::array<const PageKind*, 5> kKinds = {&kUsersPage, &kBbsListPage, &kLastCallersPage, &kNodesPage,
                                                    &kHistoryPage};
+// The front page last: its list is the last callers as their page lists them.
+constexpr std::array<const PageKind*, 6> kPages = {&kUsersPage, &kBbsListPage, &kLastCallersPage,
+                                                   &kNodesPage, &kHistoryPage, &kFrontPage};
 
 }  // namespace
 
 std::span<const PageKind* const> pageKinds() { return kKinds; }
 
-namespace listing {
+std::span<const PageKind* const> allPages() { return kPages; }
 
-std::int64_t fromFirst(const SettingsRecord&, std::int64_t) { return 0; }
+bool listedAlways(const BbsLayouts&, RecordBytes) { return true; }
 
-std::int64_t fromSecond(const SettingsRecord&, std::int64_t) { return 1; }
-
-std::int64_t lastOnes(std::int64_t count, std::int16_t length) {
-  const std::int64_t first = count - length;
-  return first < 0 ? std::int64_t{0} : first;
-}
-
-bool always(const BbsLayouts&, RecordBytes) { return true; }
-
-}  // namespace listing
 }  // namespace webtally

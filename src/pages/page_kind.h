@@ -70,41 +70,77 @@ struct ListedMaximum {
   std::int64_t (*value)(const BbsLayouts& layouts, RecordBytes record) = nullptr;
 };
 
+// Which of a file's records a page lists, and in what order. A page that
+// reads a linked file lists its records in the order of their links instead.
+struct Listing {
+  enum class Window : std::uint8_t {
+    // Every record from index `from` on, in file order.
+    fileOrder,
+    // The last N records of the file, N the setting `length`, in file order.
+    lastOnes,
+    // The N records of the largest `value`, N the setting `length`, largest
+    // first; of two with the same value the earlier in the file first.
+    firstByValue,
+  };
+  Window window = Window::fileOrder;
+  std::int64_t from = 0;
+  SettingsField length = {};
+  std::int64_t (*value)(const BbsLayouts& layouts, RecordBytes record) = nullptr;
+};
+
 // Everything that makes one page kind what it is. generatePage, template
 // expansion, the row filler, the command words and the setup tool walk
 // these descriptors; nothing else knows a page kind's rules.
 struct PageKind {
-  // The command word that builds the page ("users").
+  // The command word that builds the page ("users"); empty for a page that
+  // only "all" builds.
   std::string_view word;
   // The setting that holds the prefix of the page's templates and page
   // (its default and option are the setting's own).
-  SettingsField prefixField;
+  SettingsField prefixField = {};
+  // A prefix the settings have no room for ("INDEX"): used in place of the
+  // setting's, as it stands.
+  std::string_view fixedPrefix = {};
+  // Whether the page is built only where its page template is there (and
+  // lists nothing without its row template): a missing one is no problem.
+  bool optionalTemplates = false;
+  // "check"'s name of the page where it is not the word ("front page"), and
+  // of its page template where not "a WORD page template".
+  std::string_view title = {};
+  std::string_view templateNoun = {};
+  // Another kind whose records, listing and row tags the page takes
+  // (the front page's rows are the last callers'); nullptr: its own.
+  const PageKind* recordsOf = nullptr;
 
   // The data file, in a directory named by the system record.
-  std::string_view fileName;
-  DataDirectory directory;
-  std::size_t (*recordSize)(const BbsLayouts& layouts);
+  std::string_view fileName = {};
+  DataDirectory directory = DataDirectory::data;
+  std::size_t (*recordSize)(const BbsLayouts& layouts) = nullptr;
   // Fits the layouts to the data file found, of `fileSize` bytes, where its
   // size tells between record layouts; nullptr where there is no choice.
   void (*fitToFile)(BbsLayouts& layouts, std::uint64_t fileSize) = nullptr;
   // Where the records may be instead when the data file is missing.
   LinkedFile linked = {};
 
-  // The index of the first record looked at, of `count`.
-  std::int64_t (*firstListed)(const SettingsRecord& settings, std::int64_t count);
-  // Whether a record at or after the first is listed.
-  bool (*listed)(const BbsLayouts& layouts, RecordBytes record);
+  // Which records are looked at, and in what order.
+  Listing listing = {};
+  // Whether a record looked at is listed.
+  bool (*listed)(const BbsLayouts& layouts, RecordBytes record) = nullptr;
+  // Where the board empties the data file now and then (LASTON.DAT every
+  // night on the versions whose layouts say so): the records are kept in a
+  // file of webtally's own and merged with the data file's on every build.
+  bool keptAcrossEmptying = false;
 
   // Console texts: the progress line, and after "can't find " and the data
   // file's directory the text for a missing data file. A kind without a
   // skip text (or `emptyText`) cannot do without its file: `missingFatal`
   // ends the run.
-  std::string_view progressText;
+  std::string_view progressText = {};
   std::string_view skipText = {};
   std::string_view missingFatal = {};
 
   // The row template's tags, in the order a line is filled by replacing.
-  std::span<const TagDef> tags;
+  std::span<const TagDef> tags = {};
   // Filled in the page template with the page-wide tags.
   ListedMaximum listedMaximum = {};
   // For a file a board may well lack (a new board has no calls yet, a
@@ -116,8 +152,14 @@ struct PageKind {
   std::string_view emptyText = {};
 };
 
-// The page kinds in the order "all" builds them.
+// The page kinds of a command word each, in the order "all" builds them.
 std::span<const PageKind* const> pageKinds();
+
+// Every page "all" builds, in its order: the page kinds, then the front page.
+std::span<const PageKind* const> allPages();
+
+// The kind whose records, listing and row tags a page of `kind` has.
+inline const PageKind& recordKindOf(const PageKind& kind) { return kind.recordsOf != nullptr ? *kind.recordsOf : kind; }
 
 // The descriptors of each kind, one file each.
 extern const PageKind kUsersPage;
@@ -125,17 +167,9 @@ extern const PageKind kBbsListPage;
 extern const PageKind kLastCallersPage;
 extern const PageKind kNodesPage;
 extern const PageKind kHistoryPage;
+extern const PageKind kFrontPage;
 
-// Helpers for the listing windows of the descriptors.
-namespace listing {
-// Every record.
-std::int64_t fromFirst(const SettingsRecord& settings, std::int64_t count);
-// Every record but record 0.
-std::int64_t fromSecond(const SettingsRecord& settings, std::int64_t count);
-// The last `length` records (all when there are fewer).
-std::int64_t lastOnes(std::int64_t count, std::int16_t length);
 // Every record is listed.
-bool always(const BbsLayouts& layouts, RecordBytes record);
-}  // namespace listing
+bool listedAlways(const BbsLayouts& layouts, RecordBytes record);
 
 }  // namespace webtally

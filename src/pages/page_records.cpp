@@ -7,6 +7,7 @@
 #include "bbsdata/record_stream.h"
 #include "console/colour_writer.h"
 #include "console/path_hint.h"
+#include "pages/output_writer.h"
 
 namespace webtally {
 namespace {
@@ -47,9 +48,9 @@ std::optional<std::string> setAside(const PageInput& input) {
 // Writes the merged calls over the kept file, as a page is written.
 void saveKeptCallers(const PageInput& input, const std::vector<std::uint8_t>& records) {
   try {
-    auto out = input.fs.createReplacing(kKeptCallersFileName, LinkHandling::replaceLink);
-    out->write(std::string_view(reinterpret_cast<const char*>(records.data()), records.size()));
-    out->commit();
+    OutputWriter out(input, kKeptCallersFileName);
+    out.write(std::string_view(reinterpret_cast<const char*>(records.data()), records.size()));
+    out.commit();
   } catch (const ProcessExit& failure) {
     writeProblem(
         input.problemConsole(),
@@ -61,7 +62,7 @@ void saveKeptCallers(const PageInput& input, const std::vector<std::uint8_t>& re
   }
 }
 
-std::unique_ptr<InputFile> keptAndToday(const PageInput& input, const PageData& data, KeptCallersUse use) {
+std::vector<std::uint8_t> keptAndToday(const PageInput& input, const PageData& data, KeptStep step) {
   const LastCallerLayout& layout = data.layouts.lastCallers;
   std::vector<std::uint8_t> today;
   if (!data.fileName.empty()) today = wholeFile(*input.fs.openRead(data.fileName), data.fileName);
@@ -69,7 +70,7 @@ std::unique_ptr<InputFile> keptAndToday(const PageInput& input, const PageData& 
 
   KeptCallers kept = readKeptCallers(input.fs, layout);
   bool writable = true;
-  if (!kept.damage.empty() && use == KeptCallersUse::save) {
+  if (!kept.damage.empty() && step == KeptStep::mergeAndSave) {
     const std::optional<std::string> asideAs = setAside(input);
     writable = asideAs.has_value();
     if (asideAs) {
@@ -85,8 +86,8 @@ std::unique_ptr<InputFile> keptAndToday(const PageInput& input, const PageData& 
   }
   std::vector<std::uint8_t> merged =
       mergeCallers(kept.records, today, layout, keptCallersLimit(input.settings.lastCallersLength()));
-  if (use == KeptCallersUse::save && writable) saveKeptCallers(input, merged);
-  return std::make_unique<BytesInputFile>(std::move(merged));
+  if (step == KeptStep::mergeAndSave && writable) saveKeptCallers(input, merged);
+  return merged;
 }
 
 }  // namespace
@@ -110,17 +111,36 @@ KeptCallers readKeptCallers(FileSystem& fs, const LastCallerLayout& layout) {
   return kept;
 }
 
-bool listsKeptCallers(const PageInput& input, const PageKind& kind) {
-  return &kind == &kLastCallersPage && input.layouts->lastCallersEmptiedDaily;
+std::vector<std::uint8_t> mergeKeptCallers(const PageInput& input, const PageData& data, KeptStep step) {
+  return keptAndToday(input, data, step);
 }
 
 std::unique_ptr<InputFile> openPageRecords(const PageInput& input, const PageKind& kind, PageData& data,
-                                           KeptCallersUse use) {
-  if (listsKeptCallers(input, kind)) return keptAndToday(input, data, use);
+                                           KeptStep step) {
+  if (step != KeptStep::none) return std::make_unique<BytesInputFile>(mergeKeptCallers(input, data, step));
   if (data.fileName.empty()) return std::make_unique<BytesInputFile>();
   auto file = input.fs.openRead(data.fileName);
-  fitPageData(kind, data, file->size());
+  if (data.source == ListingSource::dataFile && kind.fitToFile != nullptr) kind.fitToFile(data.layouts, file->size());
   return file;
+}
+
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit) {
+  PageData data = findPageData(input, kind);
+  const KeptStep step = keptStepOf(input, kind);
+  if (data.fileName.empty() && step == KeptStep::none) return false;
+  const std::unique_ptr<InputFile> file = openPageRecords(input, kind, data, step);
+  RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
+  forEachListed(kind, input.settings, data.layouts, records, data.source,
+                [&](std::int64_t index, RecordBytes record) { visit(index, record, data.layouts); });
+  return true;
+}
+
+std::size_t countNodesInUse(const PageInput& input) {
+  std::size_t inUse = 0;
+  forEachPageRecord(input, kNodesPage, [&](std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+    if (NodeView(record, layouts.nodes).number(NodeField::nodeUser) != 0) ++inUse;
+  });
+  return inUse;
 }
 
 }  // namespace webtally

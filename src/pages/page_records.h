@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "pages/generate_page.h"
 #include "pages/page_input.h"
 #include "pages/page_kind.h"
+#include "pages/page_plan.h"
 #include "platform/file_system.h"
 
 namespace webtally {
@@ -28,27 +29,32 @@ struct KeptCallers {
 // file's sake: a file that cannot be read is damaged.
 KeptCallers readKeptCallers(FileSystem& fs, const LastCallerLayout& layout);
 
-// Whether the page of `kind` lists the kept callers merged with its data
-// file: the last callers of a board that empties LASTON.DAT every night.
-bool listsKeptCallers(const PageInput& input, const PageKind& kind);
+// The named step of a page's plan: the kept calls read, with the data
+// file's (`data`, as findPageData found it; none when it is missing) merged
+// in (see mergeCallers), and under KeptStep::mergeAndSave written back (a
+// damaged kept file set aside first). A kept file that cannot be written or
+// read leaves a problem, and its set-aside a warning, on
+// input.problemConsole(); neither stops the page.
+std::vector<std::uint8_t> mergeKeptCallers(const PageInput& input, const PageData& data, KeptStep step);
 
-// What becomes of the kept callers when a page's records are opened.
-enum class KeptCallersUse {
-  // Merged, written back and a damaged file set aside: a run that builds
-  // the page.
-  save,
-  // Merged in memory only: a look that changes nothing on disk.
-  look,
-};
+// Opens the records a page lists: the merged kept calls of mergeKeptCallers
+// where `step` names them; otherwise `data`'s file as it stands (fitting
+// data.layouts to it, where the kind tells record layouts apart by size),
+// and no records when it is missing.
+std::unique_ptr<InputFile> openPageRecords(const PageInput& input, const PageKind& kind, PageData& data, KeptStep step);
 
-// Opens the records a page of `kind` lists, from `data` as findPageData
-// found it (fitting data.layouts to the file, see fitPageData): the data
-// file as it stands; no records when it is missing; for listsKeptCallers,
-// the kept calls with the data file's merged in (see mergeCallers), which
-// under KeptCallersUse::save are written back as pages are written. A kept
-// file that cannot be written or read leaves a problem, and its set-aside
-// a warning, on input.problemConsole(); neither stops the page.
-std::unique_ptr<InputFile> openPageRecords(const PageInput& input, const PageKind& kind, PageData& data,
-                                           KeptCallersUse use);
+// What forEachPageRecord hands on: a record's index in its file, its
+// bytes, and the layouts it is read with.
+using PageRecordVisit = std::function<void(std::int64_t index, RecordBytes record, const BbsLayouts& layouts)>;
+
+// Calls `visit` for every record the page of `kind` lists, in its order,
+// read from the file that page reads (the kept calls saved as its build
+// saves them). False, with nothing visited, where the board has no such
+// file.
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit);
+
+// How many of the nodes the node page lists have a caller on them; 0 where
+// the board has no node file.
+std::size_t countNodesInUse(const PageInput& input);
 
 }  // namespace webtally

@@ -8,6 +8,7 @@
 #include "pages/listed_records.h"
 #include "pages/page_input.h"
 #include "pages/page_kind.h"
+#include "pages/page_plan.h"
 
 namespace webtally {
 
@@ -21,18 +22,26 @@ std::vector<std::string_view> pageTagNames();
 // The first line of every page, without its line end.
 std::string pageHeaderLine();
 
-// The name of the page of prefix `prefix`, in the output directory.
-std::string pageFileName(const PageInput& input, const std::string& prefix);
+// The files a page is made of and made into.
+struct PageFiles {
+  std::string pageTemplate;
+  // Read when the first record is listed; a list of no records needs none.
+  std::string rowTemplate;
+  std::string pageName;
+};
 
-// Builds the page `prefix` + ".htm" in the output directory from the page
-// template `prefix` + ".hta": the page-wide tags of every line are filled,
-// and each line holding "<!--liststats-->" gets, in place of that tag, the
-// row template `prefix` + ".htt" filled once for every listed record of
-// `records`. The page replaces the old one only once it is complete.
-// Records are listed in file order from the kind's first; from a linked
-// file they are listed in the order of their links instead (see
+// Builds the page `files.pageName` from the page template: the page-wide
+// tags of every line are filled, and each line holding "<!--liststats-->"
+// gets, in place of that tag, the row template filled once for every listed
+// record of `records`, as rows of `kind`. The page replaces the old one only
+// once it is complete (OutputWriter). Records are listed by the kind's
+// Listing; from a linked file in the order of their links instead (see
 // forEachListed).
-void expandTemplate(const PageInput& input, const PageKind& kind, const std::string& prefix, RecordStream& records,
-                    Listing listing = Listing::inOrder);
+void expandTemplate(const PageInput& input, const PageKind& kind, const PageFiles& files, RecordStream& records,
+                    ListingSource source);
+
+// The same for the templates `prefix` + ".hta" and ".htt" and the page
+// `prefix` + ".htm" in the output directory, from a data file.
+void expandTemplate(const PageInput& input, const PageKind& kind, const std::string& prefix, RecordStream& records);
 
 }  // namespace webtally

@@ -62,7 +62,7 @@ const PageKind kUsersPage{
     .fileName = "USERS.DAT",
     .directory = DataDirectory::data,
     .recordSize = [](const BbsLayouts& layouts) { return layouts.users.size; },
-    .firstListed = listing::fromSecond,
+    .listing = {.from = 1},
     .listed = [](const BbsLayouts& layouts,
                  RecordBytes record) { return !UserView(record, layouts.users).flag(F::deleted); },
     .progressText = "`%generating userlist... ",

@@ -20,10 +20,11 @@
 #include "console/colour_writer.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
-#include "pages/generate_page.h"
 #include "pages/listed_records.h"
+#include "pages/output_writer.h"
 #include "pages/page_input.h"
 #include "pages/page_kind.h"
+#include "pages/page_plan.h"
 #include "pages/page_records.h"
 #include "pages/template_expansion.h"
 
@@ -90,8 +91,7 @@ class Check {
                           .templatePath = ctx_.workingTemplatePath,
                           .directories = &ctx_.directories};
     outputFound_ = ctx_.fs.directoryExists(ctx_.settings.outputPath());
-    for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
-    checkIndexPage(input);
+    for (const PageKind* kind : allPages()) checkPage(input, *kind, systemRead);
     checkOutputDirectory();
     if (problems_ == 0) {
       writeColoured(ctx_.console, "`0every page would be built.`7", 1);
@@ -125,25 +125,6 @@ class Check {
     ConsoleText line("`@  problem: ");
     line.append(text);
     writeColoured(ctx_.problemConsole(), line.coloured("`7"), 1);
-  }
-
-  // A fatal report of the run as a problem line: its message without the
-  // colour of a fatal error and the blank after it.
-  void problem(const ProcessExit& failure) {
-    ConsoleText text;
-    for (const ConsoleText::Piece& piece : failure.message().pieces()) {
-      if (piece.host) {
-        text.host(piece.text);
-      } else if (piece.literal) {
-        text.literal(piece.text);
-      } else if (piece.text != "`@" && piece.text != "`7 ") {
-        std::string words = piece.text;
-        if (words.rfind("`@", 0) == 0) words.erase(0, 2);
-        if (words.size() >= 3 && words.compare(words.size() - 3, 3, "`7 ") == 0) words.resize(words.size() - 3);
-        text.coloured(words);
-      }
-    }
-    problem(text);
   }
 
   // A directory setting: as written, where it is, and whether it is there.
@@ -222,81 +203,65 @@ class Check {
     show(text);
   }
 
+  // A page as the run would build it: its data file, its templates and
+  // their tags, where it is written and whether it may be. A page whose
+  // templates are optional is told of only where its page template is there.
   void checkPage(const PageInput& input, const PageKind& kind, bool systemRead) {
-    const std::string prefix = ctx_.settings.text(kind.prefixField);
-    show(ConsoleText("`%").coloured(kind.word).coloured("`7 (prefix ").literal(prefix).coloured(")"));
-    const bool dataFound = systemRead && checkData(input, kind);
-    const std::string base = ctx_.workingTemplatePath + prefix;
-    const std::vector<std::string_view> rowTags = rowTagsOf(kind);
+    const PagePlan plan = planPage(input, kind);
+    if (plan.verdict == PlanVerdict::absent) return;
+    const PageKind& records = *plan.records;
+    const std::string& prefix = plan.prefix;
+    if (kind.fixedPrefix.empty()) {
+      show(ConsoleText("`%").coloured(kind.word).coloured("`7 (prefix ").literal(prefix).coloured(")"));
+    } else {
+      show(ConsoleText("`%").coloured(kind.title).coloured("`7 (").coloured(kind.fixedPrefix).coloured(")"));
+    }
+    const bool dataFound = kind.recordsOf == nullptr && systemRead && checkData(input, plan);
+    const std::vector<std::string_view> rowTags = rowTagsOf(records);
     std::vector<std::string_view> pageTags = pageTagNames();
     pageTags.push_back(kListTag);
     // A page-wide tag of this kind alone (the history's busiest day).
-    if (!kind.listedMaximum.tag.empty()) pageTags.push_back(kind.listedMaximum.tag);
-    if (const auto lines = templateLines("page template  ", base + ".hta")) {
-      if (!anyLineHolds(*lines, kListTag)) {
+    if (!records.listedMaximum.tag.empty()) pageTags.push_back(records.listedMaximum.tag);
+    const std::string pageNoun =
+        kind.templateNoun.empty() ? "a " + std::string(kind.word) + " page template" : std::string(kind.templateNoun);
+    if (const auto lines = templateLines("page template  ", plan.pageTemplate)) {
+      if (!kind.optionalTemplates && !anyLineHolds(*lines, kListTag)) {
         problem(ConsoleText()
                     .literal(prefix + ".hta")
                     .coloured(" has no " + std::string(kListTag) + ": the page would list nothing"));
       }
       checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
         if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
-        return " is no tag of a " + std::string(kind.word) + " page template: it would stay in the page";
+        return " is no tag of " + pageNoun + ": it would stay in the page";
       });
     }
-    if (const auto lines = templateLines("row template   ", base + ".htt")) {
-      checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
-        if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
-        return " is no tag of a " + std::string(kind.word) + " row: it would stay in the page";
-      });
+    if (!plan.rowTemplate.empty()) {
+      if (const auto lines = templateLines("row template   ", plan.rowTemplate)) {
+        checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
+          if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
+          return " is no tag of a " + std::string(records.word) + " row: it would stay in the page";
+        });
+      }
     }
-    show(where(ConsoleText("`7  page           "), pageFileName(input, prefix)));
+    show(where(ConsoleText("`7  page           "), plan.pageName));
     // What the run checks before it writes the page, where the run would
     // get that far: with the data file there (a missing one is skipped)
     // and the output directory (without it the run writes no page).
     if (dataFound && outputFound_) {
-      try {
-        checkBeforeWriting(input, kind);
-      } catch (const ProcessExit& failure) {
-        problem(failure);
+      if (const std::optional<Failure> refused = checkBeforeWriting(ctx_.fs, plan.pageName, runInputs(input))) {
+        problem(refused->problem.text);
         pageRefused_ = true;
       }
     }
   }
 
-  // The front page, only where its page template is there: both its
-  // templates are optional. Its rows are the last callers'.
-  void checkIndexPage(const PageInput& input) {
-    const std::string prefix(kIndexPrefix);
-    const std::string base = ctx_.workingTemplatePath + prefix;
-    if (!ctx_.fs.fileExists(base + ".hta")) return;
-    show(ConsoleText("`%front page`7 (INDEX)"));
-    const PageKind& kind = kLastCallersPage;
-    const std::vector<std::string_view> rowTags = rowTagsOf(kind);
-    std::vector<std::string_view> pageTags = pageTagNames();
-    pageTags.push_back(kListTag);
-    if (const auto lines = templateLines("page template  ", base + ".hta")) {
-      checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
-        if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
-        return " is no tag of the front page's template: it would stay in the page";
-      });
-    }
-    if (ctx_.fs.fileExists(base + ".htt")) {
-      if (const auto lines = templateLines("row template   ", base + ".htt")) {
-        checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
-          if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
-          return " is no tag of a " + std::string(kind.word) + " row: it would stay in the page";
-        });
-      }
-    }
-    show(where(ConsoleText("`7  page           "), pageFileName(input, prefix)));
-  }
-
   // The data file a run would read, its records and how many are listed.
   // False when the run would skip the page (a file it cannot do without
   // is missing); a missing optional file still makes a page.
-  bool checkData(const PageInput& input, const PageKind& kind) {
-    PageData data = findPageData(input, kind);
-    const bool kept = listsKeptCallers(input, kind);
+  bool checkData(const PageInput& input, const PagePlan& plan) {
+    const PageKind& kind = *plan.kind;
+    PageData data = plan.data;
+    const bool kept = plan.kept != KeptStep::none;
     if (kept) showKeptCallers(input);
     if (data.fileName.empty()) {
       ConsoleText text = where(ConsoleText("data file not found: "), data.directory + std::string(kind.fileName));
@@ -315,17 +280,17 @@ class Check {
     }
     try {
       const std::string name = data.fileName;
-      auto file = openPageRecords(input, kind, data, KeptCallersUse::look);
+      auto file = openPageRecords(input, kind, data, kept ? KeptStep::merge : KeptStep::none);
       const std::size_t recordSize = kind.recordSize(data.layouts);
       RecordStream records(*file, recordSize, name);
       std::int64_t listed = 0;
-      forEachListed(kind, ctx_.settings, data.layouts, records, data.listing,
+      forEachListed(kind, ctx_.settings, data.layouts, records, data.source,
                     [&](std::int64_t, RecordBytes) { ++listed; });
       if (!name.empty()) {
         const std::int64_t own = static_cast<std::int64_t>(ctx_.fs.openRead(name)->size() / recordSize);
         show(where(ConsoleText("`7  data file      "), name)
                  .coloured(": " + counted(own, "record") + " of " + std::to_string(recordSize) + " bytes" +
-                           (data.listing == Listing::linked ? " (linked)" : "") +
+                           (data.source == ListingSource::linkedFile ? " (linked)" : "") +
                            (kept ? ", " + counted(records.recordCount(), "record") + " with the kept ones" : "") +
                            ", " + std::to_string(listed) + " listed"));
       } else {

@@ -196,14 +196,18 @@ void answerRudeness(const CommandCall& call) {
 void endBuilding(RunContext& ctx) { writeColoured(ctx.console, "`7 ", 0); }
 
 void buildOnePage(const CommandCall& call) {
-  generatePage(pageInputOf(*call.ctx), *call.page);
+  const PageOutcome outcome = generatePage(pageInputOf(*call.ctx), *call.page);
+  if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
   endBuilding(*call.ctx);
 }
 
+// Every page in turn; the first that fails ends the run.
 void buildAllPages(const CommandCall& call) {
   const PageInput input = pageInputOf(*call.ctx);
-  for (const PageKind* kind : pageKinds()) generatePage(input, *kind);
-  generateIndexPage(input);
+  for (const PageKind* kind : allPages()) {
+    const PageOutcome outcome = generatePage(input, *kind);
+    if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
+  }
   endBuilding(*call.ctx);
 }
 
