@@ -60,5 +60,27 @@ TEST(HostNamesTest, TemporaryNamesTakeFiveBitsALetterLowestFirst) {
   EXPECT_EQ(temporaryNameOf(1 | (25 << 5) | (26 << 10) | (31 << 15)), ".webtally-bz27aaaaaaaa.tmp");
 }
 
+// A stale temporary file is swept by its name alone: a sysop's own file
+// must never look like one.
+TEST(HostNamesTest, OnlyNamesATemporaryNameCouldBeAreTakenForOne) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  const Case cases[] = {
+      {".webtally-bz27aaaaaaaa.tmp", true},   {".webtally-BZ27AAAAAAAA.tmp", false},  // letters a temporary name never
+                                                                                      // has
+      {".webtally-bz27aaaaaaa1.tmp", false},                                          // nor a 1
+      {".webtally-bz27aaaaaaa.tmp", false},                                           // one letter short
+      {".webtally-bz27aaaaaaaaa.tmp", false},                                         // one too many
+      {"webtally-bz27aaaaaaaa.tmp", false},   {".webtally-bz27aaaaaaaa.htm", false}, {"USERS.htm", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isTemporaryName(c.name), c.temporary);
+  }
+  EXPECT_TRUE(isTemporaryName(temporaryNameOf(0x0123456789abcdefULL)));
+}
+
 }  // namespace
 }  // namespace webtally
