@@ -68,12 +68,16 @@ TEST(HostNamesTest, OnlyNamesATemporaryNameCouldBeAreTakenForOne) {
     bool temporary;
   };
   const Case cases[] = {
-      {".webtally-bz27aaaaaaaa.tmp", true},   {".webtally-BZ27AAAAAAAA.tmp", false},  // letters a temporary name never
-                                                                                      // has
-      {".webtally-bz27aaaaaaa1.tmp", false},                                          // nor a 1
-      {".webtally-bz27aaaaaaa.tmp", false},                                           // one letter short
-      {".webtally-bz27aaaaaaaaa.tmp", false},                                         // one too many
-      {"webtally-bz27aaaaaaaa.tmp", false},   {".webtally-bz27aaaaaaaa.htm", false}, {"USERS.htm", false},
+      {".webtally-bz27aaaaaaaa.tmp", true},
+      // Capitals and a 1 are no letters of a temporary name.
+      {".webtally-BZ27AAAAAAAA.tmp", false},
+      {".webtally-bz27aaaaaaa1.tmp", false},
+      // One letter short, one too many.
+      {".webtally-bz27aaaaaaa.tmp", false},
+      {".webtally-bz27aaaaaaaaa.tmp", false},
+      {"webtally-bz27aaaaaaaa.tmp", false},
+      {".webtally-bz27aaaaaaaa.htm", false},
+      {"USERS.htm", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
