@@ -4,16 +4,9 @@
 #include <optional>
 
 #include "platform/keyboard.h"
+#include "terminal/scan_codes.h"
 
 namespace webtally {
-
-// Characters of the keys the editor reacts to.
-namespace key {
-inline constexpr std::uint8_t backspace = 8;
-inline constexpr std::uint8_t enter = 13;
-inline constexpr std::uint8_t ctrlY = 25;
-inline constexpr std::uint8_t esc = 27;
-}  // namespace key
 
 // The keys without a character that the editor acts on.
 enum class SpecialKey : std::uint8_t { up, down, left, right, del, home, end };
