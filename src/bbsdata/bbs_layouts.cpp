@@ -34,6 +34,18 @@ constexpr UserLayout kUsers = makeLayout<UserField>(  //
         {UserField::lastOnTime, {"lastOnTime", K::s32, 301}},
         {UserField::deleted, {"deleted", K::flag, 362, 0, 0x02}},
         {UserField::sex, {"sex", K::u8, 394}},
+        {UserField::firstOnTime, {"firstOnTime", K::s32, 297}},
+        {UserField::lockedOut, {"lockedOut", K::flag, 362, 0, 0x01}},
+        {UserField::minutesOnline, {"minutesOnline", K::s32, 395}},
+        {UserField::kbUploaded, {"kbUploaded", K::s32, 399}},
+        {UserField::kbDownloaded, {"kbDownloaded", K::s32, 403}},
+        {UserField::filesUploaded, {"filesUploaded", K::u16, 431}},
+        {UserField::filesDownloaded, {"filesDownloaded", K::u16, 433}},
+        {UserField::calls, {"calls", K::u16, 435}},
+        {UserField::messagesPosted, {"messagesPosted", K::u16, 437}},
+        {UserField::emailSent, {"emailSent", K::u16, 439}},
+        {UserField::feedbackSent, {"feedbackSent", K::u16, 441}},
+        {UserField::filePoints, {"filePoints", K::absent, 0}},
     });
 
 constexpr BbsListLayout kBbsList = makeLayout<BbsListField>(  //
@@ -156,6 +168,18 @@ constexpr UserLayout k119Users = makeLayout<UserField>(  //
         {UserField::lastOnTime, {"lastOnTime", K::s32, 426}},
         {UserField::deleted, {"deleted", K::flag, 560, 0, 0x02}},
         {UserField::sex, {"sex", K::u8, 400}},
+        {UserField::firstOnTime, {"firstOnTime", K::s32, 422}},
+        {UserField::lockedOut, {"lockedOut", K::flag, 560, 0, 0x01}},
+        {UserField::minutesOnline, {"minutesOnline", K::s32, 430}},
+        {UserField::filesUploaded, {"filesUploaded", K::s32, 482}},
+        {UserField::filesDownloaded, {"filesDownloaded", K::s32, 486}},
+        {UserField::kbUploaded, {"kbUploaded", K::s32, 490}},
+        {UserField::kbDownloaded, {"kbDownloaded", K::s32, 494}},
+        {UserField::calls, {"calls", K::s32, 498}},
+        {UserField::messagesPosted, {"messagesPosted", K::s32, 502}},
+        {UserField::emailSent, {"emailSent", K::s32, 506}},
+        {UserField::feedbackSent, {"feedbackSent", K::s32, 510}},
+        {UserField::filePoints, {"filePoints", K::s32, 530}},
     });
 
 constexpr BbsListLayout k119BbsList = makeLayout<BbsListField>(  //

@@ -31,7 +31,31 @@ enum class SystemField {
 };
 
 // USERS.DAT. Record 0 is the sysop's own and never listed.
-enum class UserField { userName, realName, location, birthDate, lastOnTime, deleted, sex, count };
+enum class UserField {
+  userName,
+  realName,
+  location,
+  birthDate,
+  lastOnTime,
+  deleted,
+  sex,
+  firstOnTime,
+  lockedOut,
+  // The running totals the BBS counts for each user. Renegade Y2K keeps the
+  // counts of calls, messages and files in 16 bits (0..65535) and has no
+  // file points.
+  calls,
+  messagesPosted,
+  emailSent,
+  feedbackSent,
+  filesUploaded,
+  filesDownloaded,
+  kbUploaded,
+  kbDownloaded,
+  minutesOnline,
+  filePoints,
+  count
+};
 
 // BBSLIST.DAT: other boards; every record is listed.
 enum class BbsListField {

@@ -1,0 +1,146 @@
+#include "bbsdata/top_lists.h"
+
+#include <algorithm>
+
+#include "base/text_utils.h"
+
+namespace webtally {
+namespace {
+
+// Indexes into UserCounters, in the order of kCountedFields.
+enum Counted : std::size_t {
+  calls,
+  posts,
+  email,
+  feedback,
+  uploads,
+  downloads,
+  uploadKb,
+  downloadKb,
+  minutes,
+  filePoints,
+};
+
+constexpr TopListDef kLists[] = {
+    {.name = "calls", .title = "Top callers", .unit = "calls", .counted = calls},
+    {.name = "posts", .title = "Top posters", .unit = "posts", .counted = posts},
+    {.name = "email", .title = "Most e-mail sent", .unit = "e-mails", .counted = email},
+    {.name = "feedback", .title = "Most feedback", .unit = "feedback", .counted = feedback},
+    {.name = "uploads", .title = "Top uploaders", .unit = "files", .counted = uploads},
+    {.name = "downloads", .title = "Top downloaders", .unit = "files", .counted = downloads},
+    {.name = "uploadkb", .title = "Top uploaders by KB", .unit = "KB", .counted = uploadKb},
+    {.name = "downloadkb", .title = "Top downloaders by KB", .unit = "KB", .counted = downloadKb},
+    {.name = "minutes", .title = "Most time on line", .unit = "minutes", .counted = minutes},
+    {.name = "filepoints", .title = "Most file points", .unit = "points", .counted = filePoints},
+    {.name = "ratio",
+     .title = "Best upload/download ratio",
+     .unit = "KB up per KB down",
+     .counted = uploadKb,
+     .below = downloadKb},
+    {.name = "postspercall",
+     .title = "Most posts per call",
+     .unit = "posts per call",
+     .counted = posts,
+     .below = calls},
+};
+
+// Whether entry `a` goes before entry `b`: the larger value, of equal
+// values the earlier record.
+bool entryBefore(const TopEntry& a, const TopEntry& b) {
+  if (rankedBefore(a.value, b.value)) return true;
+  if (rankedBefore(b.value, a.value)) return false;
+  return a.index < b.index;
+}
+
+}  // namespace
+
+UserCounters countersOf(const UserView& user) {
+  UserCounters counters{};
+  for (std::size_t i = 0; i < kCountedFields.size(); ++i) counters[i] = user.number(kCountedFields[i]);
+  return counters;
+}
+
+// Counts are at most 2^31 and quotients' lines at least 1, so the cross
+// products fit 64 bits.
+bool rankedBefore(const TopValue& a, const TopValue& b) { return a.above * b.below > b.above * a.below; }
+
+std::string topValueText(const TopValue& value, bool quotient) {
+  std::string text;
+  if (!quotient) {
+    appendInt(text, value.above);
+    return text;
+  }
+  const std::int64_t hundredths = value.above * 100 / value.below;
+  appendInt(text, hundredths / 100);
+  text += '.';
+  text.append(kDigitPairs + 2 * (hundredths % 100), 2);
+  return text;
+}
+
+std::span<const TopListDef> topLists() { return kLists; }
+
+const TopListDef* topListNamed(std::string_view name) {
+  const std::string wanted = upperCase(std::string(name));
+  for (const TopListDef& list : kLists) {
+    if (upperCase(std::string(list.name)) == wanted) return &list;
+  }
+  return nullptr;
+}
+
+std::string_view nearestTopListName(std::string_view name) {
+  const std::string typed = upperCase(std::string(name));
+  std::string_view nearest = kLists[0].name;
+  std::size_t best = typingDistance(typed, upperCase(std::string(nearest)));
+  for (const TopListDef& list : kLists) {
+    const std::size_t distance = typingDistance(typed, upperCase(std::string(list.name)));
+    if (distance < best) {
+      best = distance;
+      nearest = list.name;
+    }
+  }
+  return nearest;
+}
+
+TopValue topValueOf(const TopListDef& list, const UserCounters& counters) {
+  TopValue value{.above = counters[list.counted]};
+  if (list.below) value.below = std::max<std::int64_t>(counters[*list.below], 1);
+  return value;
+}
+
+bool rankedUser(std::int64_t index, const UserView& user) {
+  return index > 0 && !user.flag(UserField::deleted) && !user.flag(UserField::lockedOut);
+}
+
+TopRanking::TopRanking(const TopListDef& list, std::size_t length) : list_(&list), length_(length) {
+  best_.reserve(length);
+}
+
+// The heap's order is "ranks before", so its front is the worst entry kept;
+// a newcomer that only equals it comes later in the file and stays out.
+void TopRanking::offer(std::int64_t index, const UserCounters& counters) {
+  if (length_ == 0) return;
+  const TopEntry entry{.index = index, .value = topValueOf(*list_, counters)};
+  if (entry.value.above <= 0) return;
+  if (best_.size() == length_) {
+    if (!entryBefore(entry, best_.front())) return;
+    std::pop_heap(best_.begin(), best_.end(), entryBefore);
+    best_.back() = entry;
+  } else {
+    best_.push_back(entry);
+  }
+  std::push_heap(best_.begin(), best_.end(), entryBefore);
+}
+
+std::vector<TopEntry> TopRanking::ranked() const {
+  std::vector<TopEntry> sorted = best_;
+  std::sort(sorted.begin(), sorted.end(), entryBefore);
+  return sorted;
+}
+
+UserCounters countersSince(const UserCounters& now, const UserCounters& then) {
+  UserCounters since{};
+  for (std::size_t i = 0; i < now.size(); ++i) since[i] = std::max<std::int64_t>(now[i] - then[i], 0);
+  return since;
+}
+
+}  // namespace webtally
