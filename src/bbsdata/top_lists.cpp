@@ -1,6 +1,7 @@
 #include "bbsdata/top_lists.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text_utils.h"
 
@@ -117,17 +118,18 @@ TopRanking::TopRanking(const TopListDef& list, std::size_t length) : list_(&list
 
 // The heap's order is "ranks before", so its front is the worst entry kept;
 // a newcomer that only equals it comes later in the file and stays out.
-void TopRanking::offer(std::int64_t index, const UserCounters& counters) {
+void TopRanking::offer(std::int64_t index, const UserCounters& counters, const UserView& user) {
   if (length_ == 0) return;
-  const TopEntry entry{.index = index, .value = topValueOf(*list_, counters)};
+  TopEntry entry{.index = index, .value = topValueOf(*list_, counters)};
   if (entry.value.above <= 0) return;
   if (best_.size() == length_) {
     if (!entryBefore(entry, best_.front())) return;
     std::pop_heap(best_.begin(), best_.end(), entryBefore);
-    best_.back() = entry;
-  } else {
-    best_.push_back(entry);
+    best_.pop_back();
   }
+  entry.userName = user.text(UserField::userName);
+  entry.location = user.text(UserField::location);
+  best_.push_back(std::move(entry));
   std::push_heap(best_.begin(), best_.end(), entryBefore);
 }
 

@@ -77,10 +77,14 @@ bool rankedUser(std::int64_t index, const UserView& user);
 // first run.
 enum class TopPeriod : std::uint8_t { allTime, month };
 
-// One ranked user: the record index and the value.
+// One ranked user: the record index, the value, and what a list shows of
+// the user (the handle as stored, the location), taken from the record
+// when it is ranked so that the file is read once.
 struct TopEntry {
-  std::int64_t index;
-  TopValue value;
+  std::int64_t index = 0;
+  TopValue value = {};
+  std::string userName = {};
+  std::string location = {};
 };
 
 // The best `length` users of a list, kept as the users are offered once
@@ -93,7 +97,8 @@ class TopRanking {
 
   const TopListDef& list() const { return *list_; }
 
-  void offer(std::int64_t index, const UserCounters& counters);
+  // Ranks the user `user` of record `index` with the totals `counters`.
+  void offer(std::int64_t index, const UserCounters& counters, const UserView& user);
 
   // The kept entries, best first.
   std::vector<TopEntry> ranked() const;

@@ -65,7 +65,7 @@ std::vector<std::int64_t> rank(const BbsLayouts& layouts, const char* list, std:
     const std::string record = &layouts == &y2kLayouts() ? y2kRecord(users[i]) : r119Record(users[i]);
     const UserView view(bytesOf(record), layouts.users);
     const auto index = static_cast<std::int64_t>(i);
-    if (rankedUser(index, view)) ranking.offer(index, countersOf(view));
+    if (rankedUser(index, view)) ranking.offer(index, countersOf(view), view);
   }
   std::vector<std::int64_t> indexes;
   for (const TopEntry& entry : ranking.ranked()) indexes.push_back(entry.index);

@@ -1,0 +1,88 @@
+#include "bbsdata/month_counters.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/text_utils.h"
+
+namespace webtally {
+namespace {
+
+// The header: a mark of the file's kind, then the month and the date text.
+constexpr std::string_view kMagic = "WTMONTH\x1a";
+constexpr std::size_t kMonthAt = 8;
+constexpr std::size_t kSinceAt = 12;
+constexpr std::size_t kSinceCapacity = 10;
+
+// A user's record.
+constexpr std::size_t kHandleMarkAt = 0;
+constexpr std::size_t kFirstOnAt = 4;
+constexpr std::size_t kCountersAt = 8;
+static_assert(kCountersAt + 4 * kCountedFields.size() == kMonthRecordSize);
+
+void putS32(std::string& record, std::size_t at, std::int32_t value) {
+  writeS32(std::span(reinterpret_cast<std::uint8_t*>(record.data()), record.size()), at, value);
+}
+
+// FNV-1a over the handle in capitals: Renegade stores handles in capitals,
+// and a sysop's edit of their case is no new user.
+std::int32_t handleMark(std::string_view handle) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : handle) {
+    hash ^= static_cast<std::uint8_t>(upperCaseChar(c));
+    hash *= 16777619u;
+  }
+  return static_cast<std::int32_t>(hash);
+}
+
+}  // namespace
+
+std::string monthHeaderBytes(const MonthHeader& header) {
+  std::string record(kMonthRecordSize, '\0');
+  record.replace(0, kMagic.size(), kMagic);
+  putS32(record, kMonthAt, header.month);
+  writeCountedString(std::span(reinterpret_cast<std::uint8_t*>(record.data()), record.size()), kSinceAt, kSinceCapacity,
+                     header.since);
+  return record;
+}
+
+std::optional<MonthHeader> readMonthHeader(RecordBytes bytes) {
+  if (bytes.size() != kMonthRecordSize) return std::nullopt;
+  if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin(),
+                  [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; })) {
+    return std::nullopt;
+  }
+  MonthHeader header{.month = readS32(bytes, kMonthAt), .since = std::string(readCountedText(bytes, kSinceAt))};
+  const std::int32_t month = header.month % 100;
+  if (header.month <= 0 || month < 1 || month > 12 || header.since.size() > kSinceCapacity) return std::nullopt;
+  return header;
+}
+
+std::int32_t monthOfDate(std::string_view dateText) {
+  if (dateText.size() < 10) return 0;
+  return textToInt(std::string(dateText.substr(6, 4))) * 100 + textToInt(std::string(dateText.substr(0, 2)));
+}
+
+std::string monthUserBytes(const UserView& user) {
+  std::string record(kMonthRecordSize, '\0');
+  putS32(record, kHandleMarkAt, handleMark(user.text(UserField::userName)));
+  putS32(record, kFirstOnAt, user.number(UserField::firstOnTime));
+  const UserCounters counters = countersOf(user);
+  for (std::size_t i = 0; i < counters.size(); ++i) {
+    putS32(record, kCountersAt + 4 * i, static_cast<std::int32_t>(counters[i]));
+  }
+  return record;
+}
+
+// A 16-bit total is kept as 0..65535 and read back the same way.
+UserCounters monthBaseline(RecordBytes kept, const UserView& user) {
+  UserCounters baseline{};
+  if (readS32(kept, kHandleMarkAt) != handleMark(user.text(UserField::userName)) ||
+      readS32(kept, kFirstOnAt) != user.number(UserField::firstOnTime)) {
+    return baseline;
+  }
+  for (std::size_t i = 0; i < baseline.size(); ++i) baseline[i] = readS32(kept, kCountersAt + 4 * i);
+  return baseline;
+}
+
+}  // namespace webtally
