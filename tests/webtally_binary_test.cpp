@@ -37,7 +37,7 @@ using Record = webtally::TestRecord;
 
 const std::string kUsage =
     "usage: WEBTALLY <stat to generate>\n"
-    "       (users,bbslist,lastcall,nodelist,history,all)\n"
+    "       (users,bbslist,lastcall,nodelist,history,top,all)\n"
     "or:\n"
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"

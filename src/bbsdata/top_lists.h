@@ -96,6 +96,7 @@ class TopRanking {
   TopRanking(const TopListDef& list, std::size_t length);
 
   const TopListDef& list() const { return *list_; }
+  std::size_t length() const { return length_; }
 
   // Ranks the user `user` of record `index` with the totals `counters`.
   void offer(std::int64_t index, const UserCounters& counters, const UserView& user);

@@ -6,11 +6,11 @@ namespace webtally {
 namespace {
 
 // In the order "all" builds the pages.
-constexpr std::array<const PageKind*, 5> kKinds = {&kUsersPage, &kBbsListPage, &kLastCallersPage, &kNodesPage,
-                                                   &kHistoryPage};
+constexpr std::array<const PageKind*, 6> kKinds = {&kUsersPage, &kBbsListPage, &kLastCallersPage,
+                                                   &kNodesPage, &kHistoryPage, &kTopPage};
 // The front page last: its list is the last callers as their page lists them.
-constexpr std::array<const PageKind*, 6> kPages = {&kUsersPage, &kBbsListPage, &kLastCallersPage,
-                                                   &kNodesPage, &kHistoryPage, &kFrontPage};
+constexpr std::array<const PageKind*, 7> kPages = {&kUsersPage,   &kBbsListPage, &kLastCallersPage, &kNodesPage,
+                                                   &kHistoryPage, &kTopPage,     &kFrontPage};
 
 }  // namespace
 

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bbsdata/bbs_layouts.h"
 #include "bbsdata/settings_record.h"
 #include "datetime/date_text.h"
 
 namespace webtally {
+
+class RecordStream;
+struct PageInput;
 
 // What a row's tag values are made from: one listed record and what the
 // values depend on besides it.
@@ -88,6 +93,33 @@ struct Listing {
   std::int64_t (*value)(const BbsLayouts& layouts, RecordBytes record) = nullptr;
 };
 
+// Fills the lists of one page whose template names them (NamedLists).
+class NamedListFiller {
+ public:
+  virtual ~NamedListFiller() = default;
+  // Puts in place of each list tag of `line` its rows, and fills the
+  // lists' own page-wide tags; a tag that names no list stays as it is.
+  virtual void fill(std::string& line) = 0;
+};
+
+// Lists that a page template names in tags of their own, any number of
+// them, each tag naming its list (the top lists), instead of one list at
+// "<!--liststats-->".
+struct NamedLists {
+  // How each such tag begins; empty: the kind has none.
+  std::string_view opening = {};
+  // The page-wide tags the lists fill besides those of every page.
+  std::span<const std::string_view> pageTags = {};
+  // What is wrong with `tag`, which begins with `opening`: empty where it
+  // names a list.
+  std::string (*problemOf)(std::string_view tag) = nullptr;
+  // Reads `records` once for every list the lines of the page template
+  // name; `rowTemplate` is empty where it is missing (the lists list
+  // nobody).
+  std::unique_ptr<NamedListFiller> (*make)(const PageInput& input, const std::vector<std::string>& pageLines,
+                                           const std::string& rowTemplate, RecordStream& records) = nullptr;
+};
+
 // Everything that makes one page kind what it is. generatePage, template
 // expansion, the row filler, the command words and the setup tool walk
 // these descriptors; nothing else knows a page kind's rules.
@@ -150,6 +182,8 @@ struct PageKind {
   // links between the pages lead somewhere. Empty: a missing file is a
   // problem (`skipText`, `missingFatal`).
   std::string_view emptyText = {};
+  // Where the page template names its lists itself.
+  NamedLists namedLists = {};
 };
 
 // The page kinds of a command word each, in the order "all" builds them.
@@ -168,6 +202,7 @@ extern const PageKind kLastCallersPage;
 extern const PageKind kNodesPage;
 extern const PageKind kHistoryPage;
 extern const PageKind kFrontPage;
+extern const PageKind kTopPage;
 
 // Every record is listed.
 bool listedAlways(const BbsLayouts& layouts, RecordBytes record);

@@ -9,10 +9,10 @@
 namespace webtally {
 namespace {
 
-TEST(PageKindsTest, AllBuildsTheFivePagesInOrder) {
+TEST(PageKindsTest, AllBuildsThePagesInOrder) {
   std::vector<std::string_view> words;
   for (const PageKind* kind : pageKinds()) words.push_back(kind->word);
-  EXPECT_EQ(words, (std::vector<std::string_view>{"users", "bbslist", "lastcall", "nodelist", "history"}));
+  EXPECT_EQ(words, (std::vector<std::string_view>{"users", "bbslist", "lastcall", "nodelist", "history", "top"}));
 }
 
 // The row filler splits a line at "<!--" and matches tags by their start:
@@ -41,11 +41,18 @@ TEST(PageKindsTest, NamesAndTextsOfEachKindAreItsOwn) {
   for (const PageKind* kind : pageKinds()) {
     SCOPED_TRACE(std::string(kind->word));
     EXPECT_TRUE(words.insert(kind->word).second);
-    EXPECT_TRUE(files.insert(kind->fileName).second);
-    EXPECT_TRUE(fields.insert(kind->prefixField).second);
     EXPECT_FALSE(kind->progressText.empty());
-    // A kind either skips a missing data file or ends the run for it.
-    EXPECT_NE(kind->skipText.empty(), kind->missingFatal.empty());
+    // The top lists rank the users of the user list's file, and their
+    // prefix is fixed.
+    if (kind->fixedPrefix.empty()) {
+      EXPECT_TRUE(files.insert(kind->fileName).second);
+      EXPECT_TRUE(fields.insert(kind->prefixField).second);
+    }
+    // A kind either skips a missing data file or ends the run for it, but
+    // for an optional page, which is built only where its template is.
+    if (!kind->optionalTemplates) {
+      EXPECT_NE(kind->skipText.empty(), kind->missingFatal.empty());
+    }
   }
 }
 

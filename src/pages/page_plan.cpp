@@ -4,6 +4,7 @@
 #include "bbsdata/kept_callers.h"
 #include "bbsdata/settings_record.h"
 #include "console/path_hint.h"
+#include "pages/month_file.h"
 
 namespace webtally {
 namespace {
@@ -170,7 +171,8 @@ std::vector<std::string> ownInputs(const PageInput& input, const PageKind& kind)
 }
 
 std::vector<std::string> runInputs(const PageInput& input) {
-  std::vector<std::string> names = {kSettingsFileName, kKeptCallersFileName, input.settings.systemFileName()};
+  std::vector<std::string> names = {kSettingsFileName, kKeptCallersFileName, kMonthCountersFileName,
+                                    input.settings.systemFileName()};
   for (const PageKind* kind : allPages()) {
     for (std::string& name : ownInputs(input, *kind)) names.push_back(std::move(name));
   }

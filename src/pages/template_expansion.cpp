@@ -84,6 +84,10 @@ class Expansion {
         pageTags_(input) {}
 
   void run(const std::string& pageTemplateName, const std::string& pageName) {
+    if (kind_.namedLists.make != nullptr) {
+      runNamed(pageTemplateName, pageName);
+      return;
+    }
     auto pageTemplate = input_.fs.openRead(pageTemplateName);
     OutputWriter writer(input_, pageName);
     writer.buffer() += pageHeaderLine();
@@ -114,6 +118,25 @@ class Expansion {
   }
 
  private:
+  // A page whose template names its lists: the template is read whole
+  // first (it is small), so that one pass over the records serves every
+  // list it names.
+  void runNamed(const std::string& pageTemplateName, const std::string& pageName) {
+    std::vector<std::string> lines = DosLineReader::readAll(*input_.fs.openRead(pageTemplateName));
+    const std::unique_ptr<NamedListFiller> lists = kind_.namedLists.make(input_, lines, rowTemplateName_, records_);
+    OutputWriter writer(input_, pageName);
+    writer.buffer() += pageHeaderLine();
+    writer.buffer() += "\r\n";
+    for (std::string& line : lines) {
+      pageTags_.fill(line);
+      lists->fill(line);
+      writer.buffer() += line;
+      writer.buffer() += "\r\n";
+      writer.maybeFlush();
+    }
+    writer.commit();
+  }
+
   void listRecords(OutputWriter& writer) {
     forEachListed(kind_, input_.settings, *input_.layouts, records_, source_,
                   [&](std::int64_t index, RecordBytes record) { listRecord(writer, index, record); });

@@ -219,9 +219,11 @@ class Check {
     const bool dataFound = kind.recordsOf == nullptr && systemRead && checkData(input, plan);
     const std::vector<std::string_view> rowTags = rowTagsOf(records);
     std::vector<std::string_view> pageTags = pageTagNames();
-    pageTags.push_back(kListTag);
+    const NamedLists& named = records.namedLists;
+    if (named.opening.empty()) pageTags.push_back(kListTag);
     // A page-wide tag of this kind alone (the history's busiest day).
     if (!records.listedMaximum.tag.empty()) pageTags.push_back(records.listedMaximum.tag);
+    pageTags.insert(pageTags.end(), named.pageTags.begin(), named.pageTags.end());
     const std::string pageNoun =
         kind.templateNoun.empty() ? "a " + std::string(kind.word) + " page template" : std::string(kind.templateNoun);
     if (const auto lines = templateLines("page template  ", plan.pageTemplate)) {
@@ -230,7 +232,19 @@ class Check {
                     .literal(prefix + ".hta")
                     .coloured(" has no " + std::string(kListTag) + ": the page would list nothing"));
       }
+      // Each list tag names its list: those that name one are tags of the
+      // page, the others are told with what is wrong.
+      std::vector<std::string> listTags;
+      if (!named.opening.empty()) {
+        for (const std::string& line : *lines) {
+          for (const std::string& tag : tagsOfLine(line)) {
+            if (tag.starts_with(named.opening) && named.problemOf(tag).empty()) listTags.push_back(tag);
+          }
+        }
+      }
+      for (const std::string& tag : listTags) pageTags.push_back(tag);
       checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
+        if (!named.opening.empty() && tag.starts_with(named.opening)) return named.problemOf(tag);
         if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
         return " is no tag of " + pageNoun + ": it would stay in the page";
       });

@@ -43,7 +43,7 @@ class FailingConsole : public TextConsole {
 using testing_pages::kBanner;
 const std::string kUsage =
     "usage: WEBTALLY <stat to generate>\n"
-    "       (users,bbslist,lastcall,nodelist,history,all)\n"
+    "       (users,bbslist,lastcall,nodelist,history,top,all)\n"
     "or:\n"
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"

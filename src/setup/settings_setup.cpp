@@ -25,6 +25,7 @@ std::string copyName(std::string_view sampleName, const SettingsRecord& settings
   const std::string_view base = sampleName.substr(0, dot);
   const std::string_view extension = dot == std::string_view::npos ? "" : sampleName.substr(dot);
   for (const PageKind* kind : pageKinds()) {
+    if (!kind->fixedPrefix.empty()) continue;  // named as it stands
     if (base == settingDescription(kind->prefixField).defaultText)
       return settings.text(kind->prefixField) + std::string(extension);
   }
@@ -43,6 +44,7 @@ std::string relinked(std::string_view text, const SettingsRecord& settings) {
   for (std::size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
     const std::size_t target = at + kOpen.size();
     for (const PageKind* kind : pageKinds()) {
+      if (!kind->fixedPrefix.empty()) continue;
       const std::string link = std::string(settingDescription(kind->prefixField).defaultText) + ".htm\"";
       if (text.substr(target, link.size()) != link) continue;
       out.append(text, from, target - from);
