@@ -136,11 +136,13 @@ TEST_F(FileWatcherTest, AWatchedDirectoryThatIsRemovedAndMadeAgainIsStillWatched
     std::unique_ptr<FileWatcher> watcher = watch(way);
     fs::remove_all(root / "NODES");
     EXPECT_EQ(changesSeen(*watcher, milliseconds(5000)), Names{"NODES"});
+    // Its entries are heard of again once it is back, within the time a
+    // missing directory is looked for. (Whether the empty directory's
+    // return is reported by itself differs: Wine's notices leave it out.)
     fs::create_directories(root / "NODES");
-    EXPECT_EQ(changesSeen(*watcher, milliseconds(5000)), Names{"NODES"});
-    // Its entries are heard of again, within the time a missing directory
-    // is looked for.
     write(root / "NODES" / "NODE1.DAT", "node 1 again");
+    EXPECT_EQ(changesSeen(*watcher, milliseconds(8000)), Names{"NODES"});
+    write(root / "NODES" / "NODE1.DAT", "node 1 busy");
     EXPECT_EQ(changesSeen(*watcher, milliseconds(8000)), Names{"NODES"});
   }
 }

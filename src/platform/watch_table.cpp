@@ -40,10 +40,10 @@ std::pair<std::string, std::string> splitWatchedPath(const std::string& path, st
 WatchTable::WatchTable(const std::vector<std::string>& paths, std::string_view separators,
                        const std::function<bool(const std::string&)>& isDirectory) {
   std::map<std::string, std::size_t> byPath;
-  const auto directoryFor = [&](const std::string& dir) -> Directory& {
+  const auto directoryFor = [&](const std::string& dir) {
     const auto [at, added] = byPath.emplace(dir, directories_.size());
-    if (added) directories_.push_back(Directory{.path = dir, .names = {}, .named = {}, .itself = {}});
-    return directories_[at->second];
+    if (added) directories_.push_back(Directory{.path = dir, .names = {}, .named = {}, .namedDirectory = {}, .itself = {}});
+    return at->second;
   };
   std::vector<std::string> clean;
   for (const std::string& path : paths) {
@@ -52,22 +52,29 @@ WatchTable::WatchTable(const std::vector<std::string>& paths, std::string_view s
     const std::size_t index = given_.size();
     given_.push_back(path);
     const auto [dir, name] = splitWatchedPath(trimmed, separators);
+    const bool directory = isDirectory(trimmed);
+    const std::optional<std::size_t> itself =
+        directory ? std::optional<std::size_t>(directoryFor(trimmed)) : std::nullopt;
+    if (itself) directories_[*itself].itself.push_back(index);
     // A root has no directory above it to be watched in.
     if (!name.empty()) {
-      Directory& parent = directoryFor(dir);
+      Directory& parent = directories_[directoryFor(dir)];
       parent.names.push_back(name);
       parent.named.push_back(index);
+      parent.namedDirectory.push_back(itself);
     }
-    if (isDirectory(trimmed)) directoryFor(trimmed).itself.push_back(index);
     clean.push_back(std::move(trimmed));
   }
   changed_.assign(given_.size(), false);
 }
 
-void WatchTable::entryChanged(std::size_t d, std::string_view name) {
+std::optional<std::size_t> WatchTable::entryChanged(std::size_t d, std::string_view name) {
   const Directory& dir = directories_[d];
   for (const std::size_t i : dir.itself) changed_[i] = true;
-  if (const std::optional<std::size_t> found = matchingName(dir.names, name)) changed_[dir.named[*found]] = true;
+  const std::optional<std::size_t> found = matchingName(dir.names, name);
+  if (!found) return std::nullopt;
+  changed_[dir.named[*found]] = true;
+  return dir.namedDirectory[*found];
 }
 
 void WatchTable::directoryChanged(std::size_t d) {

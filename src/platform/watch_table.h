@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,7 +31,10 @@ class WatchTable {
   const std::string& directory(std::size_t d) const { return directories_[d].path; }
 
   // A notice about the entry `name` of directory `d` (see matchingName).
-  void entryChanged(std::size_t d, std::string_view name);
+  // When that entry is a watched directory itself, which may have been
+  // removed, made or replaced: its index, for the watcher to watch it
+  // afresh.
+  std::optional<std::size_t> entryChanged(std::size_t d, std::string_view name);
   // Directory `d` went, came back, or its notices were lost: every path
   // watched through it counts as changed.
   void directoryChanged(std::size_t d);
@@ -46,6 +50,8 @@ class WatchTable {
     // The paths directly in it: their names and indices.
     std::vector<std::string> names;
     std::vector<std::size_t> named;
+    // For each of those that is a watched directory, its index.
+    std::vector<std::optional<std::size_t>> namedDirectory;
     // The paths that are this directory.
     std::vector<std::size_t> itself;
   };

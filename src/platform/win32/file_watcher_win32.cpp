@@ -244,6 +244,7 @@ class DirectoryChangesWatcher : public FileWatcher {
   // and starts the next.
   void take(std::size_t d) {
     DirectoryWatch& watch = *watches_[d];
+    if (!watch.directory.valid()) return;
     DWORD bytes = 0;
     if (!::GetOverlappedResult(watch.directory.get(), &watch.overlapped, &bytes, FALSE)) {
       const DWORD err = ::GetLastError();
@@ -258,9 +259,11 @@ class DirectoryChangesWatcher : public FileWatcher {
       // The notices did not fit the buffer.
       table_.directoryChanged(d);
     }
+    std::vector<std::size_t> afresh;
     for (DWORD at = 0; bytes > 0 && at + sizeof(FILE_NOTIFY_INFORMATION) <= bytes;) {
       const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(watch.buffer + at);
-      table_.entryChanged(d, utf8FromWide(std::wstring_view(info->FileName, info->FileNameLength / sizeof(WCHAR))));
+      const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(WCHAR));
+      if (const std::optional<std::size_t> sub = table_.entryChanged(d, utf8FromWide(name))) afresh.push_back(*sub);
       if (info->NextEntryOffset == 0) break;
       at += info->NextEntryOffset;
     }
@@ -269,6 +272,11 @@ class DirectoryChangesWatcher : public FileWatcher {
       table_.directoryChanged(d);
       watch.directory.reset();
     }
+    // A watched directory removed, made or replaced: a handle kept open
+    // on the old one would hear nothing of the new (and, on Windows, keeps
+    // the old one's name taken until it is closed).
+    for (const std::size_t sub : afresh) stop(*watches_[sub]);
+    if (!afresh.empty()) addMissingWatches(false);
   }
 
   WatchTable table_;
