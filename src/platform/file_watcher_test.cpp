@@ -90,15 +90,18 @@ TEST_F(FileWatcherTest, ReportsTheWatchedNamesThatChanged) {
          fs::rename(r / "webtally.cfg.new", r / "webtally.cfg");
        },
        {"webtally.cfg"}},
-      {"a file that was not there made", [](const fs::path& r) { write(r / "DATA" / "MULTNODE.DAT", "node"); },
+      {"a file that was not there made",
+       [](const fs::path& r) { write(r / "DATA" / "MULTNODE.DAT", "node"); },
        {"DATA/MULTNODE.DAT"}},
       {"a file removed", [](const fs::path& r) { fs::remove(r / "DATA" / "LASTON.DAT"); }, {"DATA/LASTON.DAT"}},
-      {"a file made in a watched directory", [](const fs::path& r) { write(r / "NODES" / "NODE2.DAT", "node 2"); },
+      {"a file made in a watched directory",
+       [](const fs::path& r) { write(r / "NODES" / "NODE2.DAT", "node 2"); },
        {"NODES"}},
       {"a file in a watched directory written",
        [](const fs::path& r) { write(r / "NODES" / "NODE1.DAT", "node 1 busy", std::ios::binary | std::ios::app); },
        {"NODES"}},
-      {"two files written", [](const fs::path& r) {
+      {"two files written",
+       [](const fs::path& r) {
          write(r / "webtally.cfg", "new settings");
          write(r / "DATA" / "USERS.DAT", "user 2 and 3");
        },

@@ -55,10 +55,9 @@ TEST(StampPollerTest, ALookReportsThePathsWhoseStateChanged) {
        {"/bbs/USERS.DAT"}},
       {"removed", [](auto& s) { s.erase("/bbs/LASTON.DAT"); }, {"/bbs/LASTON.DAT"}},
       {"made", [](auto& s) { s["/bbs/MULTNODE.DAT"] = file(7, 10, 5); }, {"/bbs/MULTNODE.DAT"}},
-      {"an entry of a watched directory written",
-       [](auto& s) { s["/bbs/NODES/NODE1.DAT"].size = 1; },
-       {"/bbs/NODES"}},
-      {"an entry added to a watched directory", [](auto& s) { s["/bbs/NODES/NODE2.DAT"] = file(8, 0, 0); },
+      {"an entry of a watched directory written", [](auto& s) { s["/bbs/NODES/NODE1.DAT"].size = 1; }, {"/bbs/NODES"}},
+      {"an entry added to a watched directory",
+       [](auto& s) { s["/bbs/NODES/NODE2.DAT"] = file(8, 0, 0); },
        {"/bbs/NODES"}},
       {"a file written and the directory's entry removed",
        [](auto& s) {

@@ -42,7 +42,8 @@ WatchTable::WatchTable(const std::vector<std::string>& paths, std::string_view s
   std::map<std::string, std::size_t> byPath;
   const auto directoryFor = [&](const std::string& dir) {
     const auto [at, added] = byPath.emplace(dir, directories_.size());
-    if (added) directories_.push_back(Directory{.path = dir, .names = {}, .named = {}, .namedDirectory = {}, .itself = {}});
+    if (added)
+      directories_.push_back(Directory{.path = dir, .names = {}, .named = {}, .namedDirectory = {}, .itself = {}});
     return at->second;
   };
   std::vector<std::string> clean;

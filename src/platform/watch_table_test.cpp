@@ -44,7 +44,7 @@ TEST(WatchTableTest, SplitsAPathIntoItsDirectoryAndName) {
 
 TEST(WatchTableTest, ANoticeCountsForThePathsItConcerns) {
   const std::set<std::string> directories = {"/bbs/NODES", "/bbs/TEMPLATES/"};
-  const Names paths = {"/bbs/DATA/LASTON.DAT", "/bbs/DATA/USERS.DAT", "/bbs/NODES", "/bbs/TEMPLATES/",
+  const Names paths = {"/bbs/DATA/LASTON.DAT", "/bbs/DATA/USERS.DAT", "/bbs/NODES",         "/bbs/TEMPLATES/",
                        "/bbs/DATA/laston.dat", "/bbs/webtally.cfg",   "/bbs/DATA/USERS.DAT"};
   struct Notice {
     std::string directory;
@@ -65,8 +65,9 @@ TEST(WatchTableTest, ANoticeCountsForThePathsItConcerns) {
        {{"/bbs/TEMPLATES", "USERS.HTM"}},
        {"/bbs/TEMPLATES/"}},
       {"a watched directory replaced in its own directory", {{"/bbs", "NODES"}}, {"/bbs/NODES"}},
-      {"the data directory went", {{"/bbs/DATA", ""}}, {"/bbs/DATA/LASTON.DAT", "/bbs/DATA/USERS.DAT",
-                                                        "/bbs/DATA/laston.dat"}},
+      {"the data directory went",
+       {{"/bbs/DATA", ""}},
+       {"/bbs/DATA/LASTON.DAT", "/bbs/DATA/USERS.DAT", "/bbs/DATA/laston.dat"}},
       {"several notices: each path once, in the order given",
        {{"/bbs", "webtally.cfg"}, {"/bbs/DATA", "USERS.DAT"}, {"/bbs/DATA", "USERS.DAT"}},
        {"/bbs/DATA/USERS.DAT", "/bbs/webtally.cfg"}},

@@ -26,8 +26,8 @@ void RebuildSchedule::addOutputs(Pending& pending, const std::vector<std::string
 }
 
 void RebuildSchedule::touch(Pending& pending, const std::string& name) const {
-  const auto input = std::find_if(table_.inputs.begin(), table_.inputs.end(),
-                                  [&](const WatchedInput& in) { return in.name == name; });
+  const auto input =
+      std::find_if(table_.inputs.begin(), table_.inputs.end(), [&](const WatchedInput& in) { return in.name == name; });
   // Something watched that the table does not know of may be read by any
   // page: rebuilding all is never wrong, only slower.
   if (input == table_.inputs.end()) {
@@ -92,7 +92,8 @@ std::optional<Rebuild> RebuildSchedule::due(WatchTime at, const LocalMoment& wal
 
 std::chrono::milliseconds RebuildSchedule::untilNext(WatchTime at, const LocalMoment& wall) const {
   const int secondOfDay = wall.time.hour * 3600 + wall.time.minute * 60 + wall.time.second;
-  std::chrono::milliseconds wait = std::min(timing_.longestWait, std::chrono::milliseconds((86400 - secondOfDay) * 1000LL));
+  std::chrono::milliseconds wait =
+      std::min(timing_.longestWait, std::chrono::milliseconds((86400 - secondOfDay) * 1000LL));
   if (const std::optional<WatchTime> when = burstDue()) wait = std::min(wait, *when - at);
   if (retry_.any()) wait = std::min(wait, retryAt_ - at);
   return std::max(wait, std::chrono::milliseconds(0));

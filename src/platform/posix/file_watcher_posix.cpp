@@ -65,11 +65,11 @@ class PosixFileStamps : public FileStamps {
   std::optional<FileStamp> stampOf(const std::string& path) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileStamp{.identity = {.device = static_cast<std::uint64_t>(st.st_dev),
-                                  .inode = static_cast<std::uint64_t>(st.st_ino)},
-                     .size = static_cast<std::uint64_t>(st.st_size),
-                     .modified = nanosecondsOf(st.st_mtim),
-                     .directory = S_ISDIR(st.st_mode)};
+    return FileStamp{
+        .identity = {.device = static_cast<std::uint64_t>(st.st_dev), .inode = static_cast<std::uint64_t>(st.st_ino)},
+        .size = static_cast<std::uint64_t>(st.st_size),
+        .modified = nanosecondsOf(st.st_mtim),
+        .directory = S_ISDIR(st.st_mode)};
   }
 
   std::vector<std::string> entriesOf(const std::string& path) override {
@@ -180,9 +180,8 @@ std::optional<std::string_view> networkKindOf(std::string dir) {
   return std::nullopt;
 }
 
-constexpr std::uint32_t watchEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
-                                      IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
-                                      IN_EXCL_UNLINK;
+constexpr std::uint32_t watchEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                      IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 // A directory not there (yet) is looked for again this often.
 constexpr std::chrono::seconds retryInterval{defaultPollSeconds};

@@ -13,9 +13,14 @@ TEST(NetworkFileSystemTest, TellsNetworkFileSystemsByTheirMagicNumber) {
     std::optional<std::string_view> name;
   };
   const Case cases[] = {
-      {0x6969, "NFS"},           {0xFF534D42, "SMB"}, {0xFE534D42, "SMB"},        {0x517B, "SMB"},
-      {0x01021997, "a 9P share"}, {0x786F4256, "a VirtualBox shared folder"},      {0x00C36400, "Ceph"},
-      {0xEF53, std::nullopt},     // ext2/3/4
+      {0x6969, "NFS"},
+      {0xFF534D42, "SMB"},
+      {0xFE534D42, "SMB"},
+      {0x517B, "SMB"},
+      {0x01021997, "a 9P share"},
+      {0x786F4256, "a VirtualBox shared folder"},
+      {0x00C36400, "Ceph"},
+      {0xEF53, std::nullopt},      // ext2/3/4
       {0x01021994, std::nullopt},  // tmpfs, a number away from 9P
       {0x58465342, std::nullopt},  // XFS
       {0x9123683E, std::nullopt},  // Btrfs
