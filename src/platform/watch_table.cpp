@@ -38,24 +38,20 @@ std::pair<std::string, std::string> splitWatchedPath(const std::string& path, st
 }
 
 WatchTable::WatchTable(const std::vector<std::string>& paths, std::string_view separators,
-                       const std::function<bool(const std::string&)>& isDirectory) {
+                       const std::function<bool(const std::string&)>& isDirectory, const LinkTarget& linkTarget) {
   std::map<std::string, std::size_t> byPath;
   const auto directoryFor = [&](const std::string& dir) {
     const auto [at, added] = byPath.emplace(dir, directories_.size());
-    if (added)
+    if (added) {
       directories_.push_back(Directory{.path = dir, .names = {}, .named = {}, .namedDirectory = {}, .itself = {}});
+    }
     return at->second;
   };
-  std::vector<std::string> clean;
-  for (const std::string& path : paths) {
-    std::string trimmed = withoutTrailingSeparators(path, separators);
-    if (std::find(clean.begin(), clean.end(), trimmed) != clean.end()) continue;
-    const std::size_t index = given_.size();
-    given_.push_back(path);
-    const auto [dir, name] = splitWatchedPath(trimmed, separators);
-    const bool directory = isDirectory(trimmed);
+  // Watches `path` for the path given as `index`.
+  const auto watchAt = [&](const std::string& path, std::size_t index) {
+    const auto [dir, name] = splitWatchedPath(path, separators);
     const std::optional<std::size_t> itself =
-        directory ? std::optional<std::size_t>(directoryFor(trimmed)) : std::nullopt;
+        isDirectory(path) ? std::optional<std::size_t>(directoryFor(path)) : std::nullopt;
     if (itself) directories_[*itself].itself.push_back(index);
     // A root has no directory above it to be watched in.
     if (!name.empty()) {
@@ -63,6 +59,19 @@ WatchTable::WatchTable(const std::vector<std::string>& paths, std::string_view s
       parent.names.push_back(name);
       parent.named.push_back(index);
       parent.namedDirectory.push_back(itself);
+    }
+  };
+  std::vector<std::string> clean;
+  for (const std::string& path : paths) {
+    std::string trimmed = withoutTrailingSeparators(path, separators);
+    if (std::find(clean.begin(), clean.end(), trimmed) != clean.end()) continue;
+    const std::size_t index = given_.size();
+    given_.push_back(path);
+    watchAt(trimmed, index);
+    // A file kept elsewhere and linked to changes where it is: its own
+    // directory hears of that, the link's does not.
+    if (linkTarget) {
+      if (const std::optional<std::string> target = linkTarget(trimmed)) watchAt(*target, index);
     }
     clean.push_back(std::move(trimmed));
   }

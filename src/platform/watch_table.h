@@ -21,11 +21,17 @@ std::pair<std::string, std::string> splitWatchedPath(const std::string& path, st
 // a path that is a directory through itself too (for its entries).
 class WatchTable {
  public:
+  // The path a symbolic link at a path finally leads to; nothing where
+  // the path is no link.
+  using LinkTarget = std::function<std::optional<std::string>(const std::string&)>;
+
   // `isDirectory` tells which paths are directories at the start; a
-  // directory made later is watched as a name only. Trailing separators
-  // are dropped and a path given twice is watched once.
+  // directory made later is watched as a name only. A path that is a link
+  // (see `linkTarget`) is watched where it leads too, for the path as
+  // given. Trailing separators are dropped and a path given twice is
+  // watched once.
   WatchTable(const std::vector<std::string>& paths, std::string_view separators,
-             const std::function<bool(const std::string&)>& isDirectory);
+             const std::function<bool(const std::string&)>& isDirectory, const LinkTarget& linkTarget = {});
 
   std::size_t directoryCount() const { return directories_.size(); }
   const std::string& directory(std::size_t d) const { return directories_[d].path; }

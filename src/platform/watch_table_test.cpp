@@ -101,6 +101,25 @@ TEST(WatchTableTest, EachDirectoryIsWatchedOnce) {
   EXPECT_EQ(directories, (Names{"/bbs/DATA", "/bbs"}));
 }
 
+TEST(WatchTableTest, ALinkedFileIsWatchedWhereItLeadsForTheNameGiven) {
+  WatchTable table(
+      {"/bbs/webtally.cfg", "/bbs/DATA"}, "/", [](const std::string& path) { return path == "/bbs/DATA"; },
+      [](const std::string& path) -> std::optional<std::string> {
+        if (path == "/bbs/webtally.cfg") return "/etc/bbs/settings.cfg";
+        return std::nullopt;
+      });
+  Names directories;
+  for (std::size_t d = 0; d < table.directoryCount(); ++d) directories.push_back(table.directory(d));
+  ASSERT_EQ(directories, (Names{"/bbs", "/etc/bbs", "/bbs/DATA"}));
+  table.entryChanged(1, "settings.cfg");
+  EXPECT_EQ(table.takeChanged(), Names{"/bbs/webtally.cfg"});
+  // The link itself replaced (pointed elsewhere) counts too.
+  table.entryChanged(0, "webtally.cfg");
+  EXPECT_EQ(table.takeChanged(), Names{"/bbs/webtally.cfg"});
+  table.entryChanged(1, "webtally.cfg");
+  EXPECT_EQ(table.takeChanged(), Names{});
+}
+
 TEST(WatchMethodTest, TheLogSaysHowAndWhy) {
   struct Case {
     WatchMethod method;

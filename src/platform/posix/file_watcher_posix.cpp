@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -166,6 +167,17 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Where a symbolic link at `path` finally leads; nothing for no link.
+std::optional<std::string> linkTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
 #if defined(__linux__)
 
 // The network file system `dir`, or failing that the nearest directory
@@ -285,7 +297,7 @@ class InotifyWatcher : public FileWatcher {
 };
 
 std::unique_ptr<FileWatcher> noticeWatcher(const std::vector<std::string>& paths, int pollSeconds) {
-  WatchTable table(paths, "/", isDirectory);
+  WatchTable table(paths, "/", isDirectory, linkTarget);
   for (std::size_t d = 0; d < table.directoryCount(); ++d) {
     if (const std::optional<std::string_view> kind = networkKindOf(table.directory(d))) {
       return pollingFor(paths, pollingMethod(pollSeconds, PollCause::networkFileSystem, table.directory(d), *kind));

@@ -1,6 +1,13 @@
 #include "platform/posix/file_watcher_posix.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
 #include <gtest/gtest.h>
+
+#include "platform/file_watcher.h"
 
 namespace webtally {
 namespace {
@@ -31,6 +38,25 @@ TEST(NetworkFileSystemTest, TellsNetworkFileSystemsByTheirMagicNumber) {
     SCOPED_TRACE(c.magic);
     EXPECT_EQ(networkFileSystemName(c.magic), c.name);
   }
+}
+
+// A settings file kept elsewhere and linked to is written where it is:
+// that is a change of the name watched.
+TEST(LinkedFileWatchTest, AChangeWhereALinkLeadsIsAChangeOfTheLink) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("webtally_watch_link_" + std::to_string(std::random_device{}()));
+  fs::create_directories(root / "bbs");
+  fs::create_directories(root / "etc");
+  std::ofstream(root / "etc" / "webtally.cfg") << "settings";
+  fs::create_symlink(root / "etc" / "webtally.cfg", root / "bbs" / "webtally.cfg");
+  const std::string watched = (root / "bbs" / "webtally.cfg").string();
+  for (const std::optional<int> poll : {std::optional<int>(), std::optional<int>(1)}) {
+    SCOPED_TRACE(poll ? "polling" : "with notices");
+    const auto watcher = openFileWatcher(WatchRequest{.paths = {watched}, .pollSeconds = poll});
+    std::ofstream(root / "etc" / "webtally.cfg", std::ios::app) << " changed";
+    EXPECT_EQ(watcher->waitForChanges(std::chrono::seconds(5)).changed, std::vector<std::string>{watched});
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace
