@@ -60,6 +60,8 @@ class FileWatcherTest : public ::testing::Test {
     return seen;
   }
 
+  void checkReports(std::optional<int> way);
+
   static constexpr const char* watched[] = {"DATA/LASTON.DAT", "DATA/USERS.DAT", "DATA/MULTNODE.DAT", "NODES",
                                             "webtally.cfg"};
   fs::path root;
@@ -68,7 +70,8 @@ class FileWatcherTest : public ::testing::Test {
 // Each way of watching: the system's notices, and polling once a second.
 const std::optional<int> ways[] = {std::nullopt, 1};
 
-TEST_F(FileWatcherTest, ReportsTheWatchedNamesThatChanged) {
+// Each of the cases below, on a fresh board, watched one `way`.
+void FileWatcherTest::checkReports(std::optional<int> way) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> act;
@@ -108,30 +111,32 @@ TEST_F(FileWatcherTest, ReportsTheWatchedNamesThatChanged) {
        {"DATA/USERS.DAT", "webtally.cfg"}},
       {"a file beside the watched ones", [](const fs::path& r) { write(r / "DATA" / "EVENTS.DAT", "event"); }, {}},
   };
-  for (const std::optional<int>& way : ways) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (way ? ", polling" : ", with notices"));
-      SetUp();
-      std::unique_ptr<FileWatcher> watcher = watch(way);
-      if (way) {
-        EXPECT_EQ(watcher->method().reason, "polling every 1 s, as asked");
-      } else if (watcher->method().pollSeconds) {
-        // A scratch directory on a network file system is polled: the
-        // rest still holds, only slower.
-        std::cout << watcher->method().reason << "\n";
-      }
-      c.act(root);
-      // A report that is due comes within a look or two; none is awaited
-      // a little over a look.
-      const milliseconds first = c.changed.empty() ? milliseconds(way ? 1500 : 500) : milliseconds(5000);
-      Names seen = changesSeen(*watcher, first);
-      std::sort(seen.begin(), seen.end());
-      EXPECT_EQ(seen, c.changed);
-      watcher.reset();
-      TearDown();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A fresh board for each case.
+    TearDown();
+    SetUp();
+    std::unique_ptr<FileWatcher> watcher = watch(way);
+    if (way) {
+      EXPECT_EQ(watcher->method().reason, "polling every 1 s, as asked");
+    } else if (watcher->method().pollSeconds) {
+      // A scratch directory on a network file system is polled: the
+      // rest still holds, only slower.
+      std::cout << watcher->method().reason << "\n";
     }
+    c.act(root);
+    // A report that is due comes within a look or two; none is awaited
+    // a little over a look.
+    const milliseconds first = c.changed.empty() ? milliseconds(way ? 1500 : 500) : milliseconds(5000);
+    Names seen = changesSeen(*watcher, first);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, c.changed);
   }
 }
+
+// The same, with notices and polling, as two tests that may run side by side.
+TEST_F(FileWatcherTest, ReportsTheWatchedNamesThatChangedWithNotices) { checkReports(std::nullopt); }
+TEST_F(FileWatcherTest, ReportsTheWatchedNamesThatChangedByPolling) { checkReports(1); }
 
 TEST_F(FileWatcherTest, AWatchedDirectoryThatIsRemovedAndMadeAgainIsStillWatched) {
   for (const std::optional<int>& way : ways) {
