@@ -66,6 +66,17 @@ class PosixFileStamps : public FileStamps {
   std::optional<FileStamp> stampOf(const std::string& path) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISREG(st.st_mode)) {
+      // An NFS client answers stat from what it last heard, for up to a
+      // minute; opening the file asks the server afresh (close-to-open
+      // consistency), so that a poll sees a change at its next look.
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      if (fd >= 0) {
+        struct stat fresh {};
+        if (::fstat(fd, &fresh) == 0) st = fresh;
+        ::close(fd);
+      }
+    }
     return FileStamp{
         .identity = {.device = static_cast<std::uint64_t>(st.st_dev), .inode = static_cast<std::uint64_t>(st.st_ino)},
         .size = static_cast<std::uint64_t>(st.st_size),
