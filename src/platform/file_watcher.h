@@ -93,8 +93,12 @@ struct WatchWait {
 // the same and reported when it appears. Names are matched as the program
 // finds files: exactly or, failing that, without regard to ASCII letter
 // case, so that a notice about "laston.dat" counts for "LASTON.DAT". A
-// report may be spurious (after the system dropped notices, every name is
-// reported), never missing.
+// path that is a symbolic link is watched where it leads too. A directory
+// that is not there at the start is watched as a name only: its entries
+// are heard of once a watcher is opened again. A report may be spurious
+// (after the system dropped notices, every name is reported), never
+// missing. A signal does not end a wait by itself: its handler calls
+// wake().
 class FileWatcher {
  public:
   virtual ~FileWatcher() = default;
@@ -112,7 +116,8 @@ class FileWatcher {
 struct WatchRequest {
   // Host paths of files and directories.
   std::vector<std::string> paths;
-  // Set: poll every so many seconds whatever the system offers.
+  // Set: poll every so many seconds (at least 1) whatever the system
+  // offers.
   std::optional<int> pollSeconds;
 };
 
