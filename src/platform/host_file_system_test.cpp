@@ -116,7 +116,8 @@ TEST_F(HostFileSystemContract, AStampIsTheSizeAndTheTimeOfTheLastWrite) {
   const auto later = files.stamp("W:\\DATA\\USERS.DAT");
   ASSERT_TRUE(later);
   EXPECT_EQ(later->size, 6u);
-  EXPECT_EQ(later->modified - stamp->modified, std::int64_t{3600} * 1'000'000'000);
+  // Within the time resolution std::filesystem and the system agree on.
+  EXPECT_NEAR(static_cast<double>(later->modified - stamp->modified) / 1e9, 3600.0, 2.0);
   EXPECT_EQ(later->identity, stamp->identity);
   const auto directory = files.stamp("W:\\DATA");
   ASSERT_TRUE(directory);
