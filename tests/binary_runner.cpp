@@ -20,6 +20,21 @@ std::string readFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+// Both systems' runs, through each system's own runBinaryWith.
+
+RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
+                    const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
+                    const std::vector<std::string>& unsetEnv) {
+  return runBinaryWith(binary, args, workingDirectory, extraEnv, unsetEnv, StandardOutput::captured, {});
+}
+
+RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector<std::string>& args,
+                                    const std::string& workingDirectory,
+                                    const std::map<std::string, std::string>& extraEnv,
+                                    const std::vector<std::string>& unsetEnv) {
+  return runBinaryWith(binary, args, workingDirectory, extraEnv, unsetEnv, StandardOutput::closedPipe, {});
+}
+
 bool namesIgnoreCase(const std::filesystem::path& dir) {
   const std::filesystem::path probe = dir / "case-probe";
   writeFile(probe, "");

@@ -190,19 +190,6 @@ RunResult runBinaryWith(const std::string& binary, const std::vector<std::string
   return result;
 }
 
-RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
-                    const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
-                    const std::vector<std::string>& unsetEnv) {
-  return runBinaryWith(binary, args, workingDirectory, extraEnv, unsetEnv, StandardOutput::captured, {});
-}
-
-RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector<std::string>& args,
-                                    const std::string& workingDirectory,
-                                    const std::map<std::string, std::string>& extraEnv,
-                                    const std::vector<std::string>& unsetEnv) {
-  return runBinaryWith(binary, args, workingDirectory, extraEnv, unsetEnv, StandardOutput::closedPipe, {});
-}
-
 std::map<std::string, std::string> signalAtFlush(int signal, int call) {
   // AddressSanitizer wants its runtime to come before any preloaded
   // library; the helper allocates nothing, so the order does not matter.

@@ -209,19 +209,6 @@ RunResult runBinaryWith(const std::string& binary, const std::vector<std::string
   return result;
 }
 
-RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
-                    const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
-                    const std::vector<std::string>& unsetEnv) {
-  return runBinaryWith(binary, args, workingDirectory, extraEnv, unsetEnv, StandardOutput::captured, {});
-}
-
-RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector<std::string>& args,
-                                    const std::string& workingDirectory,
-                                    const std::map<std::string, std::string>& extraEnv,
-                                    const std::vector<std::string>& unsetEnv) {
-  return runBinaryWith(binary, args, workingDirectory, extraEnv, unsetEnv, StandardOutput::closedPipe, {});
-}
-
 std::optional<std::string> posixFilesMissing() {
   return "Windows has no FIFOs, no /dev/null or /proc to link to, and ordinary users cannot make symbolic links";
 }

@@ -19,42 +19,15 @@
 #include <unistd.h>
 
 #include "binary_runner.h"
+#include "sample_pages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kPages[] = {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"};
-
-// Writes the sample BBS into `dir` and yesterday's pages into its WWW.
-void makeSample(const fs::path& dir) {
-  const RunResult made =
-      runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()}, dir.parent_path().string());
-  ASSERT_EQ(made.status, 0) << made.out << made.err;
-  for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
-}
-
-// Every file in the output directory with its bytes.
-std::map<std::string, std::string> outputFiles(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir / "WWW")) {
-    files[entry.path().filename().string()] = readFile(entry.path());
-  }
-  return files;
-}
-
-std::map<std::string, std::string> yesterdaysPages() {
-  std::map<std::string, std::string> files;
-  for (const char* page : kPages) files[page] = std::string("yesterday's ") + page + "\r\n";
-  return files;
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+using namespace sample_pages;
 
 const std::map<std::string, std::string> kPlainOutput = {{"TZ", "UTC0"}};
-const std::vector<std::string> kNoColourForcing = {"CLICOLOR_FORCE"};
 
 TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsThePreviousPage) {
   // The limit is set with the shell's "ulimit -f", which POSIX counts in
@@ -105,7 +78,7 @@ TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsTh
     EXPECT_EQ(r.err, "Runtime error 101 at write of WWW\\HISTORY.htm (" + std::string(std::strerror(EFBIG)) + ").\n");
 
     auto expected = newPages;
-    expected["HISTORY.htm"] = yesterdaysPages().at("HISTORY.htm");
+    expected["HISTORY.htm"] = yesterdays("HISTORY.htm");
     expected.erase("INDEX.htm");  // made after the history page, so never begun
     const auto written = outputFiles(dir);
     EXPECT_EQ(written.size(), expected.size());  // no temporary file

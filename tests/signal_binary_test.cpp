@@ -17,43 +17,22 @@
 #include <gtest/gtest.h>
 
 #include "binary_runner.h"
+#include "sample_pages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kPages[] = {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"};
+using namespace sample_pages;
+
 // What the console shows while each page is made, in the order of "all".
 const char* const kProgress[] = {"generating userlist... ", "generating bbslist... ", "generating last callers... ",
                                  "generating node listing... ", "generating bbs history... "};
-
-// Writes the sample BBS into `dir` and yesterday's pages into its WWW.
-void makeSample(const fs::path& dir) {
-  const RunResult made =
-      runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()}, dir.parent_path().string());
-  ASSERT_EQ(made.status, 0) << made.out << made.err;
-  for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
-}
-
-// Every file in the output directory with its bytes.
-std::map<std::string, std::string> outputFiles(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir / "WWW")) {
-    files[entry.path().filename().string()] = readFile(entry.path());
-  }
-  return files;
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 std::map<std::string, std::string> withUtc(std::map<std::string, std::string> env) {
   env["TZ"] = "UTC0";
   return env;
 }
-
-const std::vector<std::string> kNoColourForcing = {"CLICOLOR_FORCE"};
 
 TEST(SignalBinaryTest, EndingSignalRemovesTheTemporaryPageAndKeepsThePreviousOne) {
   struct Case {

@@ -288,7 +288,7 @@ LayoutChoice chooseLayouts(std::string_view forcedName, std::uint64_t systemFile
     choice.layouts = bySize->layouts;
     choice.reason += bySize->description;
   } else {
-    choice.reason += "unknown size, read as the documented layout";
+    choice.reason += "unknown size, read as " + std::string(kVersions.front().description) + "'s";
   }
   if (forcedName.empty()) return choice;
   if (const BoardVersion* named = boardVersionNamed(forcedName)) {

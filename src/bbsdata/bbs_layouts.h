@@ -156,7 +156,7 @@ struct BoardVersion {
 };
 
 // Every version, Renegade Y2K first: a RENEGADE.DAT of a size no version
-// writes is read as Y2K's, the documented layout.
+// writes is read as Y2K's.
 std::span<const BoardVersion> boardVersions();
 
 // The version `name` names; nullptr for any other name.

@@ -15,11 +15,12 @@ namespace webtally {
 // pages.
 inline constexpr const char* kKeptCallersFileName = "webtally-callers.dat";
 
-// The fewest calls kept, whatever the last callers length.
+// The fewest calls kept, whatever the last callers length: a sysop who
+// lengthens the list later still finds calls to fill it.
 inline constexpr std::size_t kKeptCallersAtLeast = 100;
 
-// How many calls are kept for a last callers length of `listLength`:
-// max(100, listLength).
+// How many calls are kept for a last callers length of `listLength`: enough
+// for the list, and never fewer than kKeptCallersAtLeast.
 std::size_t keptCallersLimit(std::int16_t listLength);
 
 // Whether `bytes` holds whole records of the layout, each of which could

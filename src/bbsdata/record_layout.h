@@ -125,7 +125,9 @@ class RecordView {
     return readCountedText(bytes_, field.offset);
   }
 
-  // Whether this record has the field at all.
+  // A version of the BBS whose record lacks the field gives it as absent;
+  // it then reads as an empty text or 0, which a page must not take for a
+  // value.
   bool has(Id id) const { return (*layout_)[id].kind != ValueKind::absent; }
 
   // A number of any of the integer kinds, widened.

@@ -124,14 +124,14 @@ TEST(BbsLayoutsTest, TheSizeOfRenegadeDatOrTheNameAskedForTellsTheVersion) {
   };
   const std::vector<Case> cases = {
       {"", 9473, "y2k", "RENEGADE.DAT is 9473 bytes: Renegade Y2K", false},
-      {"", 9474, "y2k", "RENEGADE.DAT is 9474 bytes: unknown size, read as the documented layout", false},
-      {"", 11391, "y2k", "RENEGADE.DAT is 11391 bytes: unknown size, read as the documented layout", false},
+      {"", 9474, "y2k", "RENEGADE.DAT is 9474 bytes: unknown size, read as Renegade Y2K's", false},
+      {"", 11391, "y2k", "RENEGADE.DAT is 11391 bytes: unknown size, read as Renegade Y2K's", false},
       {"", 11392, "1.19", "RENEGADE.DAT is 11392 bytes: Renegade 1.19 to 1.40", false},
       {"", 11422, "1.19", "RENEGADE.DAT is 11422 bytes: Renegade 1.19 to 1.40", false},
       {"", 11471, "1.19", "RENEGADE.DAT is 11471 bytes: Renegade 1.19 to 1.40", false},
       {"", 11473, "1.19", "RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40", false},
-      {"", 11474, "y2k", "RENEGADE.DAT is 11474 bytes: unknown size, read as the documented layout", false},
-      {"", 0, "y2k", "RENEGADE.DAT is 0 bytes: unknown size, read as the documented layout", false},
+      {"", 11474, "y2k", "RENEGADE.DAT is 11474 bytes: unknown size, read as Renegade Y2K's", false},
+      {"", 0, "y2k", "RENEGADE.DAT is 0 bytes: unknown size, read as Renegade Y2K's", false},
       {"1.19", 9473, "1.19", "1.19, as WEBTALLY_LAYOUT asks (RENEGADE.DAT is 9473 bytes: Renegade Y2K)", false},
       {"y2k", 11473, "y2k", "y2k, as WEBTALLY_LAYOUT asks (RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40)", false},
       // A name of no version leaves the choice to the size, and says so.

@@ -4,16 +4,9 @@
 #include <optional>
 
 #include "platform/keyboard.h"
+#include "terminal/scan_codes.h"
 
 namespace webtally {
-
-// Characters of the keys the editor reacts to.
-namespace key {
-inline constexpr std::uint8_t backspace = 8;
-inline constexpr std::uint8_t enter = 13;
-inline constexpr std::uint8_t ctrlY = 25;
-inline constexpr std::uint8_t esc = 27;
-}  // namespace key
 
 // The keys without a character that the editor acts on.
 enum class SpecialKey : std::uint8_t { up, down, left, right, del, home, end };
@@ -25,11 +18,10 @@ class Key {
   static constexpr Key special(SpecialKey s) { return Key(0, s); }
 
   constexpr bool isSpecial() const { return special_.has_value(); }
-  // Whether this is the special key `s`.
   constexpr bool is(SpecialKey s) const { return special_ == s; }
-  // Whether this is the character `c`; no special key is a character.
+  // No special key is a character: Delete is never the character 127.
   constexpr bool is(std::uint8_t c) const { return !special_ && character_ == c; }
-  // The character; 0 for a special key.
+  // 0 for a special key.
   constexpr std::uint8_t character() const { return character_; }
   // The same key with "a".."z" made capitals; special keys stay as they are.
   Key upperCased() const;
@@ -43,9 +35,7 @@ class Key {
   std::optional<SpecialKey> special_;
 };
 
-// Waits for one key and returns it.
-//
-// The arrows, Delete, Home and End come as their special key; so does the
+// Waits for one key. The arrows, Delete, Home and End come as their special key; so does the
 // character 127, as Delete. Extended keys the editor has no use for
 // (Insert, Page Up/Down, the function keys) are skipped, so that they can
 // neither type a letter into a field nor act as a menu hotkey.

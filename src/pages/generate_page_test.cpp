@@ -44,20 +44,12 @@ struct Bbs {
   FixedClock clock{{2004, 7, 4}};
   Screen screen;
   FakeFullScreen fullScreen;
-  PageRun ctx{screen, fs, env, clock, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
+  PageRun ctx{screen, fs, env, clock, rgBoardSettings(2), SystemRecord{}, "C:\\RG\\TPL\\"};
 
   Bbs() {
-    TestRecordWriter(ctx.settings.bytes())
-        .text(cfg::outputPath, "C:\\RG\\WWW\\")
-        .text(cfg::templatePath, "C:\\RG\\TPL\\")
-        .u16(cfg::lastCallersLength, 10)  // last callers
-        .u16(cfg::dailyStatsLength, 2)    // days of history
-        .text(cfg::userPrefix, "USERS")
-        .text(cfg::bbsListPrefix, "BBSLIST")
-        .text(cfg::lastCallersPrefix, "LASTCALL")
-        .text(cfg::nodeListPrefix, "NODES")
-        .text(cfg::historyPrefix, "HIST");
-    TestRecordWriter(ctx.system.bytes()).text(0, "C:\\RG\\DATA\\").text(5910, "C:\\RG\\NODES\\");
+    TestRecordWriter(ctx.system.bytes())
+        .text(renegade_files::kY2kSystem.dataPath, "C:\\RG\\DATA\\")
+        .text(renegade_files::kY2kNodeDataPath, "C:\\RG\\NODES\\");
     fs.addDirectory("/dos/c/RG/WWW");
 
     // Two users (record 0 is never listed), named at offset 0.

@@ -138,6 +138,7 @@ class TestFileSystem : public FileSystem {
     return file;
   }
   std::optional<FileIdentity> identity(const std::string& name) override { return memory_.identity(name); }
+  std::optional<FileStamp> changeStamp(const std::string& name) override { return memory_.changeStamp(name); }
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override {
     return memory_.createReplacing(name, links);
   }
@@ -163,25 +164,15 @@ struct Bbs {
   FixedClock clock{{2004, 7, 4}};
   Screen screen;
   FakeFullScreen fullScreen;
-  PageRun ctx{screen, fs, env, clock, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
+  PageRun ctx{screen, fs, env, clock, rgBoardSettings(10), SystemRecord{}, "C:\\RG\\TPL\\"};
 
   Bbs() {
-    TestRecordWriter(ctx.settings.bytes())
-        .text(cfg::outputPath, "C:\\RG\\WWW\\")
-        .text(cfg::templatePath, "C:\\RG\\TPL\\")
-        .u16(cfg::lastCallersLength, 10)  // last callers
-        .u16(cfg::dailyStatsLength, 10)   // days of history
-        .text(cfg::userPrefix, "USERS")
-        .text(cfg::bbsListPrefix, "BBSLIST")
-        .text(cfg::lastCallersPrefix, "LASTCALL")
-        .text(cfg::nodeListPrefix, "NODES")
-        .text(cfg::historyPrefix, "HIST");
     TestRecordWriter(ctx.system.bytes())
-        .text(0, "C:\\RG\\DATA\\")
-        .text(369, "Cave")
-        .text(410, "555")
-        .text(423, "Bob")
-        .text(5910, "C:\\RG\\NODES\\");
+        .text(renegade_files::kY2kSystem.dataPath, "C:\\RG\\DATA\\")
+        .text(renegade_files::kY2kSystem.bbsName, "Cave")
+        .text(renegade_files::kY2kSystem.bbsPhone, "555")
+        .text(renegade_files::kY2kSystem.sysopName, "Bob")
+        .text(renegade_files::kY2kNodeDataPath, "C:\\RG\\NODES\\");
     memory.addDirectory("/dos/c/RG/WWW");
     for (const PageKind* kind : pageKinds()) {
       data(*kind, dataFileOf(*kind, {}));

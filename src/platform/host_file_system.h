@@ -26,6 +26,7 @@ class HostFileSystem : public FileSystem {
   bool deniesSearch(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   std::optional<FileIdentity> identity(const std::string& name) override;
+  std::optional<FileStamp> changeStamp(const std::string& name) override;
   std::optional<std::string> hostPath(const std::string& name) override;
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override;
   void renameFile(const std::string& name, const std::string& newName) override;

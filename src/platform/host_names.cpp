@@ -1,5 +1,7 @@
 #include "platform/host_names.h"
 
+#include <string_view>
+
 #include "base/dos_path.h"
 #include "base/process_exit.h"
 
@@ -22,13 +24,28 @@ void refuseNulInName(const std::string& name, const char* operation) {
     throw ioFailure(dos_error::pathNotFound, operation + (" of " + name) + " (a NUL byte in the name)");
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryHead = ".webtally-";
+constexpr std::string_view kTemporaryTail = ".tmp";
+constexpr std::size_t kTemporaryLetters = 12;
+// 32 lower-case letters and digits, five bits each: the name is the same
+// on a system that ignores letter case.
+constexpr std::string_view kTemporaryDigits = "abcdefghijklmnopqrstuvwxyz234567";
+
+}  // namespace
+
 std::string temporaryNameOf(std::uint64_t randomBits) {
-  // 32 lower-case letters and digits, five bits each: the name is the same
-  // on a system that ignores letter case.
-  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz234567";
-  std::string name = ".webtally-";
-  for (int i = 0; i < 12; ++i, randomBits >>= 5) name += kDigits[randomBits & 31];
-  return name + ".tmp";
+  std::string name(kTemporaryHead);
+  for (std::size_t i = 0; i < kTemporaryLetters; ++i, randomBits >>= 5) name += kTemporaryDigits[randomBits & 31];
+  return name + std::string(kTemporaryTail);
+}
+
+bool isTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryHead.size() + kTemporaryLetters + kTemporaryTail.size()) return false;
+  if (!name.starts_with(kTemporaryHead) || !name.ends_with(kTemporaryTail)) return false;
+  const std::string_view letters = name.substr(kTemporaryHead.size(), kTemporaryLetters);
+  return letters.find_first_not_of(kTemporaryDigits) == std::string_view::npos;
 }
 
 }  // namespace webtally

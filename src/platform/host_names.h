@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace webtally {
 
@@ -28,5 +29,8 @@ void refuseNulInName(const std::string& name, const char* operation);
 // (the lowest first), ".tmp". Hidden on POSIX systems; always the same
 // length.
 std::string temporaryNameOf(std::uint64_t randomBits);
+
+// Whether `name` is one temporaryNameOf could have made.
+bool isTemporaryName(std::string_view name);
 
 }  // namespace webtally

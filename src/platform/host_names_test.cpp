@@ -60,5 +60,31 @@ TEST(HostNamesTest, TemporaryNamesTakeFiveBitsALetterLowestFirst) {
   EXPECT_EQ(temporaryNameOf(1 | (25 << 5) | (26 << 10) | (31 << 15)), ".webtally-bz27aaaaaaaa.tmp");
 }
 
+// A stale temporary file is swept by its name alone: a sysop's own file
+// must never look like one.
+TEST(HostNamesTest, OnlyNamesATemporaryNameCouldBeAreTakenForOne) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  const Case cases[] = {
+      {".webtally-bz27aaaaaaaa.tmp", true},
+      // Capitals and a 1 are no letters of a temporary name.
+      {".webtally-BZ27AAAAAAAA.tmp", false},
+      {".webtally-bz27aaaaaaa1.tmp", false},
+      // One letter short, one too many.
+      {".webtally-bz27aaaaaaa.tmp", false},
+      {".webtally-bz27aaaaaaaaa.tmp", false},
+      {"webtally-bz27aaaaaaaa.tmp", false},
+      {".webtally-bz27aaaaaaaa.htm", false},
+      {"USERS.htm", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isTemporaryName(c.name), c.temporary);
+  }
+  EXPECT_TRUE(isTemporaryName(temporaryNameOf(0x0123456789abcdefULL)));
+}
+
 }  // namespace
 }  // namespace webtally

@@ -33,7 +33,6 @@ class TerminalConsole : public Console {
   void setForeground(std::uint8_t v) override;
   void setBackground(std::uint8_t v) override;
   TextAttribute attribute() const override;
-  // Writes every waiting byte to the descriptor.
   void flush() override;
 
   // Resets the terminal's colours if any colour sequence was sent, then
@@ -51,14 +50,11 @@ class TerminalConsole : public Console {
 // Whether fd is a terminal: on Windows a console, which the NUL device is
 // not.
 bool isTerminal(int fd);
-// Whether standard output is a terminal.
 bool stdoutIsTerminal();
+bool stderrIsTerminal();
 
 // The console on standard output, with colour sequences when `colour`.
 std::unique_ptr<TerminalConsole> makeStdoutConsole(bool colour);
-// Whether standard error is a terminal.
-bool stderrIsTerminal();
-
 // The console on standard error, for problems and for the reports that
 // standard output could not take; with colour sequences when `colour`.
 std::unique_ptr<TerminalConsole> makeStderrConsole(bool colour = false);

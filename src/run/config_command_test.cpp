@@ -27,21 +27,20 @@ namespace cfg = renegade_files::cfg;
 using namespace testing_support;
 
 // A settings file with every field set, laid out at the file's offsets.
-// Bytes past a field's text (200) are kept as they were.
+// Bytes past a field's text are kept as they were.
 std::string settingsFile() {
-  return TestRecord(cfg::size)
-      .text(cfg::renegadePath, "C:\\RG")
-      .text(cfg::outputPath, "C:\\RG\\WWW\\")
-      .text(cfg::templatePath, "")
-      .s16(cfg::lastCallersLength, 10)
-      .s16(cfg::dailyStatsLength, 30)
-      .text(cfg::userPrefix, "USERS")
-      .text(cfg::bbsListPrefix, "BBSLIST")
-      .text(cfg::lastCallersPrefix, "LASTCALL")
-      .text(cfg::nodeListPrefix, "NODELIST")
-      .text(cfg::historyPrefix, "HISTORY")
-      .u8(200, 0x7F)
-      .bytes();
+  const std::string bytes = renegade_files::bytesOf({.renegadePath = "C:\\RG",
+                                                     .outputPath = "C:\\RG\\WWW\\",
+                                                     .templatePath = "",
+                                                     .lastCallersLength = 10,
+                                                     .dailyStatsLength = 30,
+                                                     .userPrefix = "USERS",
+                                                     .bbsListPrefix = "BBSLIST",
+                                                     .lastCallersPrefix = "LASTCALL",
+                                                     .nodeListPrefix = "NODELIST",
+                                                     .historyPrefix = "HISTORY"});
+  // A byte inside the room of the output directory, past its text.
+  return TestRecord::from(bytes).u8(cfg::outputPath + 79, 0x7F).bytes();
 }
 
 // Keys of the script; extended keys are written with extended().

@@ -60,20 +60,16 @@ class RunSequenceTest : public ::testing::Test {
   FakeFullScreen fullScreen;
 
   void SetUp() override {
-    const std::string cfg = TestRecord(cfg::size)
-                                .text(cfg::renegadePath, "RG\\")
-                                .text(cfg::outputPath, "WWW\\")
-                                .text(cfg::templatePath, "TPL\\")
-                                .u16(cfg::lastCallersLength, 10)
-                                .u16(cfg::dailyStatsLength, 10)
-                                .text(cfg::userPrefix, "U")
-                                .text(cfg::bbsListPrefix, "B")
-                                .text(cfg::lastCallersPrefix, "L")
-                                .text(cfg::nodeListPrefix, "N")
-                                .text(cfg::historyPrefix, "H")
-                                .bytes();
-    ASSERT_EQ(cfg.size(), 522u);
-    fs.addFile("webtally.cfg", cfg);
+    fs.addFile("webtally.cfg", renegade_files::bytesOf({.renegadePath = "RG\\",
+                                                        .outputPath = "WWW\\",
+                                                        .templatePath = "TPL\\",
+                                                        .lastCallersLength = 10,
+                                                        .dailyStatsLength = 10,
+                                                        .userPrefix = "U",
+                                                        .bbsListPrefix = "B",
+                                                        .lastCallersPrefix = "L",
+                                                        .nodeListPrefix = "N",
+                                                        .historyPrefix = "H"}));
     fs.addFile("RG/RENEGADE.DAT", TestRecord(9473).text(0, "DATA\\").bytes());
     fs.addDirectory("WWW");
     fs.addDirectory("DATA");

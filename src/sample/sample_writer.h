@@ -28,6 +28,10 @@ class SampleError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Of the sample's files in `dir`, the ones a sysop may have made their own
+// and that are there already: webtally.cfg and the templates.
+std::vector<std::string> sampleFilesPresent(FileSystem& fs, const std::string& dir);
+
 // Writes the whole sample into the directory `dir` of `fs`, with
 // `settings` as its webtally.cfg and its files laid out as `layout` says:
 // webtally.cfg, BBS/RENEGADE.DAT, BBS/DATA/{USERS,BBSLIST,LASTON,HISTORY}.DAT
@@ -38,10 +42,6 @@ class SampleError : public std::runtime_error {
 // included; each file replaces its old self only once it is complete.
 // Record files are written in large blocks, never held whole in memory.
 // Throws SampleError.
-// Of the sample's files in `dir`, the ones a sysop may have made their own
-// and that are there already: webtally.cfg and the templates.
-std::vector<std::string> sampleFilesPresent(FileSystem& fs, const std::string& dir);
-
 void writeSampleBbs(FileSystem& fs, const std::string& dir, const SampleMoment& moment, const SampleSizes& sizes,
                     const SettingsRecord& settings = sampleSettings(),
                     const SampleLayout& layout = defaultSampleLayout());

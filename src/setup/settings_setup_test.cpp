@@ -1,5 +1,6 @@
 #include "setup/settings_setup.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +21,6 @@
 namespace webtally {
 namespace {
 
-namespace cfg = renegade_files::cfg;
-
 // A BBS under /bbs with RENEGADE.DAT in /bbs/RG and an output directory;
 // the tool runs in /bbs.
 struct SetupFixture {
@@ -33,33 +32,23 @@ struct SetupFixture {
   SetupFixture() {
     fs.addFile("/bbs/RG/RENEGADE.DAT", std::string(9473, '\0'));
     fs.addDirectory("/bbs/WWW");
-    SettingsRecord& s = request.settings;
-    s.setText(SettingsField::renegadePath, "C:\\RG\\");
-    s.setText(SettingsField::outputPath, "WWW\\");
-    s.setText(SettingsField::templatePath, "C:\\TPL\\");
-    s.setNumber(SettingsField::lastCallersLength, 12);
-    s.setNumber(SettingsField::dailyStatsLength, 34);
-    s.setText(SettingsField::userPrefix, "U");
-    s.setText(SettingsField::bbsListPrefix, "B");
-    s.setText(SettingsField::lastCallersPrefix, "L");
-    s.setText(SettingsField::nodeListPrefix, "N");
-    s.setText(SettingsField::historyPrefix, "H");
+    const std::string bytes = expectedSettings();
+    std::copy(bytes.begin(), bytes.end(), request.settings.bytes().begin());
   }
 
-  // webtally.cfg as it must be, byte by byte at its offsets.
+  // webtally.cfg as it must be, byte by byte at its offsets: what the
+  // request holds.
   static std::string expectedSettings() {
-    return TestRecord(cfg::size)
-        .text(cfg::renegadePath, "C:\\RG\\")
-        .text(cfg::outputPath, "WWW\\")
-        .text(cfg::templatePath, "C:\\TPL\\")
-        .u16(cfg::lastCallersLength, 12)
-        .u16(cfg::dailyStatsLength, 34)
-        .text(cfg::userPrefix, "U")
-        .text(cfg::bbsListPrefix, "B")
-        .text(cfg::lastCallersPrefix, "L")
-        .text(cfg::nodeListPrefix, "N")
-        .text(cfg::historyPrefix, "H")
-        .bytes();
+    return renegade_files::bytesOf({.renegadePath = "C:\\RG\\",
+                                    .outputPath = "WWW\\",
+                                    .templatePath = "C:\\TPL\\",
+                                    .lastCallersLength = 12,
+                                    .dailyStatsLength = 34,
+                                    .userPrefix = "U",
+                                    .bbsListPrefix = "B",
+                                    .lastCallersPrefix = "L",
+                                    .nodeListPrefix = "N",
+                                    .historyPrefix = "H"});
   }
 };
 
@@ -231,9 +220,9 @@ TEST(SettingsSetupTest, TellsWhichRenegadeTheBoardFilesAreOf) {
       {"another of Renegade 1.19's sizes", "RENEGADE.DAT", 11392,
        "Board files: RENEGADE.DAT is 11392 bytes: Renegade 1.19 to 1.40.\n"},
       {"an odd size", "RENEGADE.DAT", 10000,
-       "Board files: RENEGADE.DAT is 10000 bytes: unknown size, read as the documented layout.\n"},
+       "Board files: RENEGADE.DAT is 10000 bytes: unknown size, read as Renegade Y2K's.\n"},
       {"an empty file", "RENEGADE.DAT", 0,
-       "Board files: RENEGADE.DAT is 0 bytes: unknown size, read as the documented layout.\n"},
+       "Board files: RENEGADE.DAT is 0 bytes: unknown size, read as Renegade Y2K's.\n"},
       {"a name in small letters", "renegade.dat", 11473,
        "Board files: RENEGADE.DAT is 11473 bytes: Renegade 1.19 to 1.40.\n"},
       {"a version asked for by name", "RENEGADE.DAT", 11392,

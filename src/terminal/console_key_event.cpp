@@ -6,14 +6,6 @@
 namespace webtally {
 namespace {
 
-constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kDel = 127;
-
 // The virtual-key codes the translation looks at, as Windows numbers them.
 namespace vk {
 constexpr std::uint16_t menu = 0x12;  // Alt
@@ -110,7 +102,7 @@ void ConsoleKeyTranslator::feed(const ConsoleKeyEvent& event) {
 
   // Some consoles (Wine's on a terminal) report Esc without its character.
   const char16_t unit =
-      event.unicodeChar == 0 && event.virtualKeyCode == vk::escape ? char16_t{kEsc} : event.unicodeChar;
+      event.unicodeChar == 0 && event.virtualKeyCode == vk::escape ? char16_t{key::esc} : event.unicodeChar;
   if (unit == 0) return;  // a modifier, F11, a Windows key...
   if (isHighSurrogate(unit)) {
     highSurrogate_ = unit;
@@ -129,7 +121,7 @@ void ConsoleKeyTranslator::feed(const ConsoleKeyEvent& event) {
   if (alt && !ctrl) return;
   // Shift+Tab reaches a terminal program as a sequence KeyDecoder knows no
   // key for; dropping it here too keeps the editor the same on both.
-  if (unit == kTab && (event.controlKeyState & console_key_state::shift) != 0) return;
+  if (unit == key::tab && (event.controlKeyState & console_key_state::shift) != 0) return;
   character(unit, count);
 }
 
@@ -145,17 +137,17 @@ void ConsoleKeyTranslator::character(char32_t cp, int count) {
     switch (cp) {
       case 0:
         return;
-      case kCtrlC:
+      case key::ctrlC:
         interrupt_ = true;
         return;
-      case kBackspace:
-      case kDel:
+      case key::backspace:
+      case key::del:
         // Ctrl+Backspace types DEL; DOS knows only 8.
-        emit(kBackspace, count);
+        emit(key::backspace, count);
         return;
-      case kLineFeed:
+      case key::lineFeed:
         // Ctrl+Enter.
-        emit(kEnter, count);
+        emit(key::enter, count);
         return;
       default:
         emit(static_cast<std::uint8_t>(cp), count);
@@ -165,7 +157,7 @@ void ConsoleKeyTranslator::character(char32_t cp, int count) {
   // Code page 437 shows glyphs for 0..31 and 127 too, but as key codes
   // those are control keys, so a typed arrow glyph must not act as one.
   const std::optional<std::uint8_t> code = unicodeToCp437(cp);
-  if (code && *code >= 32 && *code != kDel) emit(*code, count);
+  if (code && *code >= 32 && *code != key::del) emit(*code, count);
 }
 
 void ConsoleKeyTranslator::emit(std::uint8_t code, int count) {

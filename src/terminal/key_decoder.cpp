@@ -8,14 +8,6 @@
 namespace webtally {
 namespace {
 
-constexpr std::uint8_t kNul = 0;
-constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kDel = 127;
-
 // Longest run of CSI parameter and intermediate bytes kept. Every key this
 // decoder knows needs a handful; anything longer is no key.
 constexpr std::size_t kMaxCollected = 64;
@@ -27,7 +19,7 @@ constexpr int kMaxParameter = 10000;
 // Bytes that no escape sequence contains: the C0 controls (ESC among them),
 // DEL and everything above ASCII. One of these inside a sequence means the
 // sequence was cut short, and the byte is most likely the next key.
-bool endsSequence(std::uint8_t byte) { return byte < 0x20 || byte >= kDel; }
+bool endsSequence(std::uint8_t byte) { return byte < 0x20 || byte >= key::del; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -84,7 +76,7 @@ std::uint8_t cursorKey(std::uint8_t finalByte) {
 void KeyDecoder::feed(std::uint8_t byte) {
   // Telnet clients and some terminals send CR LF for one press of Enter;
   // taken as two Enters it would open a field and close it again at once.
-  const bool secondHalfOfEnter = carriageReturnJustSeen_ && byte == kLineFeed;
+  const bool secondHalfOfEnter = carriageReturnJustSeen_ && byte == key::lineFeed;
   carriageReturnJustSeen_ = false;
   if (secondHalfOfEnter) return;
   switch (state_) {
@@ -112,7 +104,7 @@ void KeyDecoder::feed(std::uint8_t byte) {
 void KeyDecoder::timeout() {
   // Nothing more came after a lone ESC, so the user pressed Esc. Anything
   // longer that stopped half way is no key the user meant: drop it.
-  if (state_ == State::escape) emit(kEsc);
+  if (state_ == State::escape) emit(key::esc);
   reset();
 }
 
@@ -137,26 +129,26 @@ std::optional<std::uint8_t> KeyDecoder::next() {
 void KeyDecoder::ground(std::uint8_t byte) {
   if (byte < 0x80) {
     switch (byte) {
-      case kEsc:
+      case key::esc:
         state_ = State::escape;
         return;
-      case kNul:
+      case key::nul:
         // 0 is how an extended key begins; a NUL from the terminal (some
         // send CR NUL for Enter) must not pass for one.
         return;
-      case kCtrlC:
+      case key::ctrlC:
         interrupt_ = true;
         return;
-      case kBackspace:
-      case kDel:
+      case key::backspace:
+      case key::del:
         // Terminals send either for the Backspace key; DOS knows only 8.
-        emit(kBackspace);
+        emit(key::backspace);
         return;
-      case kLineFeed:
-        emit(kEnter);
+      case key::lineFeed:
+        emit(key::enter);
         return;
-      case kEnter:
-        emit(kEnter);
+      case key::enter:
+        emit(key::enter);
         carriageReturnJustSeen_ = true;
         return;
       default:
@@ -182,15 +174,15 @@ void KeyDecoder::escape(std::uint8_t byte) {
     state_ = State::csi;
   } else if (byte == 'O') {
     state_ = State::ss3;
-  } else if (byte == kEsc) {
+  } else if (byte == key::esc) {
     // The first ESC had nothing after it but another ESC: it was the Esc
     // key, and the second may yet begin a sequence.
-    emit(kEsc);
+    emit(key::esc);
   } else if (endsSequence(byte)) {
     // Terminals pair ESC with printable characters for Alt, not with
     // controls; a control here is far more likely a key typed right after
     // Esc and sent in the same read. Keep both.
-    emit(kEsc);
+    emit(key::esc);
     restartWith(byte);
   } else {
     // ESC and a printable character is Alt with that key, which DOS
@@ -265,7 +257,7 @@ void KeyDecoder::utf8(std::uint8_t byte) {
   // those are control keys ("extended key follows", Ctrl+Y, Delete), so a
   // typed arrow glyph must not act as one of them.
   const std::optional<std::uint8_t> code = unicodeToCp437(cp);
-  if (code && *code >= 32 && *code != kDel) emit(*code);
+  if (code && *code >= 32 && *code != key::del) emit(*code);
 }
 
 void KeyDecoder::startUtf8(int remaining, char32_t bits, char32_t minimum) {
@@ -305,7 +297,7 @@ void KeyDecoder::finishCsi(std::uint8_t finalByte) {
 }
 
 void KeyDecoder::emitExtended(std::uint8_t scan) {
-  emit(kNul);
+  emit(key::nul);
   emit(scan);
 }
 

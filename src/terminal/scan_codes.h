@@ -30,4 +30,18 @@ inline constexpr std::uint8_t insert = 0x52;
 inline constexpr std::uint8_t del = 0x53;
 }  // namespace scan_code
 
+// The characters of the keys that type a control character (and DEL), as
+// a terminal sends them and the editor reads them.
+namespace key {
+inline constexpr std::uint8_t nul = 0;
+inline constexpr std::uint8_t ctrlC = 3;
+inline constexpr std::uint8_t backspace = 8;
+inline constexpr std::uint8_t tab = 9;
+inline constexpr std::uint8_t lineFeed = 10;
+inline constexpr std::uint8_t enter = 13;
+inline constexpr std::uint8_t ctrlY = 25;
+inline constexpr std::uint8_t esc = 27;
+inline constexpr std::uint8_t del = 127;
+}  // namespace key
+
 }  // namespace webtally

@@ -59,6 +59,7 @@ class MemoryOutputFile : public OutputFile {
     // As on a disk: a file that already holds these bytes is left alone.
     if (const std::string* old = fs_.peek(targetPath_); old != nullptr && *old == bytes) return;
     fs_.fileBytes(targetPath_) = std::move(bytes);
+    fs_.noteWrite(targetPath_, true);
     fs_.countReplacement(targetPath_);
   }
 
@@ -119,6 +120,20 @@ void MemoryFileSystem::addFile(const std::string& path, std::string bytes) {
   const std::string full = normalise(path);
   addDirectory(parentOf(full));
   files_[full] = std::move(bytes);
+  noteWrite(full, false);
+}
+
+void MemoryFileSystem::removeFile(const std::string& hostPath) {
+  const std::string full = normalise(hostPath);
+  files_.erase(full);
+  inodes_.erase(full);
+  written_.erase(full);
+}
+
+void MemoryFileSystem::noteWrite(const std::string& hostPath, bool replaced) {
+  const std::string full = normalise(hostPath);
+  written_[full] = ++writes_;
+  if (replaced) inodes_.erase(full);
 }
 
 std::optional<std::string> MemoryFileSystem::contents(const std::string& path) const {
@@ -195,8 +210,16 @@ std::unique_ptr<InputFile> MemoryFileSystem::openRead(const std::string& name) {
 std::optional<FileIdentity> MemoryFileSystem::identity(const std::string& name) {
   auto path = resolveExisting(name, *this, driveRootsOf(env_));
   if (!path || kind(*path) == EntryKind::none) return std::nullopt;
-  const auto [it, added] = inodes_.try_emplace(normalise(*path), inodes_.size() + 1);
+  const auto [it, added] = inodes_.try_emplace(normalise(*path), lastInode_ + 1);
+  if (added) ++lastInode_;
   return FileIdentity{1, it->second};
+}
+
+std::optional<FileStamp> MemoryFileSystem::changeStamp(const std::string& name) {
+  auto path = resolveExisting(name, *this, driveRootsOf(env_));
+  if (!path || kind(*path) != EntryKind::file) return std::nullopt;
+  const std::string full = normalise(*path);
+  return FileStamp{files_.at(full).size(), written_[full]};
 }
 
 void MemoryFileSystem::renameFile(const std::string& name, const std::string& newName) {
@@ -210,9 +233,13 @@ void MemoryFileSystem::renameFile(const std::string& name, const std::string& ne
   if (kind(normalise(*to)) != EntryKind::none) {
     throw ioFailure(dos_error::accessDenied, "rename of " + name + " to " + newName + " (File exists)");
   }
-  std::string bytes = std::move(files_[normalise(*from)]);
-  files_.erase(normalise(*from));
-  files_[normalise(*to)] = std::move(bytes);
+  // The file keeps its bytes, its identity and its stamp under its new name.
+  const std::string was = normalise(*from);
+  const std::string now = normalise(*to);
+  files_[now] = std::move(files_[was]);
+  written_[now] = written_[was];
+  if (const auto inode = inodes_.find(was); inode != inodes_.end()) inodes_[now] = inode->second;
+  removeFile(was);
 }
 
 void MemoryFileSystem::createDirectory(const std::string& name) {

@@ -44,7 +44,12 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   bool directoryExists(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   // Each file and directory is a file of its own: the tree has no links.
+  // A commit that replaces a file gives it a new identity, as on a disk;
+  // addFile writes in place and keeps it.
   std::optional<FileIdentity> identity(const std::string& name) override;
+  // The time of a write is a count of the tree's writes (addFile and each
+  // commit that replaces a file), so that every write changes the stamp.
+  std::optional<FileStamp> changeStamp(const std::string& name) override;
   std::optional<std::string> hostPath(const std::string& name) override {
     return hostPathOf(name, *this, driveRootsOf(env_));
   }
@@ -55,8 +60,13 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
 
   // Counts one operation and throws the planned failure when it is due.
   void countOperation(const std::string& operation, const std::string& name);
+  // The bytes of a file to change in place; unlike addFile, no write a
+  // watcher would see.
   std::string& fileBytes(const std::string& hostPath) { return files_[normalise(hostPath)]; }
-  void removeFile(const std::string& hostPath) { files_.erase(normalise(hostPath)); }
+  void removeFile(const std::string& hostPath);
+  // Notes a write of the file at `hostPath`: a new stamp, and when
+  // `replaced` (the file put in the place of the old one) a new identity.
+  void noteWrite(const std::string& hostPath, bool replaced);
 
  private:
   EntryKind kind(const std::string& path) const override;
@@ -73,6 +83,10 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   int tempCounter_ = 0;
   // The inode numbers handed out by identity(), by host path.
   std::map<std::string, std::uint64_t> inodes_;
+  std::uint64_t lastInode_ = 0;
+  // The write count of each file's last write, by host path.
+  std::map<std::string, std::int64_t> written_;
+  std::int64_t writes_ = 0;
   std::map<std::string, int> replacements_;
 };
 

@@ -124,5 +124,51 @@ TEST_F(MemoryFileSystemTest, IdentityIsTheSameForEverySpellingOfOneFile) {
   EXPECT_EQ(fs.identity("WWW\\MISSING.htm"), std::nullopt);
 }
 
+// What a watcher sees of each kind of write, as a disk shows it: a write
+// in place keeps the file and changes its stamp; a commit of other bytes
+// puts a new file in its place; a commit of the same bytes, nothing; a
+// rename takes both along.
+TEST_F(MemoryFileSystemTest, EveryWriteChangesTheStampAndAReplacementTheIdentity) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* nameAfter;
+    bool sameIdentity;
+    bool sameStamp;
+  };
+  const std::vector<Case> cases = {
+      {"a write in place", [&] { fs.addFile("/bbs/DATA/USERS.DAT", "users!"); }, "DATA\\USERS.DAT", true, false},
+      {"a commit of other bytes",
+       [&] {
+         auto out = fs.createReplacing("DATA\\USERS.DAT", LinkHandling::replaceLink);
+         out->write("other");
+         out->commit();
+       },
+       "DATA\\USERS.DAT", false, false},
+      {"a commit of the same bytes",
+       [&] {
+         auto out = fs.createReplacing("DATA\\USERS.DAT", LinkHandling::replaceLink);
+         out->write("users");
+         out->commit();
+       },
+       "DATA\\USERS.DAT", true, true},
+      {"a rename", [&] { fs.renameFile("DATA\\USERS.DAT", "DATA\\USERS.BAD"); }, "DATA\\USERS.BAD", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.removeFile("/bbs/DATA/USERS.BAD");
+    fs.addFile("/bbs/DATA/USERS.DAT", "users");
+    const auto identity = fs.identity("DATA\\USERS.DAT");
+    const auto stamp = fs.changeStamp("data\\users.dat");
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->size, 5u);
+    c.change();
+    EXPECT_EQ(fs.identity(c.nameAfter) == identity, c.sameIdentity);
+    EXPECT_EQ(fs.changeStamp(c.nameAfter) == stamp, c.sameStamp);
+  }
+  EXPECT_EQ(fs.changeStamp("DATA\\MISSING.DAT"), std::nullopt);
+  EXPECT_EQ(fs.changeStamp("DATA"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace webtally

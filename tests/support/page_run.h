@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "bbsdata/bbs_layouts.h"
@@ -11,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "support/renegade_files.h"
 #include "terminal/console.h"
 
 namespace webtally {
@@ -38,5 +41,25 @@ struct PageRun {
                      .templatePath = templatePath};
   }
 };
+
+// The settings of the page tests' board under C:\RG\: pages into
+// C:\RG\WWW\ from the templates in C:\RG\TPL\ (no Renegade directory:
+// the tests give the system record), ten last callers and `days` days of
+// history listed.
+inline SettingsRecord rgBoardSettings(std::int16_t days) {
+  const std::string bytes = renegade_files::bytesOf({.renegadePath = "",
+                                                     .outputPath = "C:\\RG\\WWW\\",
+                                                     .templatePath = "C:\\RG\\TPL\\",
+                                                     .lastCallersLength = 10,
+                                                     .dailyStatsLength = days,
+                                                     .userPrefix = "USERS",
+                                                     .bbsListPrefix = "BBSLIST",
+                                                     .lastCallersPrefix = "LASTCALL",
+                                                     .nodeListPrefix = "NODES",
+                                                     .historyPrefix = "HIST"});
+  SettingsRecord settings;
+  std::copy(bytes.begin(), bytes.end(), settings.bytes().begin());
+  return settings;
+}
 
 }  // namespace webtally

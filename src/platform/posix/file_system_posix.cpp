@@ -24,6 +24,7 @@
 #include "platform/host_file_system.h"
 #include "platform/host_names.h"
 #include "platform/posix/temp_file_guard_posix.h"
+#include "platform/unchanged_file.h"
 
 namespace webtally {
 namespace {
@@ -139,21 +140,6 @@ std::string randomTemporaryName() {
   return temporaryNameOf(bits);
 }
 
-// Whether `name` is one randomTemporaryName could have made.
-bool isTemporaryName(const std::string& name) {
-  constexpr std::string_view kHead = ".webtally-", kTail = ".tmp";
-  constexpr std::size_t kRandom = 12;
-  if (name.size() != kHead.size() + kRandom + kTail.size()) return false;
-  if (name.compare(0, kHead.size(), kHead) != 0 || name.compare(name.size() - kTail.size(), kTail.size(), kTail) != 0) {
-    return false;
-  }
-  for (std::size_t i = kHead.size(); i < kHead.size() + kRandom; ++i) {
-    const char c = name[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= '2' && c <= '7'))) return false;
-  }
-  return true;
-}
-
 // Removes the temporary files of this program's own name pattern that a
 // run ended by SIGKILL or a power cut left in the directory `dirPath`
 // (descriptor `dirFd`): regular files of this user (any, for root) last
@@ -209,53 +195,42 @@ TemporaryFile makeTemporaryFile(int dirFd, const std::string& dirPath) {
   return {};
 }
 
-// Tells, as a file is written, whether it comes out byte for byte as the
-// regular file it is to replace: each block written is compared with the
-// old file's bytes at the same place as it goes, so no second copy of a
-// big page is made or read. Any doubt (no regular file there, a read that
-// fails, a difference) ends the comparison, and the file is replaced.
+// The regular file a page is to replace, held open while the page is
+// written and compared with it (see UnchangedFileCheck).
 class OldFileComparison {
  public:
-  OldFileComparison(int dirFd, const std::string& name) {
-    fd_ = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  OldFileComparison(int dirFd, const std::string& name)
+      : fd_(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
+        check_(fd_ >= 0 ? UnchangedFileCheck::ReadOld(
+                              [this](std::span<char> into, std::uint64_t at) { return readFully(into, at); })
+                        : nullptr) {
     struct stat st {};
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) drop();
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) check_.drop();
   }
-  ~OldFileComparison() { drop(); }
+  ~OldFileComparison() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   OldFileComparison(const OldFileComparison&) = delete;
   OldFileComparison& operator=(const OldFileComparison&) = delete;
 
-  // Whether the bytes so far are the old file's first bytes.
-  bool stillSame() const { return fd_ >= 0; }
-
-  // Compares the next bytes written.
-  void next(std::string_view bytes) {
-    constexpr std::size_t kBlock = 64 << 10;
-    while (stillSame() && !bytes.empty()) {
-      const std::size_t want = std::min(bytes.size(), kBlock);
-      block_.resize(kBlock);
-      if (!readFully(want) || std::memcmp(block_.data(), bytes.data(), want) != 0) drop();
-      at_ += static_cast<off_t>(want);
-      bytes.remove_prefix(want);
-    }
-  }
+  bool stillSame() const { return check_.stillSame(); }
+  void next(std::string_view bytes) { check_.next(bytes); }
 
   // Whether the bytes written were the whole old file, which is still the
   // entry `name` of `dirFd`.
   bool same(int dirFd, const std::string& name) const {
-    if (!stillSame()) return false;
     struct stat old {};
     struct stat there {};
-    return ::fstat(fd_, &old) == 0 && old.st_size == at_ &&
+    return stillSame() && ::fstat(fd_, &old) == 0 && check_.wholeFile(static_cast<std::uint64_t>(old.st_size)) &&
            ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == old.st_dev &&
            there.st_ino == old.st_ino;
   }
 
  private:
-  bool readFully(std::size_t want) {
+  bool readFully(std::span<char> into, std::uint64_t at) const {
     std::size_t done = 0;
-    while (done < want) {
-      const ssize_t got = ::pread(fd_, block_.data() + done, want - done, at_ + static_cast<off_t>(done));
+    while (done < into.size()) {
+      const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(at + done));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       done += static_cast<std::size_t>(got);
@@ -263,15 +238,8 @@ class OldFileComparison {
     return true;
   }
 
-  void drop() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    block_ = {};
-  }
-
-  int fd_ = -1;
-  off_t at_ = 0;
-  std::vector<char> block_;
+  int fd_;
+  UnchangedFileCheck check_;
 };
 
 class PosixOutputFile : public OutputFile {
@@ -589,6 +557,15 @@ std::optional<FileIdentity> HostFileSystem::identity(const std::string& name) {
   struct stat st {};
   if (!path || ::stat(path->c_str(), &st) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileStamp> HostFileSystem::changeStamp(const std::string& name) {
+  PosixDirectoryView view;
+  auto path = resolveExisting(name, view, driveRootsOf(env_));
+  struct stat st {};
+  if (!path || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 std::optional<std::string> HostFileSystem::hostPath(const std::string& name) {

@@ -12,6 +12,7 @@
 #include "base/process_exit.h"
 #include "platform/host_file_system.h"
 #include "platform/host_names.h"
+#include "platform/unchanged_file.h"
 #include "platform/win32/temp_file_guard_win32.h"
 #include "platform/win32/wide_text_win32.h"
 
@@ -337,10 +338,9 @@ class Win32OutputFile : public OutputFile {
 
  private:
   // Whether the file to be replaced is a plain file that holds exactly the
-  // bytes written: then it is left as it is, and whatever watches the
-  // directory (a web cache, a sync tool) sees no change. Both files are
-  // read a block at a time. Any doubt (a link, another size, a read that
-  // fails) is a difference, and the file is replaced as ever.
+  // bytes written (see UnchangedFileCheck): the temporary file is read
+  // back a block at a time and compared. A link or another size is a
+  // difference at once.
   bool sameAsTarget() const {
     const Handle old(::CreateFileW(target_.c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -349,18 +349,20 @@ class Win32OutputFile : public OutputFile {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(old.get(), &info)) return false;
     if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) return false;
-    if ((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow) != written_) return false;
+    const std::uint64_t oldSize = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    if (oldSize != written_) return false;
+    UnchangedFileCheck check([&old](std::span<char> into, std::uint64_t at) {
+      return readFully(old.get(), into.data(), static_cast<DWORD>(into.size()), at);
+    });
     constexpr DWORD kBlock = 64 << 10;
-    std::vector<char> left(kBlock);
-    std::vector<char> right(kBlock);
-    for (std::uint64_t at = 0; at < written_;) {
+    std::vector<char> written(kBlock);
+    for (std::uint64_t at = 0; at < written_ && check.stillSame();) {
       const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(written_ - at, kBlock));
-      if (!readFully(old.get(), left.data(), want, at) || !readFully(handle_.get(), right.data(), want, at))
-        return false;
-      if (std::memcmp(left.data(), right.data(), want) != 0) return false;
+      if (!readFully(handle_.get(), written.data(), want, at)) return false;
+      check.next(std::string_view(written.data(), want));
       at += want;
     }
-    return true;
+    return check.wholeFile(oldSize);
   }
 
   static bool readFully(HANDLE handle, char* into, DWORD want, std::uint64_t at) {
@@ -512,6 +514,19 @@ std::optional<FileIdentity> HostFileSystem::identity(const std::string& name) {
   if (!info) return std::nullopt;
   return FileIdentity{info->dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
+}
+
+std::optional<FileStamp> HostFileSystem::changeStamp(const std::string& name) {
+  const auto host = hostNameOf(name, driveRootsOf(env_));
+  if (!host) return std::nullopt;
+  const auto info = informationOf(*host);
+  if (!info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
+  // A FILETIME counts 100 ns from 1601-01-01 UTC.
+  constexpr std::int64_t kFrom1601To1970 = 116'444'736'000'000'000;
+  const std::uint64_t written =
+      static_cast<std::uint64_t>(info->ftLastWriteTime.dwHighDateTime) << 32 | info->ftLastWriteTime.dwLowDateTime;
+  return FileStamp{static_cast<std::uint64_t>(info->nFileSizeHigh) << 32 | info->nFileSizeLow,
+                   (static_cast<std::int64_t>(written) - kFrom1601To1970) * 100};
 }
 
 namespace {
