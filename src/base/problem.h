@@ -1,5 +1,8 @@
 #pragma once
 
+#include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/console_text.h"
@@ -25,6 +28,9 @@ struct Failure {
   // The I/O failure report ("Runtime error N at ..."): one line shown as
   // it stands, not in the colours of a fatal error.
   bool ioReport = false;
+  // The line ends after the message of one that is no I/O report: an empty
+  // line after a fatal error, none after an interruption's report.
+  int lineEnds = 2;
 
   // A thrown I/O failure (ioFailure), caught where it ends a page.
   static Failure of(const ProcessExit& exit) {
@@ -32,16 +38,31 @@ struct Failure {
                    .status = exit.status(),
                    .ioReport = exit.style() == ProcessExit::Style::plain};
   }
+};
 
-  // The failure as the run's end: a fatal error in light red, a grey blank
-  // and an empty line; the I/O report as it stands.
-  ProcessExit asExit() const {
-    if (ioReport) {
-      return ProcessExit(status, problem.text.joined(), 1, ProcessExit::Style::plain).withHint(problem.hint);
-    }
-    ConsoleText message("`@");
-    message.append(problem.text).coloured("`7 ");
-    return ProcessExit(status, std::move(message), 2).withHint(problem.hint);
+// A failure that must unwind the code it happens in to be reported (an
+// interrupted settings editor gives the terminal back on its way out):
+// thrown, and caught where the run ends, which reports it as any other.
+class FailureThrown : public std::exception {
+ public:
+  explicit FailureThrown(Failure failure) : failure_(std::move(failure)), what_(failure_.problem.text.joined()) {}
+  const Failure& failure() const noexcept { return failure_; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  Failure failure_;
+  std::string what_;
+};
+
+// How a run ended: its exit status, and the failure it ended with, which
+// the caller reports (none where the run said all it had to say itself).
+struct RunEnd {
+  int status = 0;
+  std::optional<Failure> failure = std::nullopt;
+
+  static RunEnd of(Failure failure) {
+    const int status = failure.status;
+    return RunEnd{status, std::move(failure)};
   }
 };
 

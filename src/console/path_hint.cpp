@@ -36,4 +36,21 @@ void warnOfOwnershipLost(Console& console, const std::string& name, const std::s
                            "them; or set them again with chown or chgrp"));
 }
 
+void reportFailure(Console& console, const Failure& failure, bool atLineStart) {
+  const Problem& problem = failure.problem;
+  // The I/O report is one literal piece: a file name in it may hold
+  // characters that look like colour codes, or control characters.
+  if (failure.ioReport && !atLineStart) console.lineEnd();
+  ConsoleText message;
+  if (!failure.ioReport) message.coloured("`@");
+  message.append(problem.text);
+  if (!failure.ioReport) message.coloured("`7 ");
+  const int lineEnds = failure.ioReport ? 1 : failure.lineEnds;
+  if (problem.hint.pieces().empty()) {
+    writeColoured(console, message, lineEnds);
+  } else {
+    writeProblem(console, message, problem.hint, lineEnds);
+  }
+}
+
 }  // namespace webtally

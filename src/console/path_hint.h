@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/console_text.h"
+#include "base/problem.h"
 #include "platform/file_system.h"
 #include "terminal/console.h"
 
@@ -22,6 +23,12 @@ ConsoleText unmappedDriveHint(const std::string& name);
 // hint on the next, indented two spaces, then `lineEnds` line ends (at
 // least the hint's own).
 void writeProblem(Console& console, const ConsoleText& message, const ConsoleText& hint, int lineEnds = 1);
+
+// Writes a failure as the end of a run: a fatal error in light red, a grey
+// blank and an empty line, with its hint; the I/O failure report as it
+// stands, on a line of its own (a line end first when the cursor is not at
+// the start of a line, `atLineStart` false).
+void reportFailure(Console& console, const Failure& failure, bool atLineStart = true);
 
 // Warns that the file `name`, replaced, could not keep its owner or group
 // (`lost`, from OutputFile::ownershipLost), with the hint that tells how

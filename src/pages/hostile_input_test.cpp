@@ -193,10 +193,10 @@ struct Bbs {
   }
 
   // Builds the page; gives the end of the run it fails with, if any.
-  std::optional<ProcessExit> run(const PageKind& kind) {
+  std::optional<Failure> run(const PageKind& kind) {
     const PageOutcome outcome = generatePage(ctx.input(), kind);
     if (outcome.kind != PageOutcome::Kind::failed) return std::nullopt;
-    return outcome.failure.asExit();
+    return outcome.failure;
   }
 
   std::string pagePath(const PageKind& kind) const { return "/dos/c/RG/WWW/" + filesOf(kind).prefix + ".htm"; }
@@ -678,8 +678,8 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
       // The report names the first call it found missing: one at or after
       // the calls left.
       ASSERT_TRUE(exit.has_value());
-      EXPECT_EQ(exit->status(), 100);
-      const std::string& text = exit->text();
+      EXPECT_EQ(exit->status, 100);
+      const std::string text = exit->problem.text.joined();
       ASSERT_EQ(text.substr(0, before.size()), before) << text;
       ASSERT_GE(text.size(), before.size() + after.size());
       ASSERT_EQ(text.substr(text.size() - after.size()), after) << text;

@@ -392,9 +392,11 @@ class Check {
 
 }  // namespace
 
-void runCheckCommand(RunContext& ctx) {
+int runCheckCommand(RunContext& ctx) {
   const int status = Check(ctx).run();
-  throw ProcessExit(status, "`7", 0, ProcessExit::Style::coloured);
+  // The verdict's stream is left in light grey.
+  writeColoured(status == 0 ? ctx.console : ctx.problemConsole(), "`7", 0);
+  return status;
 }
 
 }  // namespace webtally

@@ -14,8 +14,8 @@ namespace webtally {
 // page-wide tag in the row template; and for each page the checks a run
 // makes before it writes it (checkBeforeWriting), so that a page the run
 // could not write is a problem here. Problems go to the problem console
-// (standard error). Ends the run (it never returns) with status 0 when
-// nothing is wrong, 1 otherwise. Needs only the loaded settings.
-[[noreturn]] void runCheckCommand(RunContext& ctx);
+// (standard error). Gives its verdict as the run's status: 0 when nothing
+// is wrong, 1 otherwise. Needs only the loaded settings.
+int runCheckCommand(RunContext& ctx);
 
 }  // namespace webtally

@@ -68,15 +68,7 @@ struct Board {
     fs.addFile("/dos/c/RG/TPL/" + prefix + ".htt", row);
   }
 
-  int check() {
-    try {
-      runWebtally({"check"}, Services{console, fs, env, clock, fullScreen});
-    } catch (const ProcessExit& exit) {
-      return reportExit(console, exit);
-    }
-    ADD_FAILURE() << "check returned instead of ending the run";
-    return -1;
-  }
+  int check() { return reportEnd(console, runWebtally({"check"}, Services{console, fs, env, clock, fullScreen})); }
 
   // The console's lines that report a problem.
   std::vector<std::string> problems() const {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/problem.h"
 #include "pages/page_kind.h"
 #include "run/run_context.h"
 #include "terminal/console.h"
@@ -42,9 +43,8 @@ struct CommandCall {
   const PageKind* page = nullptr;
 };
 
-// Carries a command out. It returns when the run ends as usual (the pages
-// built); every other end is thrown.
-using CommandAction = void (*)(const CommandCall& call);
+// Carries a command out, and gives how the run ended.
+using CommandAction = RunEnd (*)(const CommandCall& call);
 
 // One command word of webtally. The usage text, the did-you-mean list and
 // the run all walk the table of them: a new word is one row.

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "base/fatal.h"
 #include "console/colour_writer.h"
 #include "console/path_hint.h"
 #include "editor/editor_context.h"
@@ -15,8 +14,10 @@
 
 namespace webtally {
 
-void runConfigCommand(RunContext& ctx) {
-  if (const auto reason = ctx.fullScreen.unavailableReason()) fatalError(*reason);
+RunEnd runConfigCommand(RunContext& ctx) {
+  if (const auto reason = ctx.fullScreen.unavailableReason()) {
+    return RunEnd::of(Failure{.problem = {ConsoleText(*reason)}});
+  }
   bool save = false;
   {
     Screen screen;
@@ -41,7 +42,8 @@ void runConfigCommand(RunContext& ctx) {
     // Said as plainly as a save: a No leaves no doubt whether it took.
     writeColoured(ctx.console, "`%settings not saved.`7 ", 1);
   }
-  quietExit();
+  writeColoured(ctx.console, "`7 ", 0);
+  return {};
 }
 
 }  // namespace webtally

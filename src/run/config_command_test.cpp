@@ -62,15 +62,25 @@ class ConfigCommandTest : public ::testing::Test {
     for (std::size_t i = 0; i < original.size(); ++i) ctx.settings.bytes()[i] = static_cast<std::uint8_t>(original[i]);
   }
 
-  // Runs the editor to its end; gives the exit it ended with.
-  ProcessExit run() {
+  // How the editor's run ended: its status and the text of its failure,
+  // a thrown end (an interruption, a failed save) as it was thrown.
+  struct End {
+    int status = 0;
+    std::string text;
+    bool ioReport = false;
+  };
+
+  // Runs the editor to its end.
+  End run() {
     try {
-      runConfigCommand(ctx);
+      const RunEnd end = runConfigCommand(ctx);
+      if (!end.failure) return End{end.status, "", false};
+      return End{end.status, end.failure->problem.text.joined(), end.failure->ioReport};
     } catch (const ProcessExit& exit) {
-      return exit;
+      return End{exit.status(), exit.text(), true};
+    } catch (const FailureThrown& thrown) {
+      return End{thrown.failure().status, thrown.failure().problem.text.joined(), false};
     }
-    ADD_FAILURE() << "the editor returned";
-    return ProcessExit(-1, "", 0, ProcessExit::Style::plain);
   }
 
   std::string saved() const { return fs.contents("/bbs/webtally.cfg").value_or("<missing>"); }
@@ -193,13 +203,13 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
     console.text.clear();
     c.script(keys);
 
-    const ProcessExit exit = run();
-    EXPECT_EQ(exit.status(), 0);
+    const End exit = run();
+    EXPECT_EQ(exit.status, 0);
     EXPECT_TRUE(keys.finished());
     TestRecord expected = TestRecord::from(savedUnchanged());
     c.change(expected);
     EXPECT_EQ(saved(), expected.bytes());
-    EXPECT_EQ(console.text, "settings saved. \n");
+    EXPECT_EQ(console.text, "settings saved. \n ");
     EXPECT_EQ(console.firstForeground, kWhite);
     EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/webtally.cfg"});
   }
@@ -208,11 +218,11 @@ TEST_F(ConfigCommandTest, KeyScriptToSavedBytes) {
 
 TEST_F(ConfigCommandTest, NoLeavesTheFileAlone) {
   keys.type("d").code(kBackspace).type("X").code(kEnter).code(kEsc).type("n");
-  const ProcessExit exit = run();
-  EXPECT_EQ(exit.status(), 0);
-  EXPECT_EQ(exit.text(), "`7 ");
+  const End exit = run();
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.text, "");
   EXPECT_EQ(saved(), original);
-  EXPECT_EQ(console.text, "settings not saved. \n");
+  EXPECT_EQ(console.text, "settings not saved. \n ");
   EXPECT_EQ(fullScreen.closed, 1);
 }
 
@@ -242,9 +252,9 @@ TEST_F(ConfigCommandTest, LongPathKeepsItsLengthOverSaves) {
 
 TEST_F(ConfigCommandTest, InterruptionSavesNothing) {
   keys.type("d").type("X").interrupt(130, "Ctrl-C");
-  const ProcessExit exit = run();
-  EXPECT_EQ(exit.status(), 130);
-  EXPECT_NE(exit.text().find("nothing saved"), std::string::npos);
+  const End exit = run();
+  EXPECT_EQ(exit.status, 130);
+  EXPECT_NE(exit.text.find("nothing saved"), std::string::npos);
   EXPECT_EQ(fullScreen.opened, 1);
   EXPECT_EQ(fullScreen.closed, 1);
   EXPECT_EQ(saved(), original);
@@ -252,9 +262,9 @@ TEST_F(ConfigCommandTest, InterruptionSavesNothing) {
 
 TEST_F(ConfigCommandTest, NoTerminalEndsBeforeAnythingIsDrawn) {
   fullScreen.reason = "the settings editor needs a terminal!";
-  const ProcessExit exit = run();
-  EXPECT_EQ(exit.status(), 255);
-  EXPECT_NE(exit.text().find("needs a terminal"), std::string::npos);
+  const End exit = run();
+  EXPECT_EQ(exit.status, 255);
+  EXPECT_NE(exit.text.find("needs a terminal"), std::string::npos);
   EXPECT_EQ(fullScreen.opened, 0);
   EXPECT_EQ(saved(), original);
 }
@@ -277,10 +287,10 @@ TEST_F(ConfigCommandTest, FailedSaveKeepsTheOldFile) {
     keys.code(kEsc).code(kEnter);
     fs.addFile("webtally.cfg", original);
     fs.failOperation(k, 101);
-    const ProcessExit exit = run();
-    EXPECT_EQ(exit.status(), 101);
-    EXPECT_EQ(exit.style(), ProcessExit::Style::plain);
-    EXPECT_EQ(exit.text().rfind("Runtime error 101 at ", 0), 0u) << exit.text();
+    const End exit = run();
+    EXPECT_EQ(exit.status, 101);
+    EXPECT_TRUE(exit.ioReport);
+    EXPECT_EQ(exit.text.rfind("Runtime error 101 at ", 0), 0u) << exit.text;
     EXPECT_EQ(saved(), original);
     EXPECT_EQ(fs.filePaths(), std::vector<std::string>{"/bbs/webtally.cfg"});
     EXPECT_EQ(console.text, "");

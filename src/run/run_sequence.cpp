@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/fatal.h"
 #include "base/text_utils.h"
 #include "base/version.h"
 #include "bbsdata/board_opener.h"
@@ -36,32 +35,35 @@ void writeBanner(Console& console) {
 // Opens the board, once for the whole run.
 OpenedBoard openRunBoard(RunContext& ctx) { return openBoard(ctx.fs, ctx.env, ctx.settings.renegadePath()); }
 
-// Ends the run at the first problem of `board`; else the run reads the
-// board's files by it from now on.
-void adoptBoard(RunContext& ctx, const OpenedBoard& board) {
+// The failure the run ends with at the first problem of `board`; without
+// one, the run reads the board's files by it from now on.
+std::optional<Failure> adoptBoard(RunContext& ctx, const OpenedBoard& board) {
   if (!board.problems.empty()) {
     const BoardProblemFound& first = board.problems.front();
     switch (first.kind) {
       case BoardProblem::systemFileMissing: {
         const std::string path = ctx.settings.renegadePath();
         const std::string name = path + std::string(kSystemFileName);
-        fatalError("can't find ", path, std::string(kSystemFileName) + "!",
-                   pathHint(ctx.fs, name, "looked for ",
-                            ": set the Renegade directory in webtally.cfg (webtally config) to the one that holds it"));
+        ConsoleText text("can't find ");
+        text.literal(path).coloured(std::string(kSystemFileName) + "!");
+        return Failure{.problem = {std::move(text), pathHint(ctx.fs, name, "looked for ",
+                                                             ": set the Renegade directory in webtally.cfg "
+                                                             "(webtally config) to the one that holds it")}};
       }
       case BoardProblem::unknownLayoutName: {
-        ConsoleText message("`@");
-        appendUnknownLayout(message, ctx.env);
-        throw ProcessExit(255, std::move(message.coloured("!`7 ")), 2);
+        ConsoleText text;
+        appendUnknownLayout(text, ctx.env);
+        return Failure{.problem = {std::move(text.coloured("!"))}};
       }
       case BoardProblem::systemFileShort:
       case BoardProblem::readFailed:
-        throw *first.failure;
+        return Failure::of(*first.failure);
     }
   }
   ctx.layouts = board.layoutChoice->layouts;
   ctx.system = board.system;
   ctx.directories = *board.directories;
+  return std::nullopt;
 }
 
 // One line before the editor opens without RENEGADE.DAT: the directory it
@@ -75,7 +77,7 @@ void warnOfMissingSystemFile(RunContext& ctx) {
                pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"));
 }
 
-[[noreturn]] void missingOutputDirectory(RunContext& ctx) {
+Failure missingOutputDirectory(RunContext& ctx) {
   const std::string directory = ctx.settings.outputPath();
   ConsoleText hint;
   if (const std::optional<std::string> path = ctx.fs.hostPath(directory)) {
@@ -87,7 +89,7 @@ void warnOfMissingSystemFile(RunContext& ctx) {
   } else {
     hint = unmappedDriveHint(directory);
   }
-  fatalError("stats output directory doesn't exist!", std::move(hint));
+  return Failure{.problem = {ConsoleText("stats output directory doesn't exist!"), std::move(hint)}};
 }
 
 PageInput pageInputOf(RunContext& ctx) {
@@ -146,74 +148,82 @@ void warnOfExtraWords(Console& problems, const std::vector<std::string>& args) {
                ConsoleText("`7run webtally once for each page, or ").literal("webtally all").coloured(" for all five"));
 }
 
-// Writes a report to standard error, where nothing else is written; a
-// failure there has nowhere left to go.
-void reportOnErrorConsole(Console& errors, const ProcessExit& exit) {
+// Writes the failure the run ended with to standard error, where nothing
+// else is written, on one line; a failure there has nowhere left to go.
+void reportOnErrorConsole(Console& errors, const Failure& failure) {
   try {
     for (char c : std::string_view("webtally: ")) errors.putChar(static_cast<std::uint8_t>(c));
-    if (exit.style() == ProcessExit::Style::coloured) {
-      writeColoured(errors, exit.text(), 1);
+    if (failure.ioReport) {
+      reportFailure(errors, failure);
     } else {
-      reportExit(errors, exit);
+      writeColoured(errors, "`@" + failure.problem.text.joined() + "`7 ", 1);
     }
   } catch (const ProcessExit&) {
   }
 }
 
+// The text of a failure's report run together, colour codes included.
+std::string joinedReport(const Failure& failure) {
+  return failure.ioReport ? failure.problem.text.joined() : "`@" + failure.problem.text.joined() + "`7 ";
+}
+
 // The actions of the commands.
 
-void showVersion(const CommandCall& call) {
+RunEnd showVersion(const CommandCall& call) {
   // These texts end with their own line end: nothing follows them.
   writeColoured(call.services.console, std::string("`7webtally ") + kVersionText, 1);
-  throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
+  return {};
 }
 
-void showHelp(const CommandCall& call) {
+RunEnd showHelp(const CommandCall& call) {
   writeUsage(call.services.console);
-  throw ProcessExit(0, "", 0, ProcessExit::Style::coloured);
+  return {};
 }
 
-void runCheck(const CommandCall& call) { runCheckCommand(*call.ctx); }
+RunEnd runCheck(const CommandCall& call) { return RunEnd{runCheckCommand(*call.ctx)}; }
 
-void runConfig(const CommandCall& call) {
+RunEnd runConfig(const CommandCall& call) {
   RunContext& ctx = *call.ctx;
   // The editor needs nothing from RENEGADE.DAT, and is where a wrong
   // directory of it is put right.
   if (const OpenedBoard board = openRunBoard(ctx); board.problem(BoardProblem::systemFileMissing)) {
     warnOfMissingSystemFile(ctx);
-  } else {
-    adoptBoard(ctx, board);
+  } else if (std::optional<Failure> failure = adoptBoard(ctx, board)) {
+    return RunEnd::of(std::move(*failure));
   }
-  runConfigCommand(ctx);
+  return runConfigCommand(ctx);
 }
 
-void answerRudeness(const CommandCall& call) {
+// A run that said all it had to: it leaves the console in light grey.
+RunEnd quietEnd(Console& console) {
+  writeColoured(console, "`7 ", 0);
+  return {};
+}
+
+RunEnd answerRudeness(const CommandCall& call) {
   writeColoured(call.ctx->console, "`@same to you, fuckvosk!", 1);
-  quietExit();
+  return quietEnd(call.ctx->console);
 }
 
-// The pages (or the feed) built; a grey blank after the last progress line.
-void endBuilding(RunContext& ctx) { writeColoured(ctx.console, "`7 ", 0); }
-
-void buildOnePage(const CommandCall& call) {
+RunEnd buildOnePage(const CommandCall& call) {
   const PageOutcome outcome = generatePage(pageInputOf(*call.ctx), *call.page);
-  if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
-  endBuilding(*call.ctx);
+  if (outcome.kind == PageOutcome::Kind::failed) return RunEnd::of(outcome.failure);
+  return quietEnd(call.ctx->console);
 }
 
 // Every page in turn; the first that fails ends the run.
-void buildAllPages(const CommandCall& call) {
+RunEnd buildAllPages(const CommandCall& call) {
   const PageInput input = pageInputOf(*call.ctx);
   for (const PageKind* kind : allPages()) {
     const PageOutcome outcome = generatePage(input, *kind);
-    if (outcome.kind == PageOutcome::Kind::failed) throw outcome.failure.asExit();
+    if (outcome.kind == PageOutcome::Kind::failed) return RunEnd::of(outcome.failure);
   }
-  endBuilding(*call.ctx);
+  return quietEnd(call.ctx->console);
 }
 
-void buildFeed(const CommandCall& call) {
+RunEnd buildFeed(const CommandCall& call) {
   writeJsonFeed(pageInputOf(*call.ctx));
-  endBuilding(*call.ctx);
+  return quietEnd(call.ctx->console);
 }
 
 // The commands besides the page words, in the order of the usage text.
@@ -275,33 +285,54 @@ const CommandRow* commandNamed(const std::string& typed) {
 
 // What a command that needs the board finds first: the board's files read
 // by its system record, and the directory the pages go to.
-void openBoardAndOutput(RunContext& ctx) {
-  adoptBoard(ctx, openRunBoard(ctx));
-  if (!ctx.fs.directoryExists(ctx.settings.outputPath())) missingOutputDirectory(ctx);
+std::optional<Failure> openBoardAndOutput(RunContext& ctx) {
+  if (std::optional<Failure> failure = adoptBoard(ctx, openRunBoard(ctx))) return failure;
+  if (!ctx.fs.directoryExists(ctx.settings.outputPath())) return missingOutputDirectory(ctx);
+  return std::nullopt;
 }
 
 // Gives the run what its command needs, then runs it.
-void runCommand(const CommandRow& row, Services services) {
-  RunContext ctx{services, loadSettings(services.fs), {}, {}};
+RunEnd runCommand(const CommandRow& row, Services services) {
+  SettingsRecord settings;
+  if (std::optional<Failure> failure = loadSettings(services.fs, settings)) return RunEnd::of(std::move(*failure));
+  RunContext ctx{services, settings, {}, {}};
   ctx.workingTemplatePath = ctx.settings.templatePath();
-  if (row.needs == CommandNeeds::board) openBoardAndOutput(ctx);
-  row.run(CommandCall{.services = services, .ctx = &ctx, .page = row.page});
+  if (row.needs == CommandNeeds::board) {
+    if (std::optional<Failure> failure = openBoardAndOutput(ctx)) return RunEnd::of(std::move(*failure));
+  }
+  return row.run(CommandCall{.services = services, .ctx = &ctx, .page = row.page});
+}
+
+// Runs the command, with the failures thrown where they happen (an I/O
+// failure deep in a read or write, an interrupted editor) as the end of
+// the run.
+RunEnd runCatching(const CommandRow& row, Services services) {
+  try {
+    return runCommand(row, services);
+  } catch (const ProcessExit& exit) {
+    return RunEnd::of(Failure::of(exit));
+  } catch (const FailureThrown& thrown) {
+    return RunEnd::of(thrown.failure());
+  }
 }
 
 // A command whose answer is a verdict (check) ends every failure, a
 // settings file that cannot be read or memory running out included, with
 // the status of its verdict "problem".
-void runWithVerdict(const CommandRow& row, Services services) {
+RunEnd runWithVerdict(const CommandRow& row, Services services) {
+  RunEnd end;
   try {
-    runCommand(row, services);
-  } catch (const ProcessExit& exit) {
-    if (exit.status() == 0 || exit.status() == *row.failureStatus) throw;
-    throw exit.withStatus(*row.failureStatus);
+    end = runCatching(row, services);
   } catch (const std::exception& e) {
-    ConsoleText message("`@internal error: ");
-    message.literal(e.what()).coloured("`7 ");
-    throw ProcessExit(*row.failureStatus, std::move(message), 2);
+    ConsoleText text("internal error: ");
+    text.literal(e.what());
+    return RunEnd::of(Failure{.problem = {std::move(text)}, .status = *row.failureStatus});
   }
+  if (end.status != 0 && end.status != *row.failureStatus) {
+    end.status = *row.failureStatus;
+    if (end.failure) end.failure->status = end.status;
+  }
+  return end;
 }
 
 }  // namespace
@@ -330,7 +361,7 @@ void writeUsage(Console& console) {
   writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
 }
 
-void runWebtally(const std::vector<std::string>& args, Services services) {
+RunEnd runWebtally(const std::vector<std::string>& args, Services services) {
   const CommandRow* row = commandNamed(args.empty() ? std::string("--help") : args.front());
   if (row == nullptr || row->banner) writeBanner(services.console);
   if (row == nullptr) {
@@ -340,64 +371,48 @@ void runWebtally(const std::vector<std::string>& args, Services services) {
     // and cron take for a wrong command line.
     reportUnknownWord(services.problemConsole(), args.front());
     writeUsage(services.problemConsole());
-    throw ProcessExit(2, "", 0, ProcessExit::Style::coloured);
+    return RunEnd{2};
   }
-  if (row->needs == CommandNeeds::nothing) {
-    row->run(CommandCall{.services = services});
-    return;
-  }
+  if (row->needs == CommandNeeds::nothing) return row->run(CommandCall{.services = services});
   warnOfExtraWords(services.problemConsole(), args);
-  if (row->failureStatus) {
-    runWithVerdict(*row, services);
-  } else {
-    runCommand(*row, services);
-  }
+  return row->failureStatus ? runWithVerdict(*row, services) : runCatching(*row, services);
 }
 
-int reportExit(Console& console, const ProcessExit& exit, bool atLineStart) {
-  // The failure report is one literal piece: a file name in it may hold
-  // characters that look like colour codes, or control characters.
-  if (exit.style() == ProcessExit::Style::plain && !atLineStart) console.lineEnd();
-  if (exit.hint().pieces().empty()) {
-    writeColoured(console, exit.message(), exit.lineEnds());
-  } else {
-    writeProblem(console, exit.message(), exit.hint(), exit.lineEnds());
-  }
-  return exit.status();
+int reportEnd(Console& console, const RunEnd& end, bool atLineStart) {
+  if (end.failure) reportFailure(console, *end.failure, atLineStart);
+  return end.status;
 }
 
 int runAndReport(const std::vector<std::string>& args, Services services, const std::function<void()>& finishConsole,
                  Console* errorConsole) {
   ConsolePair consoles(services.console, services.problemConsole());
-  // The status is settled before each report is written, in case writing
-  // it fails; and the report is kept until it has been written, so that it
+  // The status is settled before the failure is reported, in case writing
+  // it fails; and the failure is kept until it has been written, so that it
   // can go elsewhere if it could not be.
   int status = 0;
-  std::optional<ProcessExit> unshown;
-  const auto report = [&](const ProcessExit& exit) {
-    status = exit.status();
-    unshown = exit;
-    // A failure is a problem; a quiet end belongs with the run's own texts.
-    // (The pair itself ends a line standard output left open before a
-    // problem.)
-    const bool problem = exit.status() != 0;
-    reportExit(problem ? consoles.problems() : consoles.out(), exit, problem || consoles.atLineStart());
-    unshown.reset();
-  };
+  std::optional<Failure> unshown;
   try {
+    RunEnd end;
     try {
-      runWebtally(args, Services{consoles.out(), services.fs, services.env, services.clock, services.fullScreen,
-                                 &consoles.problems()});
+      end = runWebtally(args, Services{consoles.out(), services.fs, services.env, services.clock, services.fullScreen,
+                                       &consoles.problems()});
     } catch (const ProcessExit& exit) {
-      report(exit);
+      // The console failed before the command ran (the banner).
+      end = RunEnd::of(Failure::of(exit));
     } catch (const std::exception& e) {
       // Anything unforeseen (memory exhausted, ...) still ends like a fatal
       // error, with a message instead of an abort.
-      try {
-        fatalError("internal error: ", e.what(), "");
-      } catch (const ProcessExit& exit) {
-        report(exit);
-      }
+      ConsoleText text("internal error: ");
+      text.literal(e.what());
+      end = RunEnd::of(Failure{.problem = {std::move(text)}});
+    }
+    status = end.status;
+    if (end.failure) {
+      // A failure is a problem. (The pair itself ends a line standard
+      // output left open before a problem.)
+      unshown = end.failure;
+      reportFailure(consoles.problems(), *end.failure);
+      unshown.reset();
     }
     // The shell's prompt starts on a line of its own.
     if (!consoles.atLineStart()) writeLineEnds(consoles.lastWritten(), 1);
@@ -408,12 +423,9 @@ int runAndReport(const std::vector<std::string>& args, Services services, const 
     // be shown there.
     if (status == 0) status = failure.status();
     if (errorConsole != nullptr) {
-      // A quiet end has nothing to say, and a run ended by the console's
-      // failure would otherwise say it twice.
-      if (unshown && unshown->status() != 0 && unshown->text() != failure.text()) {
-        reportOnErrorConsole(*errorConsole, *unshown);
-      }
-      reportOnErrorConsole(*errorConsole, failure);
+      // A run ended by the console's failure would otherwise say it twice.
+      if (unshown && joinedReport(*unshown) != failure.text()) reportOnErrorConsole(*errorConsole, *unshown);
+      reportOnErrorConsole(*errorConsole, Failure::of(failure));
     }
   }
   return status;

@@ -6,23 +6,21 @@
 #include <string_view>
 #include <utility>
 
-#include "base/fatal.h"
 #include "bbsdata/record_stream.h"
 #include "console/path_hint.h"
 
 namespace webtally {
 
-SettingsRecord loadSettings(FileSystem& fs) {
+std::optional<Failure> loadSettings(FileSystem& fs, SettingsRecord& settings) {
   if (!fs.fileExists(kSettingsFileName)) {
     ConsoleText hint = pathHint(fs, kSettingsFileName, "looked for ", ": run webtally in the directory that holds ");
     hint.coloured("webtally.cfg, or make one there with ").literal("webtally-setup settings");
-    fatalError("can't find webtally.cfg!", std::move(hint));
+    return Failure{.problem = {ConsoleText("can't find webtally.cfg!"), std::move(hint)}};
   }
-  SettingsRecord settings;
   try {
     readFirstRecord(fs, kSettingsFileName, settings.bytes());
   } catch (ProcessExit& failure) {
-    if (failure.status() != dos_error::readError) throw;
+    if (failure.status() != dos_error::readError) return Failure::of(failure);
     // Too short to be settings: a file of another program, or one cut
     // short. Mending it by hand is no use; a new one is quickly made. (A
     // read that failed for another reason is reported as it stands.)
@@ -31,14 +29,14 @@ SettingsRecord loadSettings(FileSystem& fs) {
       size = fs.openRead(kSettingsFileName)->size();
     } catch (const ProcessExit&) {
     }
-    if (size >= SettingsRecord::kSize) throw;
+    if (size >= SettingsRecord::kSize) return Failure::of(failure);
     ConsoleText hint = pathHint(fs, kSettingsFileName, "", "");
     hint.coloured(" is " + std::to_string(size) + " bytes, too short for webtally's settings (" +
                   std::to_string(SettingsRecord::kSize) + "): make new ones with ");
     hint.literal("webtally-setup settings --force").coloured(", or copy back a saved webtally.cfg");
-    throw failure.withHint(std::move(hint));
+    return Failure::of(failure.withHint(std::move(hint)));
   }
-  return settings;
+  return std::nullopt;
 }
 
 std::optional<std::string> saveSettings(FileSystem& fs, const SettingsRecord& settings) {

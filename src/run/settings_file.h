@@ -6,15 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "base/problem.h"
 #include "bbsdata/settings_record.h"
 #include "platform/file_system.h"
 
 namespace webtally {
 
-// Reads "webtally.cfg" from the current directory; a missing file is fatal,
-// with a hint that names where it was looked for, a short one an I/O
-// failure.
-SettingsRecord loadSettings(FileSystem& fs);
+// Reads "webtally.cfg" from the current directory into `settings`. Gives
+// what keeps the run from going on: a missing file, with a hint that names
+// where it was looked for; a short one or a failed read, as the I/O
+// failure report.
+std::optional<Failure> loadSettings(FileSystem& fs, SettingsRecord& settings);
 
 // Writes `settings` as "webtally.cfg" in the current directory, as a whole:
 // the old file keeps its bytes until the new ones are complete on disk. A

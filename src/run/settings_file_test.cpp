@@ -21,7 +21,8 @@ TEST(SettingsFileTest, ALoadKeepsEveryByteAndASaveWritesThemBack) {
   FakeEnvironment env;
   MemoryFileSystem fs(env);
   fs.addFile("/webtally.cfg", file);
-  SettingsRecord s = loadSettings(fs);
+  SettingsRecord s;
+  EXPECT_FALSE(loadSettings(fs, s).has_value());
   EXPECT_EQ(s.outputPath(), "WWW\\");
   EXPECT_EQ(std::string(s.bytes().begin(), s.bytes().end()), file);
 
@@ -33,20 +34,17 @@ TEST(SettingsFileTest, ALoadKeepsEveryByteAndASaveWritesThemBack) {
 TEST(SettingsFileTest, AMissingOrShortFileEndsTheRun) {
   FakeEnvironment env;
   MemoryFileSystem fs(env);
-  try {
-    loadSettings(fs);
-    FAIL();
-  } catch (const ProcessExit& e) {
-    EXPECT_EQ(e.status(), 255);
-    EXPECT_EQ(e.text(), "`@can't find webtally.cfg!`7 ");
-  }
+  SettingsRecord s;
+  const std::optional<Failure> missing = loadSettings(fs, s);
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->status, 255);
+  EXPECT_EQ(missing->problem.text.joined(), "can't find webtally.cfg!");
+  EXPECT_FALSE(missing->ioReport);
   fs.addFile("/webtally.cfg", std::string(100, '\0'));
-  try {
-    loadSettings(fs);
-    FAIL();
-  } catch (const ProcessExit& e) {
-    EXPECT_EQ(e.status(), 100);
-  }
+  const std::optional<Failure> shortFile = loadSettings(fs, s);
+  ASSERT_TRUE(shortFile.has_value());
+  EXPECT_EQ(shortFile->status, 100);
+  EXPECT_TRUE(shortFile->ioReport);
 }
 
 }  // namespace
