@@ -92,14 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string word = kind < 0 ? "all" : kKinds[static_cast<std::size_t>(kind)].word;
-  try {
-    const RunEnd end = runWebtally({word}, Services{screen, fs, env, clock, fullScreen});
-    if (end.status != 0) {
-      reportEnd(screen, end);
-      return 0;
-    }
-  } catch (const ProcessExit& exit) {
-    reportExit(screen, exit);
+  const RunEnd end = runWebtally({word}, Services{screen, fs, env, clock, fullScreen});
+  if (end.status != 0) {
+    reportEnd(screen, end);
     return 0;
   }
 

@@ -218,6 +218,14 @@ TEST_F(AccessDeniedTest, AReplacedPageKeepsItsOwnerAndGroupOrSaysWhatItLost) {
   ASSERT_EQ(::stat(page.c_str(), &st), 0);
   EXPECT_NE(readFile(page), "old");
   EXPECT_EQ(st.st_uid, kNobody);
+
+  // The feed's files are written as the pages are, and told of alike.
+  const fs::path feed = dir / "WWW" / "board.json";
+  writeFile(feed, "old");
+  ASSERT_EQ(::chown(feed.c_str(), 0, 0), 0);
+  r = run(dir, {"json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("warning: WWW\\board.json: its owner root (0) could not be kept", 0), 0u) << r.err;
 }
 
 TEST_F(AccessDeniedTest, ADataDirectoryClosedToTheUserIsAccessDeniedNotMissing) {

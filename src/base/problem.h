@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "base/console_text.h"
@@ -26,6 +28,9 @@ struct Failure {
   // The I/O failure report ("Runtime error N at ..."): one line shown as
   // it stands, not in the colours of a fatal error.
   bool ioReport = false;
+  // The line ends after the message of one that is no I/O report: an empty
+  // line after a fatal error, none after an interruption's report.
+  int lineEnds = 2;
 
   // A thrown I/O failure (ioFailure), caught where it ends a page.
   static Failure of(const ProcessExit& exit) {
@@ -33,6 +38,20 @@ struct Failure {
                    .status = exit.status(),
                    .ioReport = exit.style() == ProcessExit::Style::plain};
   }
+};
+
+// A failure that must unwind the code it happens in to be reported (an
+// interrupted settings editor gives the terminal back on its way out):
+// thrown, and caught where the run ends, which reports it as any other.
+class FailureThrown : public std::exception {
+ public:
+  explicit FailureThrown(Failure failure) : failure_(std::move(failure)), what_(failure_.problem.text.joined()) {}
+  const Failure& failure() const noexcept { return failure_; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  Failure failure_;
+  std::string what_;
 };
 
 // How a run ended: its exit status, and the failure it ended with, which

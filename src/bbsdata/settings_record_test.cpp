@@ -52,7 +52,7 @@ TEST(SettingsTest, TextsAreCutToTheirFieldsCapacity) {
   EXPECT_EQ(s.outputPath().size(), 120u);
   s.setNumber(SettingsField::dailyStatsLength, -2);
   EXPECT_EQ(s.bytes()[cfg::dailyStatsLength], 0xFE);
-  EXPECT_EQ(s.bytes()[366], 0xFF);
+  EXPECT_EQ(s.bytes()[cfg::dailyStatsLength + 1], 0xFF);
 }
 
 TEST(SettingsTest, ClearZeroesTheWholeFieldAndNothingElse) {
@@ -82,11 +82,12 @@ TEST(SettingsTest, ClearZeroesTheWholeFieldAndNothingElse) {
   SettingsRecord s;
   s.setText(SettingsField::userPrefix, "USERS");
   s.setText(SettingsField::userPrefix, "U");
-  EXPECT_EQ(s.bytes()[369], 'S');
+  // "USERS" left its second letter after the length byte and "U".
+  EXPECT_EQ(s.bytes()[cfg::userPrefix + 2], 'S');
   s.clear(SettingsField::userPrefix);
   s.setText(SettingsField::userPrefix, "U");
   EXPECT_EQ(s.text(SettingsField::userPrefix), "U");
-  EXPECT_EQ(s.bytes()[369], 0);
+  EXPECT_EQ(s.bytes()[cfg::userPrefix + 2], 0);
 }
 
 TEST(SettingsTest, DirectoryEnd) {

@@ -45,7 +45,7 @@ void reportFailure(Console& console, const Failure& failure, bool atLineStart) {
   if (!failure.ioReport) message.coloured("`@");
   message.append(problem.text);
   if (!failure.ioReport) message.coloured("`7 ");
-  const int lineEnds = failure.ioReport ? 1 : 2;
+  const int lineEnds = failure.ioReport ? 1 : failure.lineEnds;
   if (problem.hint.pieces().empty()) {
     writeColoured(console, message, lineEnds);
   } else {

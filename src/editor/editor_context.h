@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/menu_window.h"
+#include "editor/menu_state.h"
 #include "platform/keyboard.h"
 #include "terminal/ansi_interpreter.h"
 #include "terminal/screen.h"

@@ -1,5 +1,6 @@
 #include "editor/settings_editor.h"
 
+#include "base/problem.h"
 #include "base/process_exit.h"
 #include "base/text_utils.h"
 #include "bbsdata/settings_fields.h"
@@ -67,9 +68,10 @@ bool editSettings(EditorContext& ed, SettingsRecord& settings) {
   } catch (const KeyboardInterrupted& interruption) {
     // Saving is the last thing the editor does after its last key, so an
     // interrupted session has saved nothing.
-    throw ProcessExit(interruption.status(),
-                      "`@settings editor stopped by " + interruption.cause() + "; nothing saved.`7 ", 1,
-                      ProcessExit::Style::coloured);
+    throw FailureThrown(
+        Failure{.problem = {ConsoleText("settings editor stopped by " + interruption.cause() + "; nothing saved.")},
+                .status = interruption.status(),
+                .lineEnds = 1});
   }
 }
 

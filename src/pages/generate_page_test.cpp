@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "console/path_hint.h"
 #include "page_expectations.h"
 #include "pages/listed_records.h"
+#include "pages/page_plan.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
 #include "support/fixed_clock.h"
@@ -468,6 +470,169 @@ TEST(GeneratePageTest, TheBbsListsRecordSizeFollowsTheFilesSize) {
     bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.DAT", c.file);
     EXPECT_FALSE(bbs.run(kBbsListPage).has_value());
     EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + c.rows + "\r\n");
+  }
+}
+
+// A plan looks at which files are there and decides what the build does,
+// writing nothing, showing nothing and reading no record.
+TEST(GeneratePageTest, APlanTellsWhatIsMissingAndWhatThatMeans) {
+  struct Case {
+    const char* name;
+    const PageKind& kind;
+    std::vector<std::string> remove;
+    PlanVerdict verdict;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"everything there", kUsersPage, {}, PlanVerdict::build, ""},
+      {"a data file the page skips without",
+       kUsersPage,
+       {"/dos/c/RG/DATA/USERS.DAT"},
+       PlanVerdict::skip,
+       "can't find C:\\RG\\DATA\\users.dat, skipping..."},
+      {"a data file a board may lack", kLastCallersPage, {"/dos/c/RG/DATA/LASTON.DAT"}, PlanVerdict::emptyList, ""},
+      {"a data file the run cannot do without",
+       kHistoryPage,
+       {"/dos/c/RG/DATA/HISTORY.DAT"},
+       PlanVerdict::fatal,
+       "can't find history.dat!"},
+      {"a missing template",
+       kHistoryPage,
+       {"/dos/c/RG/TPL/HIST.htt"},
+       PlanVerdict::fatal,
+       "can't find C:\\RG\\TPL\\HIST.htt!"},
+      {"the skip comes before the templates",
+       kUsersPage,
+       {"/dos/c/RG/DATA/USERS.DAT", "/dos/c/RG/TPL/USERS.hta"},
+       PlanVerdict::skip,
+       "can't find C:\\RG\\DATA\\users.dat, skipping..."},
+      {"a front page without its template", kFrontPage, {}, PlanVerdict::absent, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    for (const std::string& path : c.remove) bbs.fs.removeFile(path);
+    const std::vector<std::string> files = bbs.fs.filePaths();
+    const PagePlan plan = planPage(bbs.ctx.input(), c.kind);
+    EXPECT_EQ(plan.verdict, c.verdict);
+    EXPECT_EQ(plan.problem.text.joined(), c.problem);
+    EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), "");
+    EXPECT_EQ(bbs.fs.filePaths(), files);
+    EXPECT_TRUE(bbs.pages().empty());
+  }
+}
+
+// What a page reads is what a change to the board must rebuild it for; the
+// front page reads the last callers' file for its list, and only with its
+// row template there.
+TEST(GeneratePageTest, APlanListsItsInputsAndTheStepsOfItsBuild) {
+  Bbs bbs;
+  bbs.fs.addFile("/dos/c/RG/TPL/INDEX.hta", "<!--liststats-->");
+  const PageInput input = bbs.ctx.input();
+  const auto holds = [](const PagePlan& plan, const std::string& name) {
+    return std::find(plan.inputs.begin(), plan.inputs.end(), name) != plan.inputs.end();
+  };
+
+  const PagePlan users = planPage(input, kUsersPage);
+  EXPECT_EQ(users.pageName, "C:\\RG\\WWW\\USERS.htm");
+  EXPECT_EQ(users.data.fileName, "C:\\RG\\DATA\\USERS.DAT");
+  for (const char* name : {"webtally.cfg", "C:\\RG\\DATA\\USERS.DAT", "C:\\RG\\NODES\\MULTNODE.DAT",
+                           "C:\\RG\\TPL\\USERS.hta", "C:\\RG\\TPL\\USERS.htt"}) {
+    EXPECT_TRUE(holds(users, name)) << name;
+  }
+  EXPECT_FALSE(holds(users, "C:\\RG\\DATA\\LASTON.DAT"));
+  EXPECT_EQ(users.kept, KeptStep::none);
+
+  const PagePlan front = planPage(input, kFrontPage);
+  EXPECT_EQ(front.verdict, PlanVerdict::build);
+  EXPECT_EQ(front.pageName, "C:\\RG\\WWW\\INDEX.htm");
+  EXPECT_EQ(front.records, &kLastCallersPage);
+  EXPECT_TRUE(holds(front, "C:\\RG\\DATA\\LASTON.DAT"));
+  EXPECT_TRUE(front.rowTemplate.empty());
+  EXPECT_FALSE(front.readsRecords);
+
+  // Where the board empties LASTON.DAT nightly, the last callers' page
+  // merges the kept calls and saves them; the front page only merges them.
+  bbs.ctx.layouts = &r119Layouts();
+  const PageInput emptied = bbs.ctx.input();
+  EXPECT_EQ(planPage(emptied, kLastCallersPage).kept, KeptStep::mergeAndSave);
+  EXPECT_EQ(planPage(emptied, kFrontPage).kept, KeptStep::merge);
+  EXPECT_TRUE(holds(planPage(emptied, kLastCallersPage), "webtally-callers.dat"));
+  EXPECT_EQ(planPage(emptied, kUsersPage).kept, KeptStep::none);
+}
+
+// A failed build is a value: the process that made it goes on, and the
+// next build of the same page, once the board is put right, succeeds.
+TEST(GeneratePageTest, AFailedBuildLeavesTheProcessToBuildAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(Bbs&)> breakIt;
+    std::function<void(Bbs&)> mendIt;
+    int status;
+  };
+  const std::string history = *Bbs().fs.contents("/dos/c/RG/DATA/HISTORY.DAT");
+  const std::vector<Case> cases = {
+      {"a file the run cannot do without", [](Bbs& b) { b.fs.removeFile("/dos/c/RG/DATA/HISTORY.DAT"); },
+       [&](Bbs& b) { b.fs.addFile("/dos/c/RG/DATA/HISTORY.DAT", history); }, 255},
+      {"a read that fails", [](Bbs& b) { b.fs.failOperation(4, 152); }, [](Bbs&) {}, 152},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    c.breakIt(bbs);
+    const PageOutcome first = generatePage(bbs.ctx.input(), kHistoryPage);
+    ASSERT_EQ(first.kind, PageOutcome::Kind::failed);
+    EXPECT_EQ(first.failure.status, c.status);
+    EXPECT_TRUE(bbs.pages().empty());
+    c.mendIt(bbs);
+    const PageOutcome second = generatePage(bbs.ctx.input(), kHistoryPage);
+    EXPECT_EQ(second.kind, PageOutcome::Kind::built);
+    EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/HIST.htm"), kHeader + "6\r\n7\r\n\r\n");
+    for (const auto& path : bbs.fs.filePaths()) EXPECT_EQ(path.find(".tmp"), std::string::npos) << path;
+  }
+}
+
+// The windows of the listings: from a record on, the last N, and the first N
+// by a value (largest first, the earlier of two equal ones first).
+TEST(GeneratePageTest, EachListingWindowListsItsRecords) {
+  struct Case {
+    const char* name;
+    Listing listing;
+    std::int16_t length;
+    std::vector<std::int64_t> listed;
+  };
+  const auto callers = [](const BbsLayouts& layouts, RecordBytes record) -> std::int64_t {
+    return HistoryView(record, layouts.history).number(HistoryField::callers);
+  };
+  using W = Listing::Window;
+  const SettingsField length = SettingsField::dailyStatsLength;
+  const std::vector<Case> cases = {
+      {"every record", {}, 3, {0, 1, 2, 3, 4}},
+      {"from the second", {.from = 1}, 3, {1, 2, 3, 4}},
+      {"the last three", {.window = W::lastOnes, .length = length}, 3, {2, 3, 4}},
+      {"the last ten of five", {.window = W::lastOnes, .length = length}, 10, {0, 1, 2, 3, 4}},
+      {"the first three by callers", {.window = W::firstByValue, .length = length, .value = callers}, 3, {1, 3, 2}},
+      {"the first ten by callers",
+       {.window = W::firstByValue, .length = length, .value = callers},
+       10,
+       {1, 3, 2, 0, 4}},
+      {"none by callers", {.window = W::firstByValue, .length = length, .value = callers}, 0, {}},
+  };
+  // Five days, callers at offset 25: 5, 9, 7, 9, 1.
+  std::string file;
+  for (const std::int32_t n : {5, 9, 7, 9, 1}) file += TestRecord(65).s32(25, n).bytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageKind kind = kHistoryPage;
+    kind.listing = c.listing;
+    SettingsRecord settings;
+    TestRecordWriter(settings.bytes()).u16(cfg::dailyStatsLength, static_cast<std::uint16_t>(c.length));
+    BytesInputFile input(std::vector<std::uint8_t>(file.begin(), file.end()));
+    RecordStream records(input, 65, "HISTORY.DAT");
+    std::vector<std::int64_t> listed;
+    forEachListed(kind, settings, y2kLayouts(), records, ListingSource::dataFile,
+                  [&](std::int64_t index, RecordBytes) { listed.push_back(index); });
+    EXPECT_EQ(listed, c.listed);
   }
 }
 

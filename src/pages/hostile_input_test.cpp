@@ -138,7 +138,7 @@ class TestFileSystem : public FileSystem {
     return file;
   }
   std::optional<FileIdentity> identity(const std::string& name) override { return memory_.identity(name); }
-  std::optional<FileStamp> changeStamp(const std::string& name) override { return memory_.changeStamp(name); }
+  std::optional<FileStamp> stamp(const std::string& name) override { return memory_.stamp(name); }
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override {
     return memory_.createReplacing(name, links);
   }

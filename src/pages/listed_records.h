@@ -25,36 +25,32 @@ inline std::int64_t firstInWindow(const Listing& listing, const SettingsRecord& 
   return first < 0 ? std::int64_t{0} : first;
 }
 
-// Calls visit(index, record) for every record a page of `kind` lists, in
-// the order it lists them. A linked list ends where a link ends it, leaves
-// the file or comes back to a record already visited: a damaged list ends
-// there instead of going round for ever.
+// The records of a linked file, from record 0 along the links. A linked
+// list ends where a link ends it, leaves the file or comes back to a record
+// already visited: a damaged list ends there instead of going round for
+// ever.
 template <typename Visit>
-void forEachListed(const PageKind& kind, const SettingsRecord& settings, const BbsLayouts& layouts,
-                   RecordStream& records, ListingSource source, Visit&& visit) {
+void forEachLinked(const PageKind& kind, const BbsLayouts& layouts, RecordStream& records, Visit&& visit) {
   const std::int64_t count = records.recordCount();
-  if (source == ListingSource::linkedFile) {
-    // The records visited, not a mark for every record of the file: a short
-    // list in a large (or sparse) file takes memory for its own entries only.
-    std::unordered_set<std::int64_t> seen;
-    for (std::int64_t index = 0; index >= 0 && index < count;) {
-      if (!seen.insert(index).second) break;
-      const RecordBytes record = records.record(index);
-      const std::int64_t next = kind.linked.next(layouts, record);
-      if (kind.listed(layouts, record)) visit(index, record);
-      index = next;
-    }
-    return;
+  // The records visited, not a mark for every record of the file: a short
+  // list in a large (or sparse) file takes memory for its own entries only.
+  std::unordered_set<std::int64_t> seen;
+  for (std::int64_t index = 0; index >= 0 && index < count;) {
+    if (!seen.insert(index).second) break;
+    const RecordBytes record = records.record(index);
+    const std::int64_t next = kind.linked.next(layouts, record);
+    if (kind.listed(layouts, record)) visit(index, record);
+    index = next;
   }
-  if (kind.listing.window != Listing::Window::firstByValue) {
-    for (std::int64_t index = firstInWindow(kind.listing, settings, count); index < count; ++index) {
-      const RecordBytes record = records.record(index);
-      if (kind.listed(layouts, record)) visit(index, record);
-    }
-    return;
-  }
-  // The N largest, kept as (value, index) while the file is read once; the
-  // records are read again in the order they are listed.
+}
+
+// The N records of the largest value (see Listing::Window::firstByValue),
+// kept as (value, index) while the file is read once; the records are read
+// again in the order they are listed.
+template <typename Visit>
+void forEachFirstByValue(const PageKind& kind, const SettingsRecord& settings, const BbsLayouts& layouts,
+                         RecordStream& records, Visit&& visit) {
+  const std::int64_t count = records.recordCount();
   const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(settings.number(kind.listing.length), 0));
   const auto before = [](const std::pair<std::int64_t, std::int64_t>& a,
                          const std::pair<std::int64_t, std::int64_t>& b) {
@@ -76,6 +72,25 @@ void forEachListed(const PageKind& kind, const SettingsRecord& settings, const B
   }
   std::sort(best.begin(), best.end(), before);
   for (const auto& [value, index] : best) visit(index, records.record(index));
+}
+
+// Calls visit(index, record) for every record a page of `kind` lists, in
+// the order it lists them: by the kind's Listing, or from a linked file
+// along its links.
+template <typename Visit>
+void forEachListed(const PageKind& kind, const SettingsRecord& settings, const BbsLayouts& layouts,
+                   RecordStream& records, ListingSource source, Visit&& visit) {
+  if (source == ListingSource::linkedFile) {
+    forEachLinked(kind, layouts, records, visit);
+  } else if (kind.listing.window == Listing::Window::firstByValue) {
+    forEachFirstByValue(kind, settings, layouts, records, visit);
+  } else {
+    const std::int64_t count = records.recordCount();
+    for (std::int64_t index = firstInWindow(kind.listing, settings, count); index < count; ++index) {
+      const RecordBytes record = records.record(index);
+      if (kind.listed(layouts, record)) visit(index, record);
+    }
+  }
 }
 
 }  // namespace webtally

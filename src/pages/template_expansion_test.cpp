@@ -38,7 +38,7 @@ class OpenRecordingFileSystem : public FileSystem {
     return inner_.openRead(name);
   }
   std::optional<FileIdentity> identity(const std::string& name) override { return inner_.identity(name); }
-  std::optional<FileStamp> changeStamp(const std::string& name) override { return inner_.changeStamp(name); }
+  std::optional<FileStamp> stamp(const std::string& name) override { return inner_.stamp(name); }
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override {
     return inner_.createReplacing(name, links);
   }

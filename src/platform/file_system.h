@@ -48,15 +48,16 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// What a watcher compares to tell that a file was written: its size and
-// the time of its last write. With the file's identity (a file put in the
-// place of another has a new one) an unchanged stamp means an unchanged
-// file, but for a write that keeps the size within the system's time
-// resolution.
+// What tells one state of a file from another without reading it: which
+// file the name leads to, its size and its modification time. A file
+// rewritten in place changes its size or time; one replaced by a rename
+// changes its identity.
 struct FileStamp {
+  FileIdentity identity;
   std::uint64_t size = 0;
-  // Nanoseconds since 1970-01-01 UTC, as fine as the system keeps them.
+  // Nanoseconds since 1970 (as fine as the file system keeps them).
   std::int64_t modified = 0;
+  bool directory = false;
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
@@ -100,9 +101,9 @@ class FileSystem {
   // The identity of what `name` leads to, links followed; nothing when it
   // leads nowhere.
   virtual std::optional<FileIdentity> identity(const std::string& name) = 0;
-  // The stamp of the regular file `name` leads to, links followed; nothing
-  // when it leads to none.
-  virtual std::optional<FileStamp> changeStamp(const std::string& name) = 0;
+  // The stamp of what `name` leads to, links followed; nothing when it
+  // leads nowhere.
+  virtual std::optional<FileStamp> stamp(const std::string& name) = 0;
   // Starts writing the file `name` as a whole (see OutputFile). An existing
   // entry whose name differs only in letter case is the one replaced. A
   // regular file that is replaced passes its permission bits (0777, never

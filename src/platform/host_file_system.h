@@ -26,7 +26,8 @@ class HostFileSystem : public FileSystem {
   bool deniesSearch(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
   std::optional<FileIdentity> identity(const std::string& name) override;
-  std::optional<FileStamp> changeStamp(const std::string& name) override;
+  // The stamps of hostFileStamps (platform/file_watcher.h), by DOS name.
+  std::optional<FileStamp> stamp(const std::string& name) override;
   std::optional<std::string> hostPath(const std::string& name) override;
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override;
   void renameFile(const std::string& name, const std::string& newName) override;

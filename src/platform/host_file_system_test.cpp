@@ -85,7 +85,7 @@ TEST_F(HostFileSystemContract, APageThatComesOutTheSameIsLeftAsItIs) {
     fs::last_write_time(page, old);
     const auto before = files.identity("W:\\WWW\\USERS.htm");
     ASSERT_TRUE(before);
-    const auto stampBefore = files.changeStamp("W:\\WWW\\USERS.htm");
+    const auto stampBefore = files.stamp("W:\\WWW\\USERS.htm");
     ASSERT_TRUE(stampBefore);
     // In two writes, as pages are written in blocks.
     auto out = files.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
@@ -95,28 +95,34 @@ TEST_F(HostFileSystemContract, APageThatComesOutTheSameIsLeftAsItIs) {
     EXPECT_EQ(slurp(page), c.written);
     EXPECT_EQ(files.identity("W:\\WWW\\USERS.htm") == before, c.kept);
     EXPECT_EQ(fs::last_write_time(page) == old, c.kept);
-    EXPECT_EQ(files.changeStamp("W:\\WWW\\USERS.htm") == stampBefore, c.kept);
+    EXPECT_EQ(files.stamp("W:\\WWW\\USERS.htm") == stampBefore, c.kept);
     EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.htm"});
   }
 }
 
-// A file's stamp is its size and last-write time, found by any spelling
-// of its name; a directory or nothing has none.
+// A file's stamp is its identity, size and last-write time, found by any
+// spelling of its name; a directory's says so; nothing has none.
 TEST_F(HostFileSystemContract, AStampIsTheSizeAndTheTimeOfTheLastWrite) {
   fs::create_directories(root / "DATA");
   const fs::path users = root / "DATA" / "USERS.DAT";
   { std::ofstream(users, std::ios::binary) << "abcdef"; }
-  const auto stamp = files.changeStamp("w:\\data\\users.dat");
+  const auto stamp = files.stamp("w:\\data\\users.dat");
   ASSERT_TRUE(stamp);
   EXPECT_EQ(stamp->size, 6u);
+  EXPECT_FALSE(stamp->directory);
+  EXPECT_EQ(stamp->identity, files.identity("W:\\DATA\\USERS.DAT"));
   // A write in place an hour later, of the same size, as the BBS writes.
   fs::last_write_time(users, fs::last_write_time(users) + std::chrono::hours(1));
-  const auto later = files.changeStamp("W:\\DATA\\USERS.DAT");
+  const auto later = files.stamp("W:\\DATA\\USERS.DAT");
   ASSERT_TRUE(later);
   EXPECT_EQ(later->size, 6u);
-  EXPECT_EQ(later->modified - stamp->modified, std::int64_t{3600} * 1'000'000'000);
-  EXPECT_EQ(files.changeStamp("W:\\DATA"), std::nullopt);
-  EXPECT_EQ(files.changeStamp("W:\\DATA\\NONE.DAT"), std::nullopt);
+  // Within the time resolution std::filesystem and the system agree on.
+  EXPECT_NEAR(static_cast<double>(later->modified - stamp->modified) / 1e9, 3600.0, 2.0);
+  EXPECT_EQ(later->identity, stamp->identity);
+  const auto directory = files.stamp("W:\\DATA");
+  ASSERT_TRUE(directory);
+  EXPECT_TRUE(directory->directory);
+  EXPECT_EQ(files.stamp("W:\\DATA\\NONE.DAT"), std::nullopt);
 }
 
 TEST_F(HostFileSystemContract, ReadsFilesFoundInAnyLetterCase) {

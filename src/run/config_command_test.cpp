@@ -77,7 +77,9 @@ class ConfigCommandTest : public ::testing::Test {
       if (!end.failure) return End{end.status, "", false};
       return End{end.status, end.failure->problem.text.joined(), end.failure->ioReport};
     } catch (const ProcessExit& exit) {
-      return End{exit.status(), exit.text(), exit.style() == ProcessExit::Style::plain};
+      return End{exit.status(), exit.text(), true};
+    } catch (const FailureThrown& thrown) {
+      return End{thrown.failure().status, thrown.failure().problem.text.joined(), false};
     }
   }
 

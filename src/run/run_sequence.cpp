@@ -148,21 +148,8 @@ void warnOfExtraWords(Console& problems, const std::vector<std::string>& args) {
                ConsoleText("`7run webtally once for each page, or ").literal("webtally all").coloured(" for all five"));
 }
 
-// Writes a report to standard error, where nothing else is written; a
-// failure there has nowhere left to go.
-void reportOnErrorConsole(Console& errors, const ProcessExit& exit) {
-  try {
-    for (char c : std::string_view("webtally: ")) errors.putChar(static_cast<std::uint8_t>(c));
-    if (exit.style() == ProcessExit::Style::coloured) {
-      writeColoured(errors, exit.text(), 1);
-    } else {
-      reportExit(errors, exit);
-    }
-  } catch (const ProcessExit&) {
-  }
-}
-
-// The same for a failure the run ended with: its message on one line.
+// Writes the failure the run ended with to standard error, where nothing
+// else is written, on one line; a failure there has nowhere left to go.
 void reportOnErrorConsole(Console& errors, const Failure& failure) {
   try {
     for (char c : std::string_view("webtally: ")) errors.putChar(static_cast<std::uint8_t>(c));
@@ -316,11 +303,17 @@ RunEnd runCommand(const CommandRow& row, Services services) {
   return row.run(CommandCall{.services = services, .ctx = &ctx, .page = row.page});
 }
 
-// An I/O failure (thrown where it happens, deep in a read or write) as
-// the end of the run.
-RunEnd endOfFailure(const ProcessExit& exit) {
-  if (exit.style() != ProcessExit::Style::plain) throw exit;
-  return RunEnd::of(Failure::of(exit));
+// Runs the command, with the failures thrown where they happen (an I/O
+// failure deep in a read or write, an interrupted editor) as the end of
+// the run.
+RunEnd runCatching(const CommandRow& row, Services services) {
+  try {
+    return runCommand(row, services);
+  } catch (const ProcessExit& exit) {
+    return RunEnd::of(Failure::of(exit));
+  } catch (const FailureThrown& thrown) {
+    return RunEnd::of(thrown.failure());
+  }
 }
 
 // A command whose answer is a verdict (check) ends every failure, a
@@ -329,9 +322,7 @@ RunEnd endOfFailure(const ProcessExit& exit) {
 RunEnd runWithVerdict(const CommandRow& row, Services services) {
   RunEnd end;
   try {
-    end = runCommand(row, services);
-  } catch (const ProcessExit& exit) {
-    end = endOfFailure(exit);
+    end = runCatching(row, services);
   } catch (const std::exception& e) {
     ConsoleText text("internal error: ");
     text.literal(e.what());
@@ -384,12 +375,7 @@ RunEnd runWebtally(const std::vector<std::string>& args, Services services) {
   }
   if (row->needs == CommandNeeds::nothing) return row->run(CommandCall{.services = services});
   warnOfExtraWords(services.problemConsole(), args);
-  if (row->failureStatus) return runWithVerdict(*row, services);
-  try {
-    return runCommand(*row, services);
-  } catch (const ProcessExit& exit) {
-    return endOfFailure(exit);
-  }
+  return row->failureStatus ? runWithVerdict(*row, services) : runCatching(*row, services);
 }
 
 int reportEnd(Console& console, const RunEnd& end, bool atLineStart) {
@@ -397,51 +383,22 @@ int reportEnd(Console& console, const RunEnd& end, bool atLineStart) {
   return end.status;
 }
 
-int reportExit(Console& console, const ProcessExit& exit, bool atLineStart) {
-  // The failure report is one literal piece: a file name in it may hold
-  // characters that look like colour codes, or control characters.
-  if (exit.style() == ProcessExit::Style::plain && !atLineStart) console.lineEnd();
-  if (exit.hint().pieces().empty()) {
-    writeColoured(console, exit.message(), exit.lineEnds());
-  } else {
-    writeProblem(console, exit.message(), exit.hint(), exit.lineEnds());
-  }
-  return exit.status();
-}
-
 int runAndReport(const std::vector<std::string>& args, Services services, const std::function<void()>& finishConsole,
                  Console* errorConsole) {
   ConsolePair consoles(services.console, services.problemConsole());
-  // The status is settled before each report is written, in case writing
-  // it fails; and the report is kept until it has been written, so that it
+  // The status is settled before the failure is reported, in case writing
+  // it fails; and the failure is kept until it has been written, so that it
   // can go elsewhere if it could not be.
   int status = 0;
-  std::optional<ProcessExit> unshown;
-  std::optional<Failure> unshownFailure;
-  const auto report = [&](const ProcessExit& exit) {
-    status = exit.status();
-    unshown = exit;
-    // A failure is a problem; a quiet end belongs with the run's own texts.
-    // (The pair itself ends a line standard output left open before a
-    // problem.)
-    const bool problem = exit.status() != 0;
-    reportExit(problem ? consoles.problems() : consoles.out(), exit, problem || consoles.atLineStart());
-    unshown.reset();
-  };
-  const auto reportEnd = [&](const RunEnd& end) {
-    status = end.status;
-    if (!end.failure) return;
-    unshownFailure = end.failure;
-    reportFailure(consoles.problems(), *end.failure);
-    unshownFailure.reset();
-  };
+  std::optional<Failure> unshown;
   try {
-    std::optional<RunEnd> end;
+    RunEnd end;
     try {
       end = runWebtally(args, Services{consoles.out(), services.fs, services.env, services.clock, services.fullScreen,
                                        &consoles.problems()});
     } catch (const ProcessExit& exit) {
-      report(exit);
+      // The console failed before the command ran (the banner).
+      end = RunEnd::of(Failure::of(exit));
     } catch (const std::exception& e) {
       // Anything unforeseen (memory exhausted, ...) still ends like a fatal
       // error, with a message instead of an abort.
@@ -449,7 +406,14 @@ int runAndReport(const std::vector<std::string>& args, Services services, const 
       text.literal(e.what());
       end = RunEnd::of(Failure{.problem = {std::move(text)}});
     }
-    if (end) reportEnd(*end);
+    status = end.status;
+    if (end.failure) {
+      // A failure is a problem. (The pair itself ends a line standard
+      // output left open before a problem.)
+      unshown = end.failure;
+      reportFailure(consoles.problems(), *end.failure);
+      unshown.reset();
+    }
     // The shell's prompt starts on a line of its own.
     if (!consoles.atLineStart()) writeLineEnds(consoles.lastWritten(), 1);
     consoles.lastWritten().flush();
@@ -459,15 +423,9 @@ int runAndReport(const std::vector<std::string>& args, Services services, const 
     // be shown there.
     if (status == 0) status = failure.status();
     if (errorConsole != nullptr) {
-      // A quiet end has nothing to say, and a run ended by the console's
-      // failure would otherwise say it twice.
-      if (unshown && unshown->status() != 0 && unshown->text() != failure.text()) {
-        reportOnErrorConsole(*errorConsole, *unshown);
-      }
-      if (unshownFailure && joinedReport(*unshownFailure) != failure.text()) {
-        reportOnErrorConsole(*errorConsole, *unshownFailure);
-      }
-      reportOnErrorConsole(*errorConsole, failure);
+      // A run ended by the console's failure would otherwise say it twice.
+      if (unshown && joinedReport(*unshown) != failure.text()) reportOnErrorConsole(*errorConsole, *unshown);
+      reportOnErrorConsole(*errorConsole, Failure::of(failure));
     }
   }
   return status;

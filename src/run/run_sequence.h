@@ -14,17 +14,12 @@ namespace webtally {
 // Runs the program for the command-line arguments (without the program
 // name): writes the banner, loads the settings and the system record, and
 // carries out the command word. Gives how the run ended, its failure
-// unreported (see reportEnd); only the settings editor's interruption is
-// thrown (a ProcessExit), to give the terminal back on its way out.
+// unreported (see reportEnd); a failure thrown where it happens (an I/O
+// failure, an interrupted editor) is caught and given back the same way.
 RunEnd runWebtally(const std::vector<std::string>& args, Services services);
 
 // Writes the failure the run ended with, if any, and gives its status.
 int reportEnd(Console& console, const RunEnd& end, bool atLineStart = true);
-
-// Writes what a ProcessExit carries to the console and gives its status.
-// The I/O failure report goes on a line of its own: when the cursor is not
-// at the start of a line (`atLineStart` false), a line end comes first.
-int reportExit(Console& console, const ProcessExit& exit, bool atLineStart = true);
 
 // The whole run as the process sees it: runWebtally, then the report of how
 // it ended, then `finishConsole` (which gives the console back), and the

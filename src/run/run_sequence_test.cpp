@@ -79,11 +79,7 @@ class RunSequenceTest : public ::testing::Test {
 
   // Runs to the end; gives the exit status as main would.
   int run(std::vector<std::string> args) {
-    try {
-      return reportEnd(console, runWebtally(args, Services{console, fs, env, clock, fullScreen}));
-    } catch (const ProcessExit& e) {
-      return reportExit(console, e);
-    }
+    return reportEnd(console, runWebtally(args, Services{console, fs, env, clock, fullScreen}));
   }
 };
 
@@ -181,11 +177,7 @@ TEST_F(RunSequenceTest, ConfigWithoutTheSystemRecordWarnsAndOpensTheEditor) {
     editor.keys.type("a").code(25).type("RG").code(13).code(27).code('y');
     TextConsole out;
     int status = -1;
-    try {
-      status = reportEnd(out, runWebtally({"config"}, Services{out, fresh, caseEnv, clock, editor}));
-    } catch (const ProcessExit& e) {
-      status = reportExit(out, e);
-    }
+    status = reportEnd(out, runWebtally({"config"}, Services{out, fresh, caseEnv, clock, editor}));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.text,
               kBanner + "warning: can't find " + c.shownPath + " (setting A)\n  " + c.hint + "\nsettings saved. \n ");
@@ -476,11 +468,7 @@ TEST_F(RunSequenceTest, ChecksComeInOrder) {
     if (std::find(c.remove.begin(), c.remove.end(), "/bbs/WWW") == c.remove.end()) fresh.addDirectory("WWW");
     TextConsole out;
     int status = 0;
-    try {
-      status = reportEnd(out, runWebtally(c.args, Services{out, fresh, env, clock, fullScreen}));
-    } catch (const ProcessExit& e) {
-      status = reportExit(out, e);
-    }
+    status = reportEnd(out, runWebtally(c.args, Services{out, fresh, env, clock, fullScreen}));
     EXPECT_EQ(status, 255);
     // The message's own line; the hint lines are tested on their own.
     EXPECT_EQ(out.text.substr(0, kBanner.size() + c.message.size()), kBanner + c.message);

@@ -215,11 +215,12 @@ std::optional<FileIdentity> MemoryFileSystem::identity(const std::string& name) 
   return FileIdentity{1, it->second};
 }
 
-std::optional<FileStamp> MemoryFileSystem::changeStamp(const std::string& name) {
-  auto path = resolveExisting(name, *this, driveRootsOf(env_));
-  if (!path || kind(*path) != EntryKind::file) return std::nullopt;
-  const std::string full = normalise(*path);
-  return FileStamp{files_.at(full).size(), written_[full]};
+std::optional<FileStamp> MemoryFileSystem::stamp(const std::string& name) {
+  const std::optional<FileIdentity> id = identity(name);
+  if (!id) return std::nullopt;
+  const std::string full = normalise(*resolveExisting(name, *this, driveRootsOf(env_)));
+  if (kind(full) == EntryKind::directory) return FileStamp{.identity = *id, .directory = true};
+  return FileStamp{.identity = *id, .size = files_.at(full).size(), .modified = written_[full]};
 }
 
 void MemoryFileSystem::renameFile(const std::string& name, const std::string& newName) {

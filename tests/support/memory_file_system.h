@@ -49,7 +49,7 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   std::optional<FileIdentity> identity(const std::string& name) override;
   // The time of a write is a count of the tree's writes (addFile and each
   // commit that replaces a file), so that every write changes the stamp.
-  std::optional<FileStamp> changeStamp(const std::string& name) override;
+  std::optional<FileStamp> stamp(const std::string& name) override;
   std::optional<std::string> hostPath(const std::string& name) override {
     return hostPathOf(name, *this, driveRootsOf(env_));
   }

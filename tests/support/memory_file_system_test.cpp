@@ -159,15 +159,17 @@ TEST_F(MemoryFileSystemTest, EveryWriteChangesTheStampAndAReplacementTheIdentity
     fs.removeFile("/bbs/DATA/USERS.BAD");
     fs.addFile("/bbs/DATA/USERS.DAT", "users");
     const auto identity = fs.identity("DATA\\USERS.DAT");
-    const auto stamp = fs.changeStamp("data\\users.dat");
+    const auto stamp = fs.stamp("data\\users.dat");
     ASSERT_TRUE(stamp);
     EXPECT_EQ(stamp->size, 5u);
     c.change();
     EXPECT_EQ(fs.identity(c.nameAfter) == identity, c.sameIdentity);
-    EXPECT_EQ(fs.changeStamp(c.nameAfter) == stamp, c.sameStamp);
+    EXPECT_EQ(fs.stamp(c.nameAfter)->identity, fs.identity(c.nameAfter));
+    EXPECT_EQ(fs.stamp(c.nameAfter) == stamp, c.sameStamp);
   }
-  EXPECT_EQ(fs.changeStamp("DATA\\MISSING.DAT"), std::nullopt);
-  EXPECT_EQ(fs.changeStamp("DATA"), std::nullopt);
+  EXPECT_EQ(fs.stamp("DATA\\MISSING.DAT"), std::nullopt);
+  ASSERT_TRUE(fs.stamp("DATA"));
+  EXPECT_TRUE(fs.stamp("DATA")->directory);
 }
 
 }  // namespace

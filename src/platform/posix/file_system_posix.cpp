@@ -21,6 +21,7 @@
 #include "base/console_text.h"
 #include "base/dos_path.h"
 #include "base/process_exit.h"
+#include "platform/file_watcher.h"
 #include "platform/host_file_system.h"
 #include "platform/host_names.h"
 #include "platform/posix/temp_file_guard_posix.h"
@@ -559,13 +560,11 @@ std::optional<FileIdentity> HostFileSystem::identity(const std::string& name) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::optional<FileStamp> HostFileSystem::changeStamp(const std::string& name) {
+std::optional<FileStamp> HostFileSystem::stamp(const std::string& name) {
   PosixDirectoryView view;
-  auto path = resolveExisting(name, view, driveRootsOf(env_));
-  struct stat st {};
-  if (!path || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return FileStamp{static_cast<std::uint64_t>(st.st_size),
-                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  const auto path = resolveExisting(name, view, driveRootsOf(env_));
+  if (!path) return std::nullopt;
+  return hostFileStamps()->stampOf(*path);
 }
 
 std::optional<std::string> HostFileSystem::hostPath(const std::string& name) {

@@ -10,6 +10,7 @@
 #include "base/console_text.h"
 #include "base/dos_path.h"
 #include "base/process_exit.h"
+#include "platform/file_watcher.h"
 #include "platform/host_file_system.h"
 #include "platform/host_names.h"
 #include "platform/unchanged_file.h"
@@ -516,17 +517,10 @@ std::optional<FileIdentity> HostFileSystem::identity(const std::string& name) {
                       (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
 }
 
-std::optional<FileStamp> HostFileSystem::changeStamp(const std::string& name) {
+std::optional<FileStamp> HostFileSystem::stamp(const std::string& name) {
   const auto host = hostNameOf(name, driveRootsOf(env_));
-  if (!host) return std::nullopt;
-  const auto info = informationOf(*host);
-  if (!info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
-  // A FILETIME counts 100 ns from 1601-01-01 UTC.
-  constexpr std::int64_t kFrom1601To1970 = 116'444'736'000'000'000;
-  const std::uint64_t written =
-      static_cast<std::uint64_t>(info->ftLastWriteTime.dwHighDateTime) << 32 | info->ftLastWriteTime.dwLowDateTime;
-  return FileStamp{static_cast<std::uint64_t>(info->nFileSizeHigh) << 32 | info->nFileSizeLow,
-                   (static_cast<std::int64_t>(written) - kFrom1601To1970) * 100};
+  if (!host || host->device) return std::nullopt;
+  return hostFileStamps()->stampOf(utf8FromWide(host->full));
 }
 
 namespace {
