@@ -54,7 +54,7 @@ MonthCounts::MonthCounts(const PageInput& input) : input_(input), since_(input.t
                ": it is kept as it is, and the month's lists count nothing");
           return;
         }
-        warn(name + " is damaged (" + *damage + ")", "set aside as " + hostName(input.fs, aside),
+        warn(hostName(input.fs, name) + " is damaged (" + *damage + ")", "set aside as " + hostName(input.fs, aside),
              " and made anew: the month's lists count from today");
         file_.reset();
       } else {
@@ -70,7 +70,7 @@ MonthCounts::MonthCounts(const PageInput& input) : input_(input), since_(input.t
     } catch (const ProcessExit& failure) {
       kept_.reset();
       file_.reset();
-      warn("can't read " + name, failure.text(), ": the month's lists count from today");
+      warn("can't read " + hostName(input.fs, name), failure.text(), ": the month's lists count from today");
     }
   }
   if (!kept_) beginAnew();

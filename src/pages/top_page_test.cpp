@@ -106,15 +106,14 @@ TEST(TopPageTest, TheMonthsListsCountFromTheMonthsFirstRun) {
                                               rows({"1.Ann=14", "2.Bob=5", "3.Cat=2"}) + "\r\n");
 
     // A new month begins with its own first run.
-    EXPECT_EQ(board.build({2027, 2, 1}),
-              kHeader + "02-01-2027||" + rows({"1.Ann=14", "2.Bob=5", "3.Cat=2"}) + "\r\n");
+    EXPECT_EQ(board.build({2027, 2, 1}), kHeader + "02-01-2027||" + rows({"1.Ann=14", "2.Bob=5", "3.Cat=2"}) + "\r\n");
 
     // Ann called six times; Bob's record now holds Dan, whose calls count
     // from 0; Cat's total was lowered by the sysop, which counts nothing.
     board.users({sysop, {"ANN", 100, 20}, {"DAN", 400, 3}, {"CAT", 300, 1}});
     EXPECT_EQ(board.build({2027, 2, 3}), kHeader + "02-01-2027|" + rows({"1.Ann=6", "2.Dan=3"}) + "|" +
                                              rows({"1.Ann=20", "2.Dan=3", "3.Cat=1"}) + "\r\n");
-    EXPECT_EQ(rowTextTrimmed(board.problems, 0), "");
+    EXPECT_EQ(rowTextTrimmed(board.problems, 1), "");
   }
 }
 
@@ -127,8 +126,8 @@ TEST(TopPageTest, ADamagedMonthFileIsSetAsideOnceAndMadeAnew) {
     board.fs.addFile(kMonthFile, damage);
     board.problems.clear();
     EXPECT_EQ(board.build({2027, 1, 20}), kHeader + "01-20-2027||" + rows({"1.Ann=10"}) + "\r\n");
-    EXPECT_EQ(rowTextTrimmed(board.problems, 0).rfind("warning: /bbs/webtally-month.dat is damaged (", 0), 0u)
-        << rowTextTrimmed(board.problems, 0);
+    EXPECT_EQ(rowTextTrimmed(board.problems, 1).rfind("warning: ./webtally-month.dat is damaged (", 0), 0u)
+        << rowTextTrimmed(board.problems, 1);
     EXPECT_EQ(board.fs.contents(std::string(kMonthFile) + ".bad"), damage);
     EXPECT_EQ(board.fs.contents(kMonthFile).value_or("").size(), 3 * kMonthRecordSize);
   }
