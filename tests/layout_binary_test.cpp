@@ -1065,3 +1065,215 @@ TEST(NormalStates, MissingOrEmptyOptionalFilesGiveEmptyListsQuietly) {
     }
   }
 }
+
+// --- Top lists -------------------------------------------------------------
+
+// Where each generation keeps the counters the top lists rank: Y2K's calls
+// and posts are 16-bit words, 1.19's 32-bit; Y2K has no file points.
+struct CountersAt {
+  std::size_t firstOn, minutes, uploadKb, downloadKb, calls, posts;
+  bool wordCounts;
+  std::size_t filePoints;  // 0: none
+};
+constexpr CountersAt kY2kCounters{297, 395, 399, 403, 435, 437, true, 0};
+constexpr CountersAt kV119Counters{422, 430, 490, 494, 498, 502, false, 530};
+
+struct Ranked {
+  std::string name;
+  std::string location = "";
+  std::int32_t calls = 0;
+  std::int32_t posts = 0;
+  std::int32_t uploadKb = 0;
+  std::int32_t downloadKb = 0;
+  std::int32_t filePoints = 0;
+  std::uint8_t flags = 0;  // 0x01 locked out, 0x02 deleted
+  std::int32_t firstOn = 1000;
+  // Real name, birth date and sex, which a top list never shows.
+  std::string realName = "Secret Name";
+};
+
+std::string rankedRecord(Layout layout, const Ranked& u) {
+  const UserAt& at = layout == Layout::y2k ? kY2kUser : kV119User;
+  const CountersAt& c = layout == Layout::y2k ? kY2kCounters : kV119Counters;
+  Record r(at.size);
+  r.text(at.userName, u.name)
+      .text(at.realName, u.realName)
+      .text(at.location, u.location)
+      .s32(at.birthDate, kJuly4th1970)
+      .u8(at.sex, 'F')
+      .u8(at.userFlags, u.flags)
+      .s32(c.firstOn, u.firstOn)
+      .s32(c.uploadKb, u.uploadKb)
+      .s32(c.downloadKb, u.downloadKb);
+  if (c.wordCounts) {
+    r.u16(c.calls, static_cast<std::uint16_t>(u.calls)).u16(c.posts, static_cast<std::uint16_t>(u.posts));
+  } else {
+    r.s32(c.calls, u.calls).s32(c.posts, u.posts).s32(c.filePoints, u.filePoints);
+  }
+  return r.bytes();
+}
+
+const std::string kTopDone = "generating top lists... done.\n";
+
+void topTemplates(Tree& tree, const std::string& page) {
+  tree.files["TPL/TOP.hta"] = page;
+  tree.files["TPL/TOP.htt"] =
+      "<li><!--rank--> <!--username--> (<!--location-->) <!--value--> <!--unit--> "
+      "<!--realname--> <!--birthdate--> <!--sex--></li>";
+}
+
+// "<li>1 Ann (Oslo) 3 calls ...</li>" for each of `rows` ("1 Ann (Oslo) 3
+// calls"), the personal tags left as they stand.
+std::string topRows(const std::vector<std::string>& rows) {
+  std::string out;
+  for (const std::string& row : rows) out += "<li>" + row + " <!--realname--> <!--birthdate--> <!--sex--></li>\r\n";
+  return out;
+}
+
+TEST(TopLists, RankedAsRenegadeRanksThemInBothLayouts) {
+  struct Case {
+    const char* name;
+    Layout layout;
+    const char* tag;
+    std::vector<Ranked> users;  // record 0 first
+    std::vector<std::string> rows;
+  };
+  const Ranked sysop{.name = "SYSOP", .calls = 900, .posts = 900, .uploadKb = 900, .filePoints = 900};
+  const std::vector<Case> cases = {
+      {"ties keep record order",
+       Layout::v119,
+       "calls:all:3",
+       {sysop,
+        {.name = "ANN", .calls = 5},
+        {.name = "BOB", .calls = 7},
+        {.name = "CAT", .calls = 5},
+        {.name = "DAN", .calls = 5}},
+       {"1 Bob () 7 calls", "2 Ann () 5 calls", "3 Cat () 5 calls"}},
+      {"record 0, deleted and locked-out users left out",
+       Layout::y2k,
+       "calls",
+       {sysop,
+        {.name = "ANN", .calls = 50, .flags = 0x02},
+        {.name = "BOB", .calls = 40, .flags = 0x01},
+        {.name = "CAT", .location = "Kyiv", .calls = 1}},
+       {"1 Cat (Kyiv) 1 calls"}},
+      {"0 and negative values left out",
+       Layout::v119,
+       "posts",
+       {sysop, {.name = "ANN", .posts = 0}, {.name = "BOB", .posts = -3}, {.name = "CAT", .posts = 2}},
+       {"1 Cat () 2 posts"}},
+      {"a Y2K word of 65535",
+       Layout::y2k,
+       "calls",
+       {sysop, {.name = "ANN", .calls = 65535}, {.name = "BOB", .calls = 65534}},
+       {"1 Ann () 65535 calls", "2 Bob () 65534 calls"}},
+      {"a ratio with 0 below the line",
+       Layout::v119,
+       "ratio",
+       {sysop, {.name = "ANN", .uploadKb = 300, .downloadKb = 200}, {.name = "BOB", .uploadKb = 3, .downloadKb = 0}},
+       {"1 Bob () 3.00 KB up per KB down", "2 Ann () 1.50 KB up per KB down"}},
+      {"file points on 1.19",
+       Layout::v119,
+       "filepoints",
+       {sysop, {.name = "ANN", .filePoints = 12}},
+       {"1 Ann () 12 points"}},
+      {"no file points on Y2K", Layout::y2k, "filepoints", {sysop, {.name = "ANN", .calls = 12}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(nameOf(c.layout)) + ": " + c.name);
+    Tree tree;
+    writeBoard(tree, c.layout, SmallBoard{}, BbsList::dat595);
+    std::string users;
+    for (const Ranked& u : c.users) users += rankedRecord(c.layout, u);
+    tree.files["BBS/DATA/USERS.DAT"] = users;
+    topTemplates(tree, std::string("<ul><!--toplist:") + c.tag + "--></ul>");
+    const RunResult r = tree.run({"top"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + kTopDone + " \n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(tree.page("TOP.htm"), kHeader + "<ul>" + topRows(c.rows) + "</ul>\r\n");
+  }
+}
+
+// Renegade 1.25's own USERS.DAT: record 0 the new-user template USERNAME,
+// record 1 the sysop with 11 calls and 8 minutes on line, status flag bits
+// 7, 9, 11 and 12 (neither deleted nor locked out).
+TEST(TopLists, TheUsersOfANewRelease125Board) {
+  Tree tree;
+  writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
+  tree.files["BBS/DATA/USERS.DAT"] =
+      Record(562).text(0, "USERNAME").s32(418, kBirthDateAsk).u8(400, 'M').bytes() + Record(562)
+                                                                                         .text(0, "RENEGADE SYSOP")
+                                                                                         .text(37, "First Last")
+                                                                                         .text(105, "Renegade BBS")
+                                                                                         .s32(426, 1635117794)
+                                                                                         .u8(406, 255)
+                                                                                         .u8(407, 255)
+                                                                                         .u8(411, 4)
+                                                                                         .s32(430, 8)
+                                                                                         .s32(498, 11)
+                                                                                         .u8(560, 0x80)
+                                                                                         .u8(561, 0x1A)
+                                                                                         .bytes();
+  topTemplates(tree, "<ul><!--toplist:calls--></ul><ul><!--toplist:minutes--></ul><ul><!--toplist:posts--></ul>");
+  const RunResult r = tree.run({"top"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tree.page("TOP.htm"), kHeader + "<ul>" + topRows({"1 Renegade Sysop (Renegade BBS) 11 calls"}) +
+                                      "</ul><ul>" + topRows({"1 Renegade Sysop (Renegade BBS) 8 minutes"}) +
+                                      "</ul><ul></ul>\r\n");
+}
+
+TEST(TopLists, AllBuildsThemWhereTheTemplateIsAndCheckTellsOfThem) {
+  Tree tree;
+  writeBoard(tree, Layout::y2k, SmallBoard{}, BbsList::dat603);
+  const RunResult without = tree.run({"all"});
+  EXPECT_EQ(without.out, kBanner + kAllDone + " \n");
+  EXPECT_FALSE(fs::exists(tree.root() / "WWW" / "TOP.htm"));
+
+  topTemplates(tree, "<!--toplist:calls-->|<!--toplist:uploader-->|<!--toplist:calls:week-->");
+  const RunResult with = tree.run({"all"});
+  EXPECT_EQ(with.status, 0);
+  EXPECT_EQ(with.out, kBanner + kAllDone + kTopDone + " \n");
+  const std::string page = tree.page("TOP.htm");
+  EXPECT_NE(page.find("|<!--toplist:uploader-->|<!--toplist:calls:week-->"), std::string::npos) << page;
+
+  const RunResult check = tree.run({"check"});
+  EXPECT_NE(check.out.find("top lists (TOP)"), std::string::npos) << check.out;
+  EXPECT_NE(check.err.find("TOP.hta line 1: <!--toplist:uploader--> names no top list (did you mean uploads?)"),
+            std::string::npos)
+      << check.err;
+  EXPECT_NE(check.err.find("TOP.hta line 1: <!--toplist:calls:week--> names no period (all or month)"),
+            std::string::npos)
+      << check.err;
+}
+
+// The month's file lives beside webtally.cfg, never with the pages; the
+// month's lists count what rose since the month's first run.
+TEST(TopLists, TheMonthCountsFromItsFirstRun) {
+  for (const Layout layout : {Layout::y2k, Layout::v119}) {
+    SCOPED_TRACE(nameOf(layout));
+    const Date today = utcToday();
+    Tree tree;
+    writeBoard(tree, layout, SmallBoard{}, BbsList::dat595);
+    const auto users = [&](std::int32_t annCalls, std::int32_t bobCalls) {
+      tree.files["BBS/DATA/USERS.DAT"] = rankedRecord(layout, {.name = "SYSOP", .calls = 5}) +
+                                         rankedRecord(layout, {.name = "ANN", .calls = annCalls}) +
+                                         rankedRecord(layout, {.name = "BOB", .calls = bobCalls});
+    };
+    users(10, 20);
+    topTemplates(tree, "<!--monthsince-->|<!--toplist:calls:month-->|<!--toplist:calls:all:1-->");
+    ASSERT_EQ(tree.run({"top"}).status, 0);
+    EXPECT_EQ(tree.page("TOP.htm"), kHeader + mmddyyyy(today) + "||" + topRows({"1 Bob () 20 calls"}) + "\r\n");
+    EXPECT_EQ(fs::file_size(tree.root() / "webtally-month.dat"), 4u * 48);
+
+    users(13, 21);
+    const RunResult r = tree.run({"top"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    if (!(utcToday() == today)) GTEST_SKIP() << "the day changed during the test";
+    EXPECT_EQ(tree.page("TOP.htm"), kHeader + mmddyyyy(today) + "|" +
+                                        topRows({"1 Ann () 3 calls", "2 Bob () 1 calls"}) + "|" +
+                                        topRows({"1 Bob () 21 calls"}) + "\r\n");
+    EXPECT_EQ(tree.outputEntries(), std::vector<std::string>{"TOP.htm"});
+  }
+}
