@@ -18,6 +18,7 @@
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/generate_page.h"
+#include "pages/json_feed.h"
 #include "pages/listed_records.h"
 #include "pages/page_input.h"
 #include "pages/page_kind.h"
@@ -66,6 +67,24 @@ bool holds(const std::vector<std::string_view>& tags, std::string_view tag) {
   return false;
 }
 
+// The tag of `known` that `typed` most likely was meant to be: one slip
+// away from a short tag, two from a longer one, between the "<!--" and
+// "-->"; nothing when none is that close.
+std::optional<std::string_view> nearestTag(std::string_view typed, const std::vector<std::string_view>& known) {
+  const auto inner = [](std::string_view tag) { return tag.substr(4, tag.size() - 7); };
+  std::optional<std::string_view> nearest;
+  std::size_t best = 0;
+  for (std::string_view tag : known) {
+    if (tag.size() < 7 || typed.size() < 7) continue;
+    const std::size_t distance = typingDistance(inner(typed), inner(tag));
+    const std::size_t allowed = inner(tag).size() <= 4 ? 1 : 2;
+    if (distance > allowed || (nearest && distance >= best)) continue;
+    nearest = tag;
+    best = distance;
+  }
+  return nearest;
+}
+
 std::vector<std::string_view> rowTagsOf(const PageKind& kind) {
   std::vector<std::string_view> tags;
   for (const TagDef& def : kind.tags) tags.push_back(def.tag);
@@ -90,6 +109,7 @@ class Check {
     outputFound_ = ctx_.fs.directoryExists(ctx_.settings.outputPath());
     for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
     checkIndexPage(input);
+    checkFeed(input);
     checkOutputDirectory();
     if (problems_ == 0) {
       writeColoured(ctx_.console, "`0every page would be built.`7", 1);
@@ -202,6 +222,12 @@ class Check {
   void showBoardDirectory(std::string_view label, const BoardDirectory& dir) {
     const std::string systemDirectory = ctx_.fs.hostPath(ctx_.settings.renegadePath()).value_or("");
     ConsoleText text = ConsoleText("`7  ").coloured(label).literal(dir.stored).coloured(" = ");
+    if (dir.how == FoundHow::nowhere && ctx_.fs.deniesSearch(dir.name)) {
+      // There, but closed to this user: each page that reads from it says
+      // so, as the run does.
+      show(where(text, dir.name).coloured("  `@access denied`7"));
+      return;
+    }
     if (dir.how == FoundHow::nowhere) {
       show(where(text, dir.name).coloured("  `@missing`7"));
       problem(ConsoleText().literal(dir.stored).coloured(" ").literal(foundText(dir, systemDirectory)));
@@ -246,14 +272,7 @@ class Check {
     // What the run checks before it writes the page, where the run would
     // get that far: with the data file there (a missing one is skipped)
     // and the output directory (without it the run writes no page).
-    if (dataFound && outputFound_) {
-      try {
-        checkBeforeWriting(input, kind);
-      } catch (const ProcessExit& failure) {
-        problem(failure);
-        pageRefused_ = true;
-      }
-    }
+    if (dataFound && outputFound_) refusedIfThrows([&] { checkBeforeWriting(input, kind); });
   }
 
   // The front page, only where its page template is there: both its
@@ -282,6 +301,30 @@ class Check {
       }
     }
     show(where(ConsoleText("`7  page           "), pageFileName(input, prefix)));
+    if (outputFound_) refusedIfThrows([&] { checkBeforeWritingIndexPage(input); });
+  }
+
+  // The feed's files, which "webtally json" writes into the output
+  // directory, checked as the run checks them.
+  void checkFeed(const PageInput& input) {
+    show(ConsoleText("`%json`7 (feed)"));
+    for (const std::string_view file : {kBoardJsonName, kUsersJsonName}) {
+      const std::string name = ctx_.settings.outputPath() + std::string(file);
+      show(where(ConsoleText("`7  feed file      "), name));
+      if (outputFound_) refusedIfThrows([&] { checkBeforeWritingFile(input, name); });
+    }
+  }
+
+  // Runs `step`, one of the run's checks before a write; what it ends
+  // with is a problem.
+  template <typename Step>
+  void refusedIfThrows(Step step) {
+    try {
+      step();
+    } catch (const ProcessExit& failure) {
+      problem(failure);
+      pageRefused_ = true;
+    }
   }
 
   // The data file a run would read, its records and how many are listed.
@@ -289,6 +332,12 @@ class Check {
   // is missing); a missing optional file still makes a page.
   bool checkData(const PageInput& input, const PageKind& kind) {
     PageData data = findPageData(input, kind);
+    if (std::optional<DataProblem> unreadable = unreadableData(input, kind, data)) {
+      // What the run says, and where it would skip the page, no page is
+      // checked.
+      problem(unreadable->message);
+      return false;
+    }
     const bool kept = listsKeptCallers(input, kind);
     if (kept) showKeptCallers(input);
     if (data.fileName.empty()) {
@@ -392,11 +441,15 @@ class Check {
     for (std::size_t index = 0; index < lines.size(); ++index) {
       for (const std::string& tag : tagsOfLine(lines[index])) {
         if (holds(known, tag) || !told.insert(tag).second) continue;
-        problem(ConsoleText()
-                    .literal(fileName)
-                    .coloured(" line " + std::to_string(index + 1) + ": ")
-                    .literal(tag)
-                    .coloured(why(tag)));
+        ConsoleText text = ConsoleText()
+                               .literal(fileName)
+                               .coloured(" line " + std::to_string(index + 1) + ": ")
+                               .literal(tag)
+                               .coloured(why(tag));
+        if (const std::optional<std::string_view> meant = nearestTag(tag, known)) {
+          text.coloured(" (did you mean ").literal(std::string(*meant)).coloured("?)");
+        }
+        problem(text);
       }
     }
   }
