@@ -764,9 +764,9 @@ TEST(WebtallyFiles, CheckSaysAPageWouldBeBuiltExactlyWhenTheRunBuildsIt) {
 // A SmallBbs whose templates "check" finds nothing wrong in, the front
 // page's among them: only the files the run writes are in question.
 void useCleanTemplates(SmallBbs& bbs) {
-  for (const std::string* prefix : {&bbs.settings.userPrefix, &bbs.settings.bbsListPrefix,
-                                    &bbs.settings.lastCallersPrefix, &bbs.settings.nodeListPrefix,
-                                    &bbs.settings.historyPrefix}) {
+  for (const std::string* prefix :
+       {&bbs.settings.userPrefix, &bbs.settings.bbsListPrefix, &bbs.settings.lastCallersPrefix,
+        &bbs.settings.nodeListPrefix, &bbs.settings.historyPrefix}) {
     bbs.files["TPL/" + *prefix + ".hta"] = "<html><!--liststats--></html>\r\n";
     bbs.files["TPL/" + *prefix + ".htt"] = "<p>\r\n";
   }
@@ -785,10 +785,8 @@ TEST(WebtallyFiles, CheckRefusesTheFrontPageAndTheFeedWhereTheRunDoes) {
     bool broken;
   };
   const std::vector<Condition> conditions = {
-      {"nothing in the way", "", false},
-      {"a directory in its place", nullptr, true},
-      {"the settings file", "webtally.cfg", true},
-      {"a data file", "BBS/DATA/USERS.DAT", true},
+      {"nothing in the way", "", false},           {"a directory in its place", nullptr, true},
+      {"the settings file", "webtally.cfg", true}, {"a data file", "BBS/DATA/USERS.DAT", true},
       {"a template", "TPL/USR.htt", true},
   };
   for (const Target& target : targets) {

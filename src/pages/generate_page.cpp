@@ -186,8 +186,7 @@ std::optional<DataProblem> unreadableData(const PageInput& input, const PageKind
     // page would say "none yet" of a board that has calls.
     return DataProblem{
         .message = ConsoleText("`@can't read ").literal(name).coloured(" (a directory, not the board's file)"),
-        .hint = pathHint(input.fs, name, "",
-                         ": move the directory out of the way, and copy the board's file there")};
+        .hint = pathHint(input.fs, name, "", ": move the directory out of the way, and copy the board's file there")};
   }
   return std::nullopt;
 }

@@ -256,7 +256,11 @@ TEST(PipeColoursTest, TextWithoutColoursHoldsNoCodeAfterRemoval) {
       {"codes that stay", "|00|16|B1", "|00|16|B1"},
       {"a code inside a code", "|0|011", ""},
       {"a letter before a code inside a code", "A|1|015", "A"},
-      {"a NUL between a bar and its digits", std::string("|\0" "01X", 5), "X"},
+      {"a NUL between a bar and its digits",
+       std::string("|\0"
+                   "01X",
+                   5),
+       "X"},
       {"three deep", "|0|0|0111", ""},
       {"what is left stays", "|0|01", "|0"},
   };
