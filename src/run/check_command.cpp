@@ -257,13 +257,13 @@ class Check {
                     .literal(prefix + ".hta")
                     .coloured(" has no " + std::string(kListTag) + ": the page would list nothing"));
       }
-      checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
+      checkTags(*lines, prefix + ".hta", pageTags, rowTags, [&](const std::string& tag) -> std::string {
         if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
         return " is no tag of a " + std::string(kind.word) + " page template: it would stay in the page";
       });
     }
     if (const auto lines = templateLines("row template   ", base + ".htt")) {
-      checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
+      checkTags(*lines, prefix + ".htt", rowTags, pageTags, [&](const std::string& tag) -> std::string {
         if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
         return " is no tag of a " + std::string(kind.word) + " row: it would stay in the page";
       });
@@ -287,14 +287,14 @@ class Check {
     std::vector<std::string_view> pageTags = pageTagNames();
     pageTags.push_back(kListTag);
     if (const auto lines = templateLines("page template  ", base + ".hta")) {
-      checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
+      checkTags(*lines, prefix + ".hta", pageTags, rowTags, [&](const std::string& tag) -> std::string {
         if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
         return " is no tag of the front page's template: it would stay in the page";
       });
     }
     if (ctx_.fs.fileExists(base + ".htt")) {
       if (const auto lines = templateLines("row template   ", base + ".htt")) {
-        checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
+        checkTags(*lines, prefix + ".htt", rowTags, pageTags, [&](const std::string& tag) -> std::string {
           if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
           return " is no tag of a " + std::string(kind.word) + " row: it would stay in the page";
         });
@@ -433,10 +433,12 @@ class Check {
   }
 
   // Each tag-like comment of the template that is not one of `known`, once,
-  // at the line it is first found on.
+  // at the line it is first found on; one that is no tag of the other
+  // template (`elsewhere`) either with the known tag it likely was meant
+  // to be.
   template <typename Why>
   void checkTags(const std::vector<std::string>& lines, const std::string& fileName,
-                 const std::vector<std::string_view>& known, Why why) {
+                 const std::vector<std::string_view>& known, const std::vector<std::string_view>& elsewhere, Why why) {
     std::set<std::string> told;
     for (std::size_t index = 0; index < lines.size(); ++index) {
       for (const std::string& tag : tagsOfLine(lines[index])) {
@@ -446,7 +448,8 @@ class Check {
                                .coloured(" line " + std::to_string(index + 1) + ": ")
                                .literal(tag)
                                .coloured(why(tag));
-        if (const std::optional<std::string_view> meant = nearestTag(tag, known)) {
+        if (const std::optional<std::string_view> meant =
+                holds(elsewhere, tag) ? std::nullopt : nearestTag(tag, known)) {
           text.coloured(" (did you mean ").literal(std::string(*meant)).coloured("?)");
         }
         problem(text);
