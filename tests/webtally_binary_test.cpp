@@ -1512,8 +1512,15 @@ TEST(WebtallyErrors, ShortRecordFilesEndWithARuntimeError) {
                                   "webtally-setup settings --force, or copy back a saved webtally.cfg\n",
                               bbs.root()));
     } else {
+      // So does a system record cut short.
       EXPECT_EQ(r.out, kBanner);
-      EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
+      const std::string hint = rooted("  {root}/BBS/RENEGADE.DAT is " + std::to_string(c.systemSize) +
+                                          " bytes, too short for a system record (" + std::to_string(kY2kSystem.size) +
+                                          "): copy the board's own RENEGADE.DAT there, whole\n",
+                                      bbs.root());
+      ASSERT_GT(r.err.size(), hint.size());
+      EXPECT_TRUE(std::regex_match(r.err.substr(0, r.err.size() - hint.size()), report)) << r.err;
+      EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << r.err;
     }
   }
 }

@@ -52,7 +52,16 @@ void loadSystemRecord(RunContext& ctx) {
   }
   ctx.layouts = choice.layouts;
   ctx.system = SystemRecord(ctx.layouts->system);
-  readFirstRecord(*file, name, ctx.system.bytes());
+  try {
+    readFirstRecord(*file, name, ctx.system.bytes());
+  } catch (ProcessExit& failure) {
+    // Cut short (a copy that stopped early): a whole copy mends it.
+    if (failure.status() != dos_error::readError || !failure.hint().pieces().empty()) throw;
+    throw failure.withHint(pathHint(ctx.fs, name, "",
+                                    " is " + std::to_string(file->size()) + " bytes, too short for a system record (" +
+                                        std::to_string(ctx.layouts->system.size) +
+                                        "): copy the board's own RENEGADE.DAT there, whole"));
+  }
   ctx.directories = findBoardDirectories(ctx.fs, ctx.system, path);
 }
 
