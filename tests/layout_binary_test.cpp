@@ -748,7 +748,10 @@ TEST(Layouts, ForcedByTheEnvironment) {
       {11392, "", Outcome::v119},
       {9473, "", Outcome::y2k},
   };
-  const std::regex report("Runtime error 100 at [^\n]+\\.\n");
+  // The hint names the variable that asked for the longer record.
+  const std::regex report(
+      "Runtime error 100 at [^\n]+\\.\n  [^\n]+RENEGADE.DAT is [0-9]+ bytes, too short for a system record "
+      "\\(11392\\) of the version WEBTALLY_LAYOUT names: unset it, or copy the board's own RENEGADE.DAT there\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, WEBTALLY_LAYOUT=\"" + c.value + "\"");
     const TwoSystems bbs(c.size);
