@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,12 @@ inline constexpr std::string_view kIndexPrefix = "INDEX";
 // How many of the nodes the node page lists have a caller on them; 0 where
 // the board has no node file.
 std::size_t countNodesInUse(const PageInput& input);
+
+// The newest moment the pages show of the board's activity: the latest
+// logon or logoff of the listed last callers, or logon of a caller on a
+// listed node. Nothing where none is stored. Made from the data alone, so
+// it changes only when the board does.
+std::optional<std::int32_t> newestMoment(const PageInput& input);
 
 // Builds INDEX.htm from INDEX.hta where the template directory holds one
 // (otherwise does nothing): the page-wide tags of every line are filled,
