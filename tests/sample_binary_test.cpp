@@ -216,7 +216,7 @@ TEST(SampleBbs, LayoutOptionWritesTheFilesOfEachRenegade) {
     // MULTNODE.DAT in a directory of its own.
     const auto directoryLine = [&](const std::string& label, const std::string& name) {
       return "The " + label + " BBS\\" + name + "\\ is read from " + (fs::canonical(dir) / "BBS" / name).string() +
-             " (found as stored).\n";
+             ", found as stored.\n";
     };
     std::string directories = directoryLine("data directory", "DATA");
     if (fs::exists(dir / "BBS/NODES")) directories += directoryLine("node data directory", "NODES");
