@@ -172,7 +172,6 @@ std::string unmappedDriveAdvice(const std::string& name) {
 
 std::string withoutDotComponents(std::string path) {
   for (std::size_t at = path.find("/./"); at != std::string::npos; at = path.find("/./", at)) path.erase(at, 2);
-  while (path.rfind("./", 0) == 0 && path.size() > 2) path.erase(0, 2);
   if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) path.erase(path.size() - (path.size() > 2 ? 2 : 1));
   return path;
 }
@@ -187,6 +186,7 @@ std::optional<std::string> hostPathOf(const std::string& dosName, const Director
     if (!path.empty() && path.back() != '/') path += '/';
     path += component;
   }
+  if (path.rfind("./", 0) == 0) path.erase(0, 2);
   return withoutDotComponents(path);
 }
 

@@ -43,8 +43,8 @@ std::optional<std::string> resolveForCreate(const std::string& dosName, const Di
 std::string unmappedDriveAdvice(const std::string& name);
 
 // A host path without its "." components, which name the directory they
-// are in: "/srv/bbs/./DATA" is "/srv/bbs/DATA", "./DATA" is "DATA" and
-// "/srv/bbs/." is "/srv/bbs". "." alone stays; ".." is kept, as a link
+// are in: "/srv/bbs/./DATA" is "/srv/bbs/DATA" and "/srv/bbs/." is
+// "/srv/bbs". A leading "./" and "." alone stay; ".." is kept, as a link
 // may lead it elsewhere than the name's parent.
 std::string withoutDotComponents(std::string path);
 

@@ -194,7 +194,7 @@ TEST(DosPathTest, HostPathsForMessages) {
       {"a missing directory", "C:\\NOPE\\X.DAT", "/srv/bbs/NOPE/X.DAT"},
       {"a relative name", "RG\\RENEGADE.DAT", "RG/RENEGADE.DAT"},
       {"an unmapped drive", "D:\\RG", std::nullopt},
-      {"\".\" components", ".\\RG\\.\\DATA\\.", "RG/DATA"},
+      {"\".\" components", ".\\RG\\.\\DATA\\.", "./RG/DATA"},
       {"\".\" components of a found file", "C:\\.\\DATA\\.\\USERS.DAT", "/srv/bbs/DATA/USERS.DAT"},
   };
   for (const Case& c : cases) {
@@ -209,7 +209,7 @@ TEST(DosPathTest, DotComponentsLeaveShownPaths) {
     const char* shown;
   };
   const Case cases[] = {
-      {"/srv/bbs/./data", "/srv/bbs/data"}, {"/srv/././bbs/.", "/srv/bbs"}, {"./data/./x", "data/x"},
+      {"/srv/bbs/./data", "/srv/bbs/data"}, {"/srv/././bbs/.", "/srv/bbs"}, {"./data/./x", "./data/x"},
       {"/.", "/"},                          {".", "."},                     {"/srv/../bbs/.hidden", "/srv/../bbs/.hidden"},
       {"/srv/bbs./x", "/srv/bbs./x"},       {"./.", "."},
   };
