@@ -177,7 +177,7 @@ TEST(SampleBbs, LayoutOptionWritesTheFilesOfEachRenegade) {
        "Board files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n"},
       {"1.19",
        {{"BBS/RENEGADE.DAT", 11473},
-        {"BBS/DATA/USERS.DAT", 15 * 562},
+        {"BBS/DATA/USERS.DAT", 16 * 562},  // the new-user template, then the 15 users
         {"BBS/DATA/BBSLIST.DAT", 8 * 595},
         {"BBS/DATA/LASTON.DAT", 18 * 128},
         {"BBS/DATA/HISTORY.DAT", 60 * 132},

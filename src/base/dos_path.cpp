@@ -172,7 +172,8 @@ std::string unmappedDriveAdvice(const std::string& name) {
 
 std::string withoutDotComponents(std::string path) {
   for (std::size_t at = path.find("/./"); at != std::string::npos; at = path.find("/./", at)) path.erase(at, 2);
-  if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) path.erase(path.size() - (path.size() > 2 ? 2 : 1));
+  if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0)
+    path.erase(path.size() - (path.size() > 2 ? 2 : 1));
   return path;
 }
 

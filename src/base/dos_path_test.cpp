@@ -209,9 +209,14 @@ TEST(DosPathTest, DotComponentsLeaveShownPaths) {
     const char* shown;
   };
   const Case cases[] = {
-      {"/srv/bbs/./data", "/srv/bbs/data"}, {"/srv/././bbs/.", "/srv/bbs"}, {"./data/./x", "./data/x"},
-      {"/.", "/"},                          {".", "."},                     {"/srv/../bbs/.hidden", "/srv/../bbs/.hidden"},
-      {"/srv/bbs./x", "/srv/bbs./x"},       {"./.", "."},
+      {"/srv/bbs/./data", "/srv/bbs/data"},
+      {"/srv/././bbs/.", "/srv/bbs"},
+      {"./data/./x", "./data/x"},
+      {"/.", "/"},
+      {".", "."},
+      {"/srv/../bbs/.hidden", "/srv/../bbs/.hidden"},
+      {"/srv/bbs./x", "/srv/bbs./x"},
+      {"./.", "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

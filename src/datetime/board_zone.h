@@ -25,9 +25,7 @@ class BoardZone {
   explicit BoardZone(const Clock& clock) : system_(&clock) {}
 
   // Seconds the board's clock is ahead of UTC when it shows `stored`.
-  int offsetAt(std::int32_t stored) const {
-    return system_ != nullptr ? system_->utcOffsetAt(stored) : fixedSeconds_;
-  }
+  int offsetAt(std::int32_t stored) const { return system_ != nullptr ? system_->utcOffsetAt(stored) : fixedSeconds_; }
 
  private:
   int fixedSeconds_ = 0;

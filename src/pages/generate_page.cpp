@@ -122,8 +122,7 @@ void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
 
 namespace {
 
-bool visitPageRecords(const PageInput& input, const PageKind& kind, KeptCallersUse use,
-                      const PageRecordVisit& visit) {
+bool visitPageRecords(const PageInput& input, const PageKind& kind, KeptCallersUse use, const PageRecordVisit& visit) {
   PageData data = findPageData(input, kind);
   if (data.fileName.empty() && !listsKeptCallers(input, kind)) return false;
   const std::unique_ptr<InputFile> file = openPageRecords(input, kind, data, use);

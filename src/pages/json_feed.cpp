@@ -313,8 +313,7 @@ void writeUsers(const PageInput& input) {
 void writeJsonFeed(const PageInput& input) {
   if (const std::optional<std::string>& unread = input.boardZone.unreadValue) {
     ConsoleText warning("`$warning: ");
-    warning.literal(std::string(kBoardZoneVariable) + "=" + *unread)
-        .coloured(" names no zone, so it is not used`7");
+    warning.literal(std::string(kBoardZoneVariable) + "=" + *unread).coloured(" names no zone, so it is not used`7");
     writeProblem(input.problemConsole(), warning,
                  ConsoleText("`7set it to UTC or to the offset of the board's clock, as +01:00 or -05:00, or unset "
                              "it"));

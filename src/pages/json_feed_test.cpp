@@ -114,9 +114,9 @@ TEST(JsonFeed, BoardHoldsWhatThePagesList) {
         .u8(98, flags)
         .bytes();
   };
-  board.fs.addFile("/dos/c/RG/NODES/MULTNODE.DAT", node(1, "ANN", 0, 1089000000) +
-                                                       node(0, "OLD CALLER", 0, 1089090000) +
-                                                       node(2, "SPY", 0x20, 1089090000));
+  board.fs.addFile(
+      "/dos/c/RG/NODES/MULTNODE.DAT",
+      node(1, "ANN", 0, 1089000000) + node(0, "OLD CALLER", 0, 1089090000) + node(2, "SPY", 0x20, 1089090000));
   // Three calls, the second hidden (byte 90). The newest moment shown is
   // the last call's logoff: the hidden call and the nodes without a
   // listed caller are later, but not shown.

@@ -374,7 +374,9 @@ TEST_F(TemplateExpansionTest, AsOfIsTheNewestMomentShown) {
   const auto call = [](std::int32_t logon, std::int32_t logoff, std::uint8_t hidden = 0) {
     return Record(128).s32(81, logon).s32(85, logoff).u8(90, hidden).bytes();
   };
-  const auto node = [](std::uint16_t user, std::int32_t logon) { return Record(198).u16(0, user).s32(72, logon).bytes(); };
+  const auto node = [](std::uint16_t user, std::int32_t logon) {
+    return Record(198).u16(0, user).s32(72, logon).bytes();
+  };
   struct Case {
     const char* name;
     std::string calls;
@@ -388,8 +390,7 @@ TEST_F(TemplateExpansionTest, AsOfIsTheNewestMomentShown) {
       {"shown as a stamp is", call(931100820, 931104420), "", "EST05", "07-04-1999 @ 11:07am"},
       {"a caller on a node", call(931100820, 931104420), node(0, 931200000) + node(3, 931108020), "",
        "07-04-1999 @ 5:07pm"},
-      {"a hidden call is not shown", call(931100820, 0) + call(931200000, 931200000, 1), "", "",
-       "07-04-1999 @ 3:07pm"},
+      {"a hidden call is not shown", call(931100820, 0) + call(931200000, 931200000, 1), "", "", "07-04-1999 @ 3:07pm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

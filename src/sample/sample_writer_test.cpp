@@ -384,14 +384,14 @@ TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
     // BAUD WALKER gave no birth date: the first of the values that say so.
     const std::int64_t birthDate = u.userName == "BAUD WALKER" ? -2145916799 : u.birthDate;
     expectRecord(recordOf(users, 562, i + 1), {
-                                              text("userName", 0, u.userName),
-                                              text("realName", 37, u.realName),
-                                              text("location", 105, u.location),
-                                              number("sex", 400, 1, u.sex),
-                                              number("birthDate", 418, 4, birthDate),
-                                              number("lastOnTime", 426, 4, u.lastOnTime),
-                                              number("deleted flag", 560, 1, u.deleted ? 0x02 : 0),
-                                          });
+                                                  text("userName", 0, u.userName),
+                                                  text("realName", 37, u.realName),
+                                                  text("location", 105, u.location),
+                                                  number("sex", 400, 1, u.sex),
+                                                  number("birthDate", 418, 4, birthDate),
+                                                  number("lastOnTime", 426, 4, u.lastOnTime),
+                                                  number("deleted flag", 560, 1, u.deleted ? 0x02 : 0),
+                                              });
   }
   const std::string bbses = file("DATA/BBSLIST.DAT");
   for (std::uint32_t i = 0; i < sizes.bbses; ++i) {
