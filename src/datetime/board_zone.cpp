@@ -17,6 +17,16 @@ std::optional<int> twoDigitsAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+int BoardZone::offsetAt(std::int32_t stored) const {
+  if (system_ == nullptr) return fixedSeconds_;
+  // Floor division: the days before 1970 stay apart from those after.
+  const std::int64_t start = std::int64_t{stored} - (std::int64_t{stored} % 86400 + 86400) % 86400;
+  auto [at, added] = days_.try_emplace(start, DayOffsets{0, 0});
+  if (added) at->second = {system_->utcOffsetAt(start), system_->utcOffsetAt(start + 86399)};
+  const DayOffsets& day = at->second;
+  return day.first == day.last ? day.first : system_->utcOffsetAt(stored);
+}
+
 std::optional<int> readZoneOffset(std::string_view text) {
   if (upperCase(std::string(text)) == "UTC") return 0;
   if (text.empty() || (text[0] != '+' && text[0] != '-')) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -25,11 +26,21 @@ class BoardZone {
   explicit BoardZone(const Clock& clock) : system_(&clock) {}
 
   // Seconds the board's clock is ahead of UTC when it shows `stored`.
-  int offsetAt(std::int32_t stored) const { return system_ != nullptr ? system_->utcOffsetAt(stored) : fixedSeconds_; }
+  int offsetAt(std::int32_t stored) const;
 
  private:
+  // The machine's offsets at the first and the last second of a day of
+  // its clock: where they agree, they are the whole day's (a zone changes
+  // its offset at most once a day), and each question to the system costs
+  // it a look at its zone data.
+  struct DayOffsets {
+    int first;
+    int last;
+  };
+
   int fixedSeconds_ = 0;
   const Clock* system_ = nullptr;
+  mutable std::unordered_map<std::int64_t, DayOffsets> days_;
 };
 
 // The seconds east of UTC of a zone text: "UTC" (any letter case), or a

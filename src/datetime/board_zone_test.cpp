@@ -70,5 +70,50 @@ TEST(BoardZoneTest, ChoiceOfZone) {
   }
 }
 
+// A machine whose clock goes from -05:00 to -04:00 at 02:00 on
+// 2024-03-10, as New York's did; it counts the questions asked.
+class SpringForwardClock : public Clock {
+ public:
+  static constexpr std::int64_t kChange = 1710036000;  // 2024-03-10 02:00 on the clock
+  LocalDate today() const override { return {}; }
+  LocalMoment now() const override { return {}; }
+  int utcOffsetAt(std::int64_t wallSeconds) const override {
+    ++asked;
+    return wallSeconds < kChange ? -18000 : -14400;
+  }
+  mutable int asked = 0;
+};
+
+// Every moment gets the offset of its own moment, also on the day the
+// zone changes, while a day's moments cost the system a question or two.
+TEST(BoardZoneTest, TheMachinesZoneMomentByMoment) {
+  const SpringForwardClock clock;
+  const BoardZone zone(clock);
+  const std::int64_t change = SpringForwardClock::kChange;
+  struct Case {
+    const char* name;
+    std::int64_t t;
+    int offset;
+  };
+  const Case cases[] = {
+      {"the day before", change - 86400, -18000},
+      {"the day's first second", change - 7200, -18000},
+      {"a second before the change", change - 1, -18000},
+      {"the change", change, -14400},
+      {"the day's last second", change + 79199, -14400},
+      {"the day after", change + 86400, -14400},
+      {"before 1970", -1000, -18000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zone.offsetAt(static_cast<std::int32_t>(c.t)), c.offset);
+  }
+  clock.asked = 0;
+  // The day after, from its first minute to its last: asked about above.
+  const std::int64_t dayAfter = change - 7200 + 86400;
+  for (int minute = 0; minute < 24 * 60; ++minute) zone.offsetAt(static_cast<std::int32_t>(dayAfter + minute * 60));
+  EXPECT_EQ(clock.asked, 0);
+}
+
 }  // namespace
 }  // namespace webtally
