@@ -22,7 +22,7 @@ using webtally::testing_pages::kHeader;
 const char* const kPageWideTags[] = {
     "<!--bbsname-->",    "<!--bbsphone-->",  "<!--sysopname-->",  "<!--lastupdate-->",     "<!--totalcalls-->",
     "<!--totalusers-->", "<!--totaltime-->", "<!--totalposts-->", "<!--totaldl-->",        "<!--totalul-->",
-    "<!--daysonline-->", "<!--liststats-->", "<!--onlinenow-->",  "<!--lastupdatetime-->",
+    "<!--daysonline-->", "<!--liststats-->", "<!--onlinenow-->",  "<!--lastupdatetime-->", "<!--asof-->",
 };
 
 TEST(SampleBbs, AllBuildsFiveWellFormedPagesAndTheirFrontPage) {
