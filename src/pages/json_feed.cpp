@@ -166,8 +166,10 @@ class FeedFile {
   std::string cased_;
 };
 
-// The members a page most wants and would otherwise count itself: what the
-// feed's lists hold, the run's own counts beside RENEGADE.DAT's.
+// The board's name and RENEGADE.DAT's totals, and beside them what a page
+// would otherwise count itself in the lists: the nodes in use and the
+// users listed (fewer than RENEGADE.DAT's count, which takes in deleted
+// users).
 void writeBbs(const PageInput& input, FeedFile& feed) {
   using F = SystemField;
   const SystemView system = input.system.view();
