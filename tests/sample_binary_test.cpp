@@ -22,7 +22,7 @@ using webtally::testing_pages::kHeader;
 const char* const kPageWideTags[] = {
     "<!--bbsname-->",    "<!--bbsphone-->",  "<!--sysopname-->",  "<!--lastupdate-->",     "<!--totalcalls-->",
     "<!--totalusers-->", "<!--totaltime-->", "<!--totalposts-->", "<!--totaldl-->",        "<!--totalul-->",
-    "<!--daysonline-->", "<!--liststats-->", "<!--onlinenow-->",  "<!--lastupdatetime-->",
+    "<!--daysonline-->", "<!--liststats-->", "<!--onlinenow-->",  "<!--lastupdatetime-->", "<!--asof-->",
 };
 
 TEST(SampleBbs, AllBuildsFiveWellFormedPagesAndTheirFrontPage) {
@@ -184,7 +184,7 @@ TEST(SampleBbs, LayoutOptionWritesTheFilesOfEachRenegade) {
        "Board files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n"},
       {"1.19",
        {{"BBS/RENEGADE.DAT", 11473},
-        {"BBS/DATA/USERS.DAT", 15 * 562},
+        {"BBS/DATA/USERS.DAT", 16 * 562},  // the new-user template, then the 15 users
         {"BBS/DATA/BBSLIST.DAT", 8 * 595},
         {"BBS/DATA/LASTON.DAT", 18 * 128},
         {"BBS/DATA/HISTORY.DAT", 60 * 132},
@@ -223,7 +223,7 @@ TEST(SampleBbs, LayoutOptionWritesTheFilesOfEachRenegade) {
     // MULTNODE.DAT in a directory of its own.
     const auto directoryLine = [&](const std::string& label, const std::string& name) {
       return "The " + label + " BBS\\" + name + "\\ is read from " + (fs::canonical(dir) / "BBS" / name).string() +
-             " (found as stored).\n";
+             ", found as stored.\n";
     };
     std::string directories = directoryLine("data directory", "DATA");
     if (fs::exists(dir / "BBS/NODES")) directories += directoryLine("node data directory", "NODES");

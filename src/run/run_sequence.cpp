@@ -12,6 +12,7 @@
 #include "console/colour_writer.h"
 #include "console/console_pair.h"
 #include "console/path_hint.h"
+#include "datetime/board_zone.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/generate_page.h"
@@ -130,6 +131,7 @@ PageInput pageInputOf(RunContext& ctx) {
                    .layouts = ctx.layouts,
                    .today = todayText(now.date),
                    .zoneOffsetHours = zoneOffsetHours(ctx.env),
+                   .boardZone = boardZoneOf(ctx.env, ctx.clock),
                    .templatePath = ctx.workingTemplatePath,
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
