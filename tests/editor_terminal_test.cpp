@@ -438,10 +438,13 @@ TEST(SettingsEditorTerminalSize, RefusesToStartWithoutAFullSizedTerminal) {
     std::string redirect;
     std::string message;
   };
+  // A refusal for the size stands on one line of the terminal it refuses.
+  const std::string small = "the settings editor needs at least 80x24, and this terminal is ";
   const std::vector<Case> cases = {
-      {"70x20", 70, 20, "", need + " of at least 80x24 characters, and this one has 70x20!"},
-      {"one column short", 79, 25, "", need + " of at least 80x24 characters, and this one has 79x25!"},
-      {"one row short", 80, 23, "", need + " of at least 80x24 characters, and this one has 80x23!"},
+      {"70x20", 70, 20, "", small + "70x20!"},
+      {"one column short", 79, 25, "", small + "79x25!"},
+      {"79x24", 79, 24, "", small + "79x24!"},
+      {"one row short", 80, 23, "", small + "80x23!"},
       {"standard input from /dev/null", 80, 25, "< /dev/null", need + ", and standard input is not one!"},
       {"standard output to a file", 80, 25, "> ../output-file", need + ", and standard output is not one!"},
   };
@@ -466,8 +469,9 @@ TEST(SettingsEditorTerminalSize, RefusesToStartWithoutAFullSizedTerminal) {
       const PaneScreen joined = run.pane().captureJoined();
       EXPECT_NE(joined.dump().find(c.message), std::string::npos) << joined.dump();
     } else {
-      const PaneScreen joined = run.pane().captureJoined();
-      EXPECT_EQ(joined.row(5), c.message) << joined.dump();
+      // As the terminal shows it, not joined: a wrapped message fails.
+      const PaneScreen shown = run.pane().capture();
+      EXPECT_EQ(shown.row(5), c.message) << shown.dump();
       ASSERT_TRUE(run.waitForOutput());
       written = readFile(run.file("output"));
     }

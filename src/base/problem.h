@@ -56,7 +56,7 @@ class FailureThrown : public std::exception {
 
 // How a run ended: its exit status, and the failure it ended with, which
 // the caller reports (none where the run said all it had to say itself).
-struct RunEnd {
+struct [[nodiscard]] RunEnd {
   int status = 0;
   std::optional<Failure> failure = std::nullopt;
 

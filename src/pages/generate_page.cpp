@@ -20,6 +20,7 @@ PageOutcome failedWith(Failure failure) {
 }
 
 PageOutcome expand(const PageInput& input, const PagePlan& plan) {
+  if (std::optional<Failure> shared = sharedPageFile(input, *plan.kind)) return failedWith(std::move(*shared));
   if (std::optional<Failure> refused = checkBeforeWriting(input.fs, plan.pageName, runInputs(input))) {
     return failedWith(std::move(*refused));
   }

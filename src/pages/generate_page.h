@@ -8,7 +8,7 @@
 namespace webtally {
 
 // What became of a page.
-struct PageOutcome {
+struct [[nodiscard]] PageOutcome {
   enum class Kind {
     // Built with its records.
     built,

@@ -168,7 +168,7 @@ TEST(GeneratePageTest, MissingOrEmptyOptionalFileGivesAnEmptyList) {
       if (empty) bbs.fs.addFile(g.dataFile, "");
       PageInput input = bbs.ctx.input();
       input.problems = &problems;
-      generatePage(input, g.kind);
+      EXPECT_EQ(generatePage(input, g.kind).kind, PageOutcome::Kind::empty);
       EXPECT_EQ(rowTextTrimmed(bbs.screen, 1), g.progress + g.none);
       EXPECT_EQ(rowTextTrimmed(problems, 1), "");
       EXPECT_EQ(bbs.fs.contents(g.page), kHeader + "\r\n");

@@ -53,7 +53,7 @@ class OutputWriter {
 // rename its new file (its directory there, no directory in its place, a
 // file can be made beside it, the old one may be replaced). Writes nothing
 // (a temporary file is made and removed); gives what would stop the write.
-std::optional<Failure> checkBeforeWriting(FileSystem& fs, const std::string& name,
-                                          const std::vector<std::string>& inputs);
+[[nodiscard]] std::optional<Failure> checkBeforeWriting(FileSystem& fs, const std::string& name,
+                                                        const std::vector<std::string>& inputs);
 
 }  // namespace webtally

@@ -1,5 +1,6 @@
 #include "pages/page_plan.h"
 
+#include "base/dos_path.h"
 #include "bbsdata/board_directory.h"
 #include "bbsdata/kept_callers.h"
 #include "bbsdata/settings_record.h"
@@ -51,16 +52,9 @@ ConsoleText missingFileHint(const PageInput& input, const PageKind& kind, const 
 // pieces: a "`4" or a carriage return in one is shown, not obeyed.
 bool planMissingData(const PageInput& input, const PageKind& kind, PagePlan& plan) {
   const bool skips = !kind.skipText.empty();
-  if (input.fs.deniesSearch(plan.data.directory)) {
-    // Not missing: there, but closed to this user. Renegade's
-    // configuration is right; the directory's permissions are not.
-    plan.problem.text.coloured("can't look in ")
-        .literal(plan.data.directory)
-        .coloured(" for " + std::string(kind.fileName) + " (access denied)")
-        .coloured(skips ? ", skipping..." : "!");
-    plan.problem.hint = pathHint(input.fs, plan.data.directory, "",
-                                 ": the user webtally runs as needs search permission (x) on it, as chmod "
-                                 "a+x or a group of that user gives");
+  if (std::optional<Problem> unreadable = unreadableData(input, kind, plan.data)) {
+    plan.problem = std::move(*unreadable);
+    plan.problem.text.coloured(skips ? ", skipping..." : "!");
     plan.verdict = skips ? PlanVerdict::skip : PlanVerdict::fatal;
     return true;
   }
@@ -79,7 +73,67 @@ bool planMissingData(const PageInput& input, const PageKind& kind, PagePlan& pla
   return true;
 }
 
+// The pages a run may write, each by its prefix and the words that name
+// it in a message: the page kinds, and a page of optional templates where
+// its page template is there (without it the run writes none).
+struct PageOwner {
+  std::string prefix;
+  std::string words;
+};
+
+std::vector<PageOwner> pageOwners(const PageInput& input) {
+  std::vector<PageOwner> owners;
+  for (const PageKind* kind : allPages()) {
+    const std::string prefix = pagePrefix(input, *kind);
+    if (kind->optionalTemplates && !input.fs.fileExists(input.templatePath + prefix + ".hta")) continue;
+    owners.push_back(
+        {prefix, kind->title.empty() ? "the " + std::string(kind->word) + " page" : "the " + std::string(kind->title)});
+  }
+  return owners;
+}
+
 }  // namespace
+
+std::optional<Problem> unreadableData(const PageInput& input, const PageKind& kind, const PageData& data) {
+  if (!data.fileName.empty()) return std::nullopt;
+  if (input.fs.deniesSearch(data.directory)) {
+    // Not missing: there, but closed to this user. Renegade's
+    // configuration is right; the directory's permissions are not.
+    return Problem{ConsoleText("can't look in ")
+                       .literal(data.directory)
+                       .coloured(" for " + std::string(kind.fileName) + " (access denied)"),
+                   pathHint(input.fs, data.directory, "",
+                            ": the user webtally runs as needs search permission (x) on it, as chmod "
+                            "a+x or a group of that user gives")};
+  }
+  const std::string name = data.directory + std::string(kind.fileName);
+  if (input.fs.directoryExists(name)) {
+    // No state a board is in: Renegade writes this file, never a
+    // directory of its name. Taken for a new board's missing file, the
+    // page would say "none yet" of a board that has calls.
+    return Problem{
+        ConsoleText("can't read ").literal(name).coloured(" (a directory, not the board's file)"),
+        pathHint(input.fs, name, "", ": move the directory out of the way, and copy the board's file there")};
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> sharedPageFile(const PageInput& input, const PageKind& kind) {
+  const std::string pageName = pageFileName(input, pagePrefix(input, kind));
+  std::vector<std::string> sharing;
+  for (const PageOwner& owner : pageOwners(input)) {
+    if (equalIgnoringAsciiCase(pageFileName(input, owner.prefix), pageName)) sharing.push_back(owner.words);
+  }
+  if (sharing.size() < 2) return std::nullopt;
+  ConsoleText text("won't write ");
+  text.literal(pageName).coloured(": ");
+  for (std::size_t i = 0; i < sharing.size(); ++i) {
+    text.coloured((i == 0 ? "" : i + 1 == sharing.size() ? " and " : ", ") + sharing[i]);
+  }
+  text.coloured(std::string(sharing.size() == 2 ? " would both" : " would all") + " be this one file!");
+  return Failure{.problem = {std::move(text),
+                             ConsoleText("`7give each page a prefix of its own in webtally.cfg (webtally config)")}};
+}
 
 std::string pageFileName(const PageInput& input, const std::string& prefix) {
   return input.settings.outputPath() + prefix + ".htm";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,18 @@ std::string pagePrefix(const PageInput& input, const PageKind& kind);
 
 // Which file a page of `kind` reads, looked for as a run looks for it.
 PageData findPageData(const PageInput& input, const PageKind& kind);
+
+// Why the data file of `kind` cannot be read where it was not found (see
+// findPageData) though the board is no new one: its directory is there but
+// closed to this user, or a directory stands in the file's place. Nothing
+// when the file is simply missing, or was found. The text ends without
+// punctuation: the plan adds ", skipping..." or makes it fatal.
+std::optional<Problem> unreadableData(const PageInput& input, const PageKind& kind, const PageData& data);
+
+// Where the page of `kind` would be written to the file of another page of
+// the run (prefixes that differ only in letter case name one file too),
+// the failure that keeps it from replacing that one in silence.
+[[nodiscard]] std::optional<Failure> sharedPageFile(const PageInput& input, const PageKind& kind);
 
 // The plan of a page of `kind`: looks at which files are there, reads and
 // writes none, shows nothing.

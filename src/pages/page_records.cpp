@@ -124,9 +124,10 @@ std::unique_ptr<InputFile> openPageRecords(const PageInput& input, const PageKin
   return file;
 }
 
-bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit) {
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit, bool saveKept) {
   PageData data = findPageData(input, kind);
-  const KeptStep step = keptStepOf(input, kind);
+  KeptStep step = keptStepOf(input, kind);
+  if (!saveKept && step == KeptStep::mergeAndSave) step = KeptStep::merge;
   if (data.fileName.empty() && step == KeptStep::none) return false;
   const std::unique_ptr<InputFile> file = openPageRecords(input, kind, data, step);
   RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
@@ -141,6 +142,31 @@ std::size_t countNodesInUse(const PageInput& input) {
     if (NodeView(record, layouts.nodes).number(NodeField::nodeUser) != 0) ++inUse;
   });
   return inUse;
+}
+
+std::optional<std::int32_t> newestMoment(const PageInput& input) {
+  std::int32_t newest = 0;
+  const auto consider = [&](std::int64_t t) {
+    if (t > newest) newest = static_cast<std::int32_t>(t);
+  };
+  // Looked at only: the pages and the feed merge the kept callers.
+  forEachPageRecord(
+      input, kLastCallersPage,
+      [&](std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+        const LastCallerView call(record, layouts.lastCallers);
+        consider(call.number(LastCallerField::logonTime));
+        consider(call.number(LastCallerField::logoffTime));
+      },
+      false);
+  forEachPageRecord(
+      input, kNodesPage,
+      [&](std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+        const NodeView node(record, layouts.nodes);
+        if (node.number(NodeField::nodeUser) != 0) consider(node.number(NodeField::logonTime));
+      },
+      false);
+  if (newest == 0) return std::nullopt;
+  return newest;
 }
 
 }  // namespace webtally

@@ -49,12 +49,19 @@ using PageRecordVisit = std::function<void(std::int64_t index, RecordBytes recor
 
 // Calls `visit` for every record the page of `kind` lists, in its order,
 // read from the file that page reads (the kept calls saved as its build
-// saves them). False, with nothing visited, where the board has no such
-// file.
-bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit);
+// saves them, unless `saveKept` is false: then they are only looked at).
+// False, with nothing visited, where the board has no such file.
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit,
+                       bool saveKept = true);
 
 // How many of the nodes the node page lists have a caller on them; 0 where
 // the board has no node file.
 std::size_t countNodesInUse(const PageInput& input);
+
+// The newest moment the pages show of the board's activity: the latest
+// logon or logoff of the listed last callers, or logon of a caller on a
+// listed node. Nothing where none is stored. Made from the data alone, so
+// it changes only when the board does.
+std::optional<std::int32_t> newestMoment(const PageInput& input);
 
 }  // namespace webtally

@@ -20,6 +20,7 @@
 #include "console/colour_writer.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
+#include "pages/json_feed.h"
 #include "pages/listed_records.h"
 #include "pages/output_writer.h"
 #include "pages/page_input.h"
@@ -69,6 +70,24 @@ bool holds(const std::vector<std::string_view>& tags, std::string_view tag) {
   return false;
 }
 
+// The tag of `known` that `typed` most likely was meant to be: one slip
+// away from a short tag, two from a longer one, between the "<!--" and
+// "-->"; nothing when none is that close.
+std::optional<std::string_view> nearestTag(std::string_view typed, const std::vector<std::string_view>& known) {
+  const auto inner = [](std::string_view tag) { return tag.substr(4, tag.size() - 7); };
+  std::optional<std::string_view> nearest;
+  std::size_t best = 0;
+  for (std::string_view tag : known) {
+    if (tag.size() < 7 || typed.size() < 7) continue;
+    const std::size_t distance = typingDistance(inner(typed), inner(tag));
+    const std::size_t allowed = inner(tag).size() <= 4 ? 1 : 2;
+    if (distance > allowed || (nearest && distance >= best)) continue;
+    nearest = tag;
+    best = distance;
+  }
+  return nearest;
+}
+
 std::vector<std::string_view> rowTagsOf(const PageKind& kind) {
   std::vector<std::string_view> tags;
   for (const TagDef& def : kind.tags) tags.push_back(def.tag);
@@ -92,6 +111,7 @@ class Check {
                           .directories = &ctx_.directories};
     outputFound_ = ctx_.fs.directoryExists(ctx_.settings.outputPath());
     for (const PageKind* kind : allPages()) checkPage(input, *kind, systemRead);
+    checkFeed(input);
     checkOutputDirectory();
     if (problems_ == 0) {
       writeColoured(ctx_.console, "`0every page would be built.`7", 1);
@@ -190,6 +210,12 @@ class Check {
   void showBoardDirectory(std::string_view label, const BoardDirectory& dir) {
     const std::string systemDirectory = ctx_.fs.hostPath(ctx_.settings.renegadePath()).value_or("");
     ConsoleText text = ConsoleText("`7  ").coloured(label).literal(dir.stored).coloured(" = ");
+    if (dir.how == FoundHow::nowhere && ctx_.fs.deniesSearch(dir.name)) {
+      // There, but closed to this user: each page that reads from it says
+      // so, as the run does.
+      show(where(text, dir.name).coloured("  `@access denied`7"));
+      return;
+    }
     if (dir.how == FoundHow::nowhere) {
       show(where(text, dir.name).coloured("  `@missing`7"));
       problem(ConsoleText().literal(dir.stored).coloured(" ").literal(foundText(dir, systemDirectory)));
@@ -226,6 +252,8 @@ class Check {
     pageTags.insert(pageTags.end(), named.pageTags.begin(), named.pageTags.end());
     const std::string pageNoun =
         kind.templateNoun.empty() ? "a " + std::string(kind.word) + " page template" : std::string(kind.templateNoun);
+    // The list tags that name a list, kept while pageTags refers to them.
+    std::vector<std::string> listTags;
     if (const auto lines = templateLines("page template  ", plan.pageTemplate)) {
       if (!kind.optionalTemplates && !anyLineHolds(*lines, kListTag)) {
         problem(ConsoleText()
@@ -233,8 +261,7 @@ class Check {
                     .coloured(" has no " + std::string(kListTag) + ": the page would list nothing"));
       }
       // Each list tag names its list: those that name one are tags of the
-      // page, the others are told with what is wrong.
-      std::vector<std::string> listTags;
+      // page, the others are told with what is wrong and the list meant.
       if (!named.opening.empty()) {
         for (const std::string& line : *lines) {
           for (const std::string& tag : tagsOfLine(line)) {
@@ -243,15 +270,18 @@ class Check {
         }
       }
       for (const std::string& tag : listTags) pageTags.push_back(tag);
-      checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
-        if (!named.opening.empty() && tag.starts_with(named.opening)) return named.problemOf(tag);
-        if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
-        return " is no tag of " + pageNoun + ": it would stay in the page";
-      });
+      checkTags(
+          *lines, prefix + ".hta", pageTags, rowTags,
+          [&](const std::string& tag) -> std::string {
+            if (!named.opening.empty() && tag.starts_with(named.opening)) return named.problemOf(tag);
+            if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
+            return " is no tag of " + pageNoun + ": it would stay in the page";
+          },
+          named.opening);
     }
     if (!plan.rowTemplate.empty()) {
       if (const auto lines = templateLines("row template   ", plan.rowTemplate)) {
-        checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
+        checkTags(*lines, prefix + ".htt", rowTags, pageTags, [&](const std::string& tag) -> std::string {
           if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
           return " is no tag of a " + std::string(records.word) + " row: it would stay in the page";
         });
@@ -261,12 +291,30 @@ class Check {
     // What the run checks before it writes the page, where the run would
     // get that far: with the data file there (a missing one is skipped)
     // and the output directory (without it the run writes no page).
-    if (dataFound && outputFound_) {
-      if (const std::optional<Failure> refused = checkBeforeWriting(ctx_.fs, plan.pageName, runInputs(input))) {
-        problem(refused->problem.text);
-        pageRefused_ = true;
-      }
+    // The front page needs no data file of its own.
+    if ((dataFound || kind.recordsOf != nullptr) && outputFound_) {
+      refusedIf(sharedPageFile(input, kind)) || refusedIf(checkBeforeWriting(ctx_.fs, plan.pageName, runInputs(input)));
     }
+  }
+
+  // The feed's files, which "webtally json" writes into the output
+  // directory, checked as the run checks them.
+  void checkFeed(const PageInput& input) {
+    show(ConsoleText("`%json`7 (feed)"));
+    for (const std::string_view file : {kBoardJsonName, kUsersJsonName}) {
+      const std::string name = ctx_.settings.outputPath() + std::string(file);
+      show(where(ConsoleText("`7  feed file      "), name));
+      if (outputFound_) refusedIf(checkBeforeWriting(ctx_.fs, name, runInputs(input)));
+    }
+  }
+
+  // What one of the run's checks before a write would end the run with, as
+  // a problem; whether there was one.
+  bool refusedIf(const std::optional<Failure>& refused) {
+    if (!refused) return false;
+    problem(refused->problem.text);
+    pageRefused_ = true;
+    return true;
   }
 
   // The data file a run would read, its records and how many are listed.
@@ -275,6 +323,12 @@ class Check {
   bool checkData(const PageInput& input, const PagePlan& plan) {
     const PageKind& kind = *plan.kind;
     PageData data = plan.data;
+    if (std::optional<Problem> unreadable = unreadableData(input, kind, data)) {
+      // What the run says, and where it would skip the page, no page is
+      // checked.
+      problem(unreadable->text);
+      return false;
+    }
     const bool kept = plan.kept != KeptStep::none;
     if (kept) showKeptCallers(input);
     if (data.fileName.empty()) {
@@ -370,19 +424,28 @@ class Check {
   }
 
   // Each tag-like comment of the template that is not one of `known`, once,
-  // at the line it is first found on.
+  // at the line it is first found on; one that is no tag of the other
+  // template (`elsewhere`) either with the known tag it likely was meant
+  // to be, but for those beginning with `suggestsOwn`, whose `why` tells
+  // what was meant.
   template <typename Why>
   void checkTags(const std::vector<std::string>& lines, const std::string& fileName,
-                 const std::vector<std::string_view>& known, Why why) {
+                 const std::vector<std::string_view>& known, const std::vector<std::string_view>& elsewhere, Why why,
+                 std::string_view suggestsOwn = {}) {
     std::set<std::string> told;
     for (std::size_t index = 0; index < lines.size(); ++index) {
       for (const std::string& tag : tagsOfLine(lines[index])) {
         if (holds(known, tag) || !told.insert(tag).second) continue;
-        problem(ConsoleText()
-                    .literal(fileName)
-                    .coloured(" line " + std::to_string(index + 1) + ": ")
-                    .literal(tag)
-                    .coloured(why(tag)));
+        ConsoleText text = ConsoleText()
+                               .literal(fileName)
+                               .coloured(" line " + std::to_string(index + 1) + ": ")
+                               .literal(tag)
+                               .coloured(why(tag));
+        const bool suggested = holds(elsewhere, tag) || (!suggestsOwn.empty() && tag.starts_with(suggestsOwn));
+        if (const std::optional<std::string_view> meant = suggested ? std::nullopt : nearestTag(tag, known)) {
+          text.coloured(" (did you mean ").literal(std::string(*meant)).coloured("?)");
+        }
+        problem(text);
       }
     }
   }

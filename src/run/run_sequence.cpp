@@ -11,6 +11,7 @@
 #include "console/colour_writer.h"
 #include "console/console_pair.h"
 #include "console/path_hint.h"
+#include "datetime/board_zone.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/generate_page.h"
@@ -55,7 +56,20 @@ std::optional<Failure> adoptBoard(RunContext& ctx, const OpenedBoard& board) {
         appendUnknownLayout(text, ctx.env);
         return Failure{.problem = {std::move(text.coloured("!"))}};
       }
-      case BoardProblem::systemFileShort:
+      case BoardProblem::systemFileShort: {
+        // Cut short (a copy that stopped early), or read with the layout of
+        // a longer version that WEBTALLY_LAYOUT names: either is mended.
+        Failure failure = Failure::of(*first.failure);
+        if (failure.status != dos_error::readError) return failure;
+        const bool forced = !board.layoutChoice->unknownName && !ctx.env.get("WEBTALLY_LAYOUT").value_or("").empty();
+        failure.problem.hint = pathHint(
+            ctx.fs, board.systemFile, "",
+            " is " + std::to_string(board.systemFileSize) + " bytes, too short for a system record (" +
+                std::to_string(board.layouts().system.size) + ")" +
+                (forced ? " of the version WEBTALLY_LAYOUT names: unset it, or copy the board's own RENEGADE.DAT there"
+                        : ": copy the board's own RENEGADE.DAT there, whole"));
+        return failure;
+      }
       case BoardProblem::readFailed:
         return Failure::of(*first.failure);
     }
@@ -101,6 +115,7 @@ PageInput pageInputOf(RunContext& ctx) {
                    .layouts = ctx.layouts,
                    .today = todayText(now.date),
                    .zoneOffsetHours = zoneOffsetHours(ctx.env),
+                   .boardZone = boardZoneOf(ctx.env, ctx.clock),
                    .templatePath = ctx.workingTemplatePath,
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
@@ -222,7 +237,7 @@ RunEnd buildAllPages(const CommandCall& call) {
 }
 
 RunEnd buildFeed(const CommandCall& call) {
-  writeJsonFeed(pageInputOf(*call.ctx));
+  if (std::optional<Failure> failure = writeJsonFeed(pageInputOf(*call.ctx))) return RunEnd::of(std::move(*failure));
   return quietEnd(call.ctx->console);
 }
 

@@ -16,7 +16,7 @@ namespace webtally {
 // what keeps the run from going on: a missing file, with a hint that names
 // where it was looked for; a short one or a failed read, as the I/O
 // failure report.
-std::optional<Failure> loadSettings(FileSystem& fs, SettingsRecord& settings);
+[[nodiscard]] std::optional<Failure> loadSettings(FileSystem& fs, SettingsRecord& settings);
 
 // Writes `settings` as "webtally.cfg" in the current directory, as a whole:
 // the old file keeps its bytes until the new ones are complete on disk. A

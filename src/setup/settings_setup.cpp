@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/console_text.h"
+#include "base/dos_path.h"
 #include "base/process_exit.h"
 #include "bbsdata/board_directory.h"
 #include "bbsdata/board_opener.h"
@@ -111,8 +112,10 @@ void logBoardDirectory(FileSystem& fs, const SettingsRecord& settings, const std
     log << "note: the " << label << " " << dir.stored << " is " << foundText(dir, systemDirectory) << '\n';
     return;
   }
-  log << "The " << label << " " << dir.stored << " is read from " << fs.hostPath(dir.name).value_or(dir.name) << " ("
-      << foundText(dir, systemDirectory) << ").\n";
+  // After a comma, not in parentheses: the reason found below carries
+  // parentheses of its own.
+  log << "The " << label << " " << dir.stored << " is read from " << fs.hostPath(dir.name).value_or(dir.name) << ", "
+      << foundText(dir, systemDirectory) << ".\n";
 }
 
 }  // namespace
@@ -150,6 +153,10 @@ void writeSetupSettings(FileSystem& fs, const Environment& env, const SettingsRe
         logBoardDirectory(fs, settings, "node data directory", board.directories->nodes, log);
       }
     }
+  } else if (!fs.hostPath(settings.renegadePath())) {
+    // As the run will say it.
+    log << "note: can't find " << settings.renegadePath() + std::string(kSystemFileName) << "\n  "
+        << unmappedDriveAdvice(settings.renegadePath()) << '\n';
   } else {
     log << "note: there is no " << kSystemFileName << " in " << settings.renegadePath() << " (yet)\n";
   }

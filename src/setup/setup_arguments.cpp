@@ -284,7 +284,7 @@ std::string setupUsage(HelpRequest::Topic topic) {
              "\n"
              "Options:\n"
              "  --today YYYY-MM-DD  date the sample is made for (default: today)\n"
-             "  --users N           records in USERS.DAT, the sysop's included (default "
+             "  --users N           users in USERS.DAT, the sysop included (default "
           << d.users << ")\n"
           << "  --callers N         records in LASTON.DAT (default " << d.callers << ")\n"
           << "  --days N            records in HISTORY.DAT, one per day (default " << d.days << ")\n"

@@ -263,8 +263,9 @@ std::optional<std::string> TerminalFullScreen::unavailableReason() {
   // that it is a terminal; only a size known to be too small is refused.
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0 &&
       (size.ws_col < kFullScreenColumns || size.ws_row < kFullScreenRows)) {
-    return "the settings editor needs a terminal of at least " + std::to_string(kFullScreenColumns) + "x" +
-           std::to_string(kFullScreenRows) + " characters, and this one has " + std::to_string(size.ws_col) + "x" +
+    // Short enough to stand on one line of a terminal this small.
+    return "the settings editor needs at least " + std::to_string(kFullScreenColumns) + "x" +
+           std::to_string(kFullScreenRows) + ", and this terminal is " + std::to_string(size.ws_col) + "x" +
            std::to_string(size.ws_row) + "!";
   }
   return std::nullopt;

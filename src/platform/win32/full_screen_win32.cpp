@@ -238,8 +238,9 @@ std::optional<std::string> TerminalFullScreen::unavailableReason() {
     const int columns = info.srWindow.Right - info.srWindow.Left + 1;
     const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
     if (columns > 0 && rows > 0 && (columns < kFullScreenColumns || rows < kFullScreenRows)) {
-      return "the settings editor needs a console of at least " + std::to_string(kFullScreenColumns) + "x" +
-             std::to_string(kFullScreenRows) + " characters, and this one has " + std::to_string(columns) + "x" +
+      // Short enough to stand on one line of a console this small.
+      return "the settings editor needs at least " + std::to_string(kFullScreenColumns) + "x" +
+             std::to_string(kFullScreenRows) + ", and this console is " + std::to_string(columns) + "x" +
              std::to_string(rows) + "!";
     }
   }
