@@ -63,6 +63,11 @@ class JsonWriter {
     char* at = room(20);
     used_ = static_cast<std::size_t>(std::to_chars(at, at + 20, value).ptr - buffer_.get());
   }
+  // A number already written as JSON number text ("2.50"), as it stands.
+  void numberText(std::string_view text) {
+    beforeMember();
+    put(text);
+  }
   void boolean(bool value) {
     beforeMember();
     put(value ? std::string_view("true") : std::string_view("false"));

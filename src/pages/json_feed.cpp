@@ -16,6 +16,7 @@
 #include "pages/page_plan.h"
 #include "pages/page_records.h"
 #include "pages/tag_replace.h"
+#include "pages/top_rankings.h"
 
 namespace webtally {
 namespace {
@@ -274,6 +275,51 @@ void userEntry(FeedFile& feed, std::int64_t index, RecordBytes record, const Bbs
   feed.moment("lastOn", user.number(F::lastOnTime));
 }
 
+// Every top list, all time and this month, the best ten of each: the
+// handle, the location and the value only, as on the page.
+void writeTopLists(const PageInput& input, FeedFile& feed) {
+  TopRankings rankings;
+  for (const TopListDef& list : topLists()) {
+    for (const TopPeriod period : {TopPeriod::allTime, TopPeriod::month}) rankings.want(list, period, 10);
+  }
+  rankings.rankBoard(input);
+  JsonWriter& json = feed.json();
+  json.key("topLists");
+  json.beginObject();
+  const std::string& since = rankings.since();
+  json.key("monthSince");
+  json.string(since.size() == 10 ? since.substr(6, 4) + "-" + since.substr(0, 2) + "-" + since.substr(3, 2) : since);
+  json.key("lists");
+  json.beginArray();
+  for (const TopListDef& list : topLists()) {
+    json.beginObject();
+    json.key("name");
+    json.string(list.name);
+    json.key("title");
+    json.string(list.title);
+    json.key("unit");
+    json.string(list.unit);
+    for (const TopPeriod period : {TopPeriod::allTime, TopPeriod::month}) {
+      json.key(period == TopPeriod::month ? "month" : "allTime");
+      json.beginArray();
+      std::int64_t rank = 0;
+      for (const TopEntry& entry : rankings.ranked(list, period)) {
+        json.beginObject();
+        feed.number("rank", ++rank);
+        feed.name("user", entry.userName);
+        feed.text("location", entry.location);
+        json.key("value");
+        json.numberText(topValueText(entry.value, list.below.has_value()));
+        json.endObject();
+      }
+      json.endArray();
+    }
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+}
+
 void writeBoard(const PageInput& input) {
   writeColoured(input.console, "`%generating board.json... ", 0);
   FeedFile feed(input, kBoardJsonName);
@@ -293,6 +339,7 @@ void writeBoard(const PageInput& input) {
   feed.list("lastCallers", kLastCallersPage, lastCallerEntry);
   feed.list("history", kHistoryPage, historyEntry);
   feed.list("bbsList", kBbsListPage, bbsListEntry);
+  writeTopLists(input, feed);
   json.endObject();
   feed.commit();
   writeColoured(input.console, "`0done.", 1);

@@ -121,6 +121,29 @@ TEST(JsonFeed, TextsHoldNoColourCodeEvenWhereRemovingOneFormsAnother) {
   }
 }
 
+// Every top list, empty, as a board without users gives them on the day
+// of its first month's run.
+const std::string kNoTopLists =
+    "  \"topLists\": {\n"
+    "    \"monthSince\": \"2004-07-04\",\n"
+    "    \"lists\": ["
+    "{\"name\":\"calls\",\"title\":\"Top callers\",\"unit\":\"calls\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"posts\",\"title\":\"Top posters\",\"unit\":\"posts\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"email\",\"title\":\"Most e-mail sent\",\"unit\":\"e-mails\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"feedback\",\"title\":\"Most feedback\",\"unit\":\"feedback\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"uploads\",\"title\":\"Top uploaders\",\"unit\":\"files\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"downloads\",\"title\":\"Top downloaders\",\"unit\":\"files\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"uploadkb\",\"title\":\"Top uploaders by KB\",\"unit\":\"KB\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"downloadkb\",\"title\":\"Top downloaders by KB\",\"unit\":\"KB\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"minutes\",\"title\":\"Most time on line\",\"unit\":\"minutes\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"filepoints\",\"title\":\"Most file points\",\"unit\":\"points\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"ratio\",\"title\":\"Best upload/download ratio\",\"unit\":\"KB up per KB "
+    "down\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"postspercall\",\"title\":\"Most posts per call\",\"unit\":\"posts per "
+    "call\",\"allTime\":[],\"month\":[]}"
+    "]\n"
+    "  }\n";
+
 TEST(JsonFeed, BoardHoldsWhatThePagesList) {
   Board board;
   // Node 1 in use, node 2 empty (an earlier caller's name and logon time
@@ -207,8 +230,8 @@ TEST(JsonFeed, BoardHoldsWhatThePagesList) {
           "  \"bbsList\": [\n"
           "    {\"name\":\"Other\",\"sysop\":\"Op\",\"telnet\":\"telnet://x\",\"website\":\"\",\"phone\":\"555\","
           "\"software\":\"\",\"description\":\"\",\"description2\":\"\"}\n"
-          "  ]\n"
-          "}\n");
+          "  ],\n" +
+          kNoTopLists + "}\n");
   EXPECT_EQ(rowTextTrimmed(board.screen, 1), "generating board.json... done.");
   EXPECT_EQ(rowTextTrimmed(board.screen, 2), "generating users.json... done.");
 }
@@ -259,8 +282,9 @@ TEST(JsonFeed, MissingFilesGiveEmptyListsAndTheSameBoardTheSameBytes) {
   Board board;
   EXPECT_FALSE(writeJsonFeed(board.ctx.input()).has_value());
   const std::string first = board.file("board.json");
-  EXPECT_NE(first.find("\"nodes\": [],\n  \"lastCallers\": [],\n  \"history\": [],\n  \"bbsList\": []\n}"),
-            std::string::npos);
+  EXPECT_NE(
+      first.find("\"nodes\": [],\n  \"lastCallers\": [],\n  \"history\": [],\n  \"bbsList\": [],\n  \"topLists\""),
+      std::string::npos);
   EXPECT_EQ(board.file("users.json"), "{\n  \"schema\": 2,\n  \"users\": []\n}\n");
   EXPECT_NE(first.find("\"asOf\": null,\n"), std::string::npos);
   EXPECT_NE(first.find("\"nodesInUse\": 0,\n    \"usersListed\": 0,\n"), std::string::npos);

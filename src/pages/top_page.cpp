@@ -9,10 +9,10 @@
 #include "base/text_utils.h"
 #include "bbsdata/record_stream.h"
 #include "bbsdata/top_lists.h"
-#include "pages/month_file.h"
 #include "pages/row_filler.h"
 #include "pages/tag_replace.h"
 #include "pages/tag_values.h"
+#include "pages/top_rankings.h"
 
 namespace webtally {
 namespace {
@@ -134,28 +134,25 @@ void forEachListTag(const std::string& line, Visit&& visit) {
   }
 }
 
-std::size_t slotOf(const TopListDef& list, TopPeriod period) {
-  return static_cast<std::size_t>(&list - topLists().data()) * 2 + (period == TopPeriod::month ? 1 : 0);
-}
-
 class TopListFiller : public NamedListFiller {
  public:
   TopListFiller(const PageInput& input, const std::vector<std::string>& pageLines, const std::string& rowTemplate,
                 RecordStream& records)
-      : input_(input), rowTemplate_(rowTemplate), rankings_(topLists().size() * 2) {
-    bool month = false;
+      : input_(input), rowTemplate_(rowTemplate) {
     for (const std::string& line : pageLines) {
-      if (line.find(kSinceTag) != std::string::npos) month = true;
+      if (line.find(kSinceTag) != std::string::npos) rankings_.wantSince();
       forEachListTag(line, [&](std::size_t, std::size_t end, std::string_view tag) {
-        if (const std::optional<ListTag> read = readListTag(tag, nullptr)) want(*read, month);
+        if (const std::optional<ListTag> read = readListTag(tag, nullptr)) {
+          rankings_.want(*read->list, read->period, read->length);
+        }
         return end;
       });
     }
-    rank(records, month);
+    rankings_.rank(input, records);
   }
 
   void fill(std::string& line) override {
-    if (line.find(kSinceTag) != std::string::npos) line = replaceAll(line, kSinceTag, since_);
+    if (line.find(kSinceTag) != std::string::npos) line = replaceAll(line, kSinceTag, rankings_.since());
     if (line.find(kOpening) == std::string::npos) return;
     std::string out;
     std::size_t copied = 0;
@@ -172,43 +169,9 @@ class TopListFiller : public NamedListFiller {
   }
 
  private:
-  void want(const ListTag& tag, bool& month) {
-    std::optional<TopRanking>& ranking = rankings_[slotOf(*tag.list, tag.period)];
-    if (tag.period == TopPeriod::month) month = true;
-    if (ranking && ranking->length() >= tag.length) return;
-    ranking.emplace(*tag.list, tag.length);
-  }
-
-  // One pass over USERS.DAT for every list; the month's counters are read
-  // (or made anew) alongside.
-  void rank(RecordStream& records, bool month) {
-    std::optional<MonthCounts> counts;
-    if (month) counts.emplace(input_);
-    const UserLayout& layout = input_.layouts->users;
-    const std::int64_t count = records.recordCount();
-    for (std::int64_t index = 0; index < count; ++index) {
-      const UserView user(records.record(index), layout);
-      UserCounters baseline{};
-      if (counts) baseline = counts->baseline(index, user);
-      if (!rankedUser(index, user)) continue;
-      const UserCounters allTime = countersOf(user);
-      const UserCounters sinceMonth = countersSince(allTime, baseline);
-      for (std::size_t slot = 0; slot < rankings_.size(); ++slot) {
-        if (rankings_[slot]) rankings_[slot]->offer(index, slot % 2 == 1 ? sinceMonth : allTime, user);
-      }
-    }
-    if (counts) {
-      counts->finish();
-      since_ = counts->since();
-    } else {
-      since_ = input_.today;
-    }
-  }
-
   void appendRows(const ListTag& tag, std::string& out) {
     if (rowTemplate_.empty()) return;
-    const TopRanking& ranking = *rankings_[slotOf(*tag.list, tag.period)];
-    const std::vector<TopEntry> ranked = ranking.ranked();
+    const std::vector<TopEntry> ranked = rankings_.ranked(*tag.list, tag.period);
     std::vector<std::uint8_t> bytes(kTopRow.size);
     for (std::size_t i = 0; i < ranked.size() && i < tag.length; ++i) {
       const TopEntry& entry = ranked[i];
@@ -236,9 +199,7 @@ class TopListFiller : public NamedListFiller {
 
   const PageInput& input_;
   std::string rowTemplate_;
-  // One per list and period: slotOf.
-  std::vector<std::optional<TopRanking>> rankings_;
-  std::string since_;
+  TopRankings rankings_;
   std::optional<RowFiller> rowFiller_;
 };
 
