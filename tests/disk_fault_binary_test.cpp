@@ -79,7 +79,9 @@ TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsTh
 
     auto expected = newPages;
     expected["HISTORY.htm"] = yesterdays("HISTORY.htm");
-    expected.erase("INDEX.htm");  // made after the history page, so never begun
+    // Made after the history page, so never begun.
+    expected.erase("TOP.htm");
+    expected.erase("INDEX.htm");
     const auto written = outputFiles(dir);
     EXPECT_EQ(written.size(), expected.size());  // no temporary file
     for (const auto& [name, bytes] : written) {

@@ -25,7 +25,7 @@ const char* const kPageWideTags[] = {
     "<!--daysonline-->", "<!--liststats-->", "<!--onlinenow-->",  "<!--lastupdatetime-->", "<!--asof-->",
 };
 
-TEST(SampleBbs, AllBuildsFiveWellFormedPagesAndTheirFrontPage) {
+TEST(SampleBbs, AllBuildsFiveWellFormedPagesTheTopListsAndTheFrontPage) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "sample";
   const RunResult made =
@@ -40,9 +40,10 @@ TEST(SampleBbs, AllBuildsFiveWellFormedPagesAndTheirFrontPage) {
   for (std::size_t at = r.out.find("... done.\n"); at != std::string::npos; at = r.out.find("... done.\n", at + 1)) {
     ++doneLines;
   }
-  EXPECT_EQ(doneLines, 6u) << r.out;  // the five pages and the front page
+  EXPECT_EQ(doneLines, 7u) << r.out;  // the five pages, the top lists and the front page
 
-  for (const char* name : {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm", "INDEX.htm"}) {
+  for (const char* name :
+       {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm", "TOP.htm", "INDEX.htm"}) {
     SCOPED_TRACE(name);
     const fs::path path = dir / "WWW" / name;
     ASSERT_TRUE(fs::is_regular_file(path));
@@ -57,6 +58,19 @@ TEST(SampleBbs, AllBuildsFiveWellFormedPagesAndTheirFrontPage) {
   EXPECT_NE(users.find("&lt;script"), std::string::npos);
 
   EXPECT_NE(readFile(dir / "WWW" / "NODELIST.htm").find("- Empty -"), std::string::npos);
+
+  // The top callers begin with the busiest user after the sysop's record 0.
+  const std::string top = readFile(dir / "WWW" / "TOP.htm");
+  EXPECT_NE(top.find("<td class=\"n rank\">1</td>\r\n"
+                     "<td class=\"lead\"><span class=\"ans\">Night Owl</span> <span class=\"quiet ans\">Tampa, "
+                     "FL</span></td>\r\n"
+                     "<td class=\"n\">2754 <span class=\"quiet\">calls</span></td>"),
+            std::string::npos)
+      << top;
+  EXPECT_EQ(top.find("<!--toplist"), std::string::npos);
+  EXPECT_EQ(top.find("<!--monthsince-->"), std::string::npos);
+  // The month's counts are the program's own state: beside webtally.cfg.
+  EXPECT_TRUE(fs::is_regular_file(dir / "webtally-month.dat"));
 }
 
 // Every file under `dir` with its bytes, to tell that a run changed nothing.
@@ -82,8 +96,8 @@ TEST(SampleBbs, TheTryItLineWorksTypedWhereTheUserStands) {
   const RunResult r = runBinary("/bin/sh", {"-c", command}, tmp.path().string(), {}, {"CLICOLOR_FORCE", "NO_COLOR"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
-  // The five pages and their front page.
-  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path() / "my board" / "WWW"), fs::directory_iterator()), 6);
+  // The five pages, the top lists and their front page.
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path() / "my board" / "WWW"), fs::directory_iterator()), 7);
 }
 
 TEST(SampleBbs, CheckPassesOnEverySampleLayoutAndChangesNothing) {

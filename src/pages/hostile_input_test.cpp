@@ -466,7 +466,7 @@ TEST(HostileValuesTest, SamplePagesForbidScript) {
     EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
     EXPECT_EQ(policy.find("script-src"), std::string::npos) << policy;
   }
-  EXPECT_EQ(pageTemplates, 6);  // the five pages and the front page
+  EXPECT_EQ(pageTemplates, 7);  // the five pages, the top lists and the front page
 }
 
 // --- Values holding tags ---------------------------------------------------

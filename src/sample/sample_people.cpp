@@ -84,6 +84,27 @@ std::int32_t dateOf(int year, unsigned month, unsigned day) {
   return storedTime(dayStart(sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}}));
 }
 
+// Believable totals for user `index`, last on at `lastOn`: a few callers
+// call daily, most now and then; posts, mail and files follow the calls,
+// and every count stays within the 16 bits Renegade Y2K keeps it in. The
+// sysop (user 0) is the busiest.
+void addCounters(UserValues& user, std::uint32_t index) {
+  const std::uint64_t c = chance(8, index);
+  const auto part = [&](int shift, int range) { return static_cast<std::int32_t>((c >> shift) % range); };
+  const std::int32_t calls = index == 0 ? 4200 : 1 + (part(0, 8) == 0 ? part(3, 3000) : part(3, 300));
+  user.calls = calls;
+  user.messagesPosted = calls * part(13, 80) / 100;
+  user.emailSent = calls * part(20, 25) / 100;
+  user.feedbackSent = part(25, 6);
+  user.filesUploaded = part(28, 4) == 0 ? 0 : part(30, 60);
+  user.filesDownloaded = part(36, 150);
+  user.kbUploaded = user.filesUploaded * (40 + part(44, 1500));
+  user.kbDownloaded = user.filesDownloaded * (40 + part(50, 900));
+  user.minutesOnline = calls * (8 + part(56, 50));
+  user.filePoints = part(40, 700);
+  user.firstOnTime = user.lastOnTime - static_cast<std::int32_t>(calls) * 3600 * 6;
+}
+
 }  // namespace
 
 static_assert(kUserWithoutBirthDate > 0 && kUserWithoutBirthDate < kUsers.size(), "a handcrafted user, not the sysop");
@@ -101,24 +122,28 @@ UserValues sampleUser(const SampleMoment& m, std::uint32_t index) {
     // Last on some time that day after 2 am, but never in the last half hour.
     const std::int64_t lastOn = dayStart(m.today - days{s.lastOnDaysAgo}) +
                                 static_cast<std::int64_t>(chance(4, index) % (20 * kHour)) + 2 * kHour;
-    return {s.userName,
-            s.realName,
-            s.location,
-            dateOf(s.birthYear, s.birthMonth, s.birthDay),
-            storedTime(std::min(lastOn, now - 30 * kMinute)),
-            s.deleted,
-            s.sex};
+    UserValues user{s.userName,
+                    s.realName,
+                    s.location,
+                    dateOf(s.birthYear, s.birthMonth, s.birthDay),
+                    storedTime(std::min(lastOn, now - 30 * kMinute)),
+                    s.deleted,
+                    s.sex};
+    addCounters(user, index);
+    return user;
   }
   const std::uint64_t c = chance(5, index);
   const sys_days birth =
       sys_days{std::chrono::year{1950} / 1 / 1} + days{static_cast<int>(chance(6, index) % (50 * 365))};
-  return {generatedHandle(index),
-          personName(c, c >> 8),
-          pick(kCities, c >> 16),
-          storedTime(dayStart(birth)),
-          storedTime(now - static_cast<std::int64_t>(chance(7, index) % (400 * kDay))),
-          index % 50 == 0,
-          c % kFirstNames.size() % 2 == 0 ? 'M' : 'F'};
+  UserValues user{generatedHandle(index),
+                  personName(c, c >> 8),
+                  pick(kCities, c >> 16),
+                  storedTime(dayStart(birth)),
+                  storedTime(now - static_cast<std::int64_t>(chance(7, index) % (400 * kDay))),
+                  index % 50 == 0,
+                  c % kFirstNames.size() % 2 == 0 ? 'M' : 'F'};
+  addCounters(user, index);
+  return user;
 }
 
 UserValues sampleUserRecord(const SampleMoment& m, std::uint32_t record, const BbsLayouts& layouts) {

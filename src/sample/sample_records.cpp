@@ -37,7 +37,18 @@ void putUser(RecordWriter<UserField>& r, const UserValues& v) {
       .number(F::birthDate, v.birthDate)
       .number(F::lastOnTime, v.lastOnTime)
       .flag(F::deleted, v.deleted)
-      .number(F::sex, static_cast<std::uint8_t>(v.sex));
+      .number(F::sex, static_cast<std::uint8_t>(v.sex))
+      .number(F::firstOnTime, v.firstOnTime)
+      .number(F::calls, v.calls)
+      .number(F::messagesPosted, v.messagesPosted)
+      .number(F::emailSent, v.emailSent)
+      .number(F::feedbackSent, v.feedbackSent)
+      .number(F::filesUploaded, v.filesUploaded)
+      .number(F::filesDownloaded, v.filesDownloaded)
+      .number(F::kbUploaded, v.kbUploaded)
+      .number(F::kbDownloaded, v.kbDownloaded)
+      .number(F::minutesOnline, v.minutesOnline)
+      .number(F::filePoints, v.filePoints);
 }
 
 void putBbs(RecordWriter<BbsListField>& r, const BbsValues& v) {

@@ -37,6 +37,18 @@ struct UserValues {
   std::int32_t lastOnTime = 0;
   bool deleted = false;
   char sex = 'M';
+  // The running totals a board counts for the user.
+  std::int32_t firstOnTime = 0;
+  std::int32_t calls = 0;
+  std::int32_t messagesPosted = 0;
+  std::int32_t emailSent = 0;
+  std::int32_t feedbackSent = 0;
+  std::int32_t filesUploaded = 0;
+  std::int32_t filesDownloaded = 0;
+  std::int32_t kbUploaded = 0;
+  std::int32_t kbDownloaded = 0;
+  std::int32_t minutesOnline = 0;
+  std::int32_t filePoints = 0;
 };
 
 struct BbsValues {

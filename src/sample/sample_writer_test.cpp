@@ -391,6 +391,17 @@ TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
                                                   number("birthDate", 418, 4, birthDate),
                                                   number("lastOnTime", 426, 4, u.lastOnTime),
                                                   number("deleted flag", 560, 1, u.deleted ? 0x02 : 0),
+                                                  number("firstOnTime", 422, 4, u.firstOnTime),
+                                                  number("minutesOnline", 430, 4, u.minutesOnline),
+                                                  number("filesUploaded", 482, 4, u.filesUploaded),
+                                                  number("filesDownloaded", 486, 4, u.filesDownloaded),
+                                                  number("kbUploaded", 490, 4, u.kbUploaded),
+                                                  number("kbDownloaded", 494, 4, u.kbDownloaded),
+                                                  number("calls", 498, 4, u.calls),
+                                                  number("messagesPosted", 502, 4, u.messagesPosted),
+                                                  number("emailSent", 506, 4, u.emailSent),
+                                                  number("feedbackSent", 510, 4, u.feedbackSent),
+                                                  number("filePoints", 530, 4, u.filePoints),
                                               });
   }
   const std::string bbses = file("DATA/BBSLIST.DAT");

@@ -60,10 +60,10 @@ TEST(SettingsSetupTest, WritesTheSettingsFileAndCopiesTheTemplates) {
   std::string expectedLog = "made directory C:\\TPL\\\n";
   // Each copy is named after its page's prefix, here the first letter of
   // the sample's name: USERS.hta becomes U.hta, HISTORY.htt H.htt; and its
-  // links to the pages go to U.htm, H.htm ... The front page's templates
-  // keep their fixed name.
+  // links to the pages go to U.htm, H.htm ... The front page's and the top
+  // lists' templates keep their fixed names.
   for (const EmbeddedFile& file : sampleTemplates()) {
-    const bool index = file.name.starts_with("INDEX.");
+    const bool index = file.name.starts_with("INDEX.") || file.name.starts_with("TOP.");
     const std::string name = index ? std::string(file.name)
                                    : std::string(1, file.name[0]) + std::string(file.name.substr(file.name.find('.')));
     std::string expected(file.bytes);
@@ -91,20 +91,23 @@ TEST(SettingsSetupTest, CopiedTemplatesLinkToThePagesUnderTheirPrefixes) {
     std::vector<std::string> links;
   };
   const std::vector<Case> cases = {
-      {"the defaults", {}, {"INDEX.htm", "USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
+      {"the defaults",
+       {},
+       {"INDEX.htm", "USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm", "TOP.htm"}},
       {"lower case",
        {{SettingsField::userPrefix, "users"}},
-       {"INDEX.htm", "users.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
+       {"INDEX.htm", "users.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm", "TOP.htm"}},
       // Each link is changed once: USERS.htm is not turned into BBSLIST.htm
       // and then back.
       {"two prefixes swapped",
        {{SettingsField::userPrefix, "BBSLIST"}, {SettingsField::bbsListPrefix, "USERS"}},
-       {"INDEX.htm", "BBSLIST.htm", "USERS.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"}},
+       {"INDEX.htm", "BBSLIST.htm", "USERS.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm", "TOP.htm"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetupFixture f;
     for (const PageKind* kind : pageKinds()) {
+      if (!kind->fixedPrefix.empty()) continue;
       f.request.settings.setText(kind->prefixField, settingDescription(kind->prefixField).defaultText);
     }
     for (const auto& [field, prefix] : c.prefixes) f.request.settings.setText(field, prefix);
