@@ -15,7 +15,7 @@ demo: build
 	$(BUILD)/webtally-setup sample $(BUILD)/demo
 	cd $(BUILD)/demo && ../webtally all
 	@echo
-	@echo "The five pages and their front page are in $(abspath $(BUILD))/demo/WWW; open this one in a browser:"
+	@echo "The five pages, the top lists and their front page are in $(abspath $(BUILD))/demo/WWW; open this one in a browser:"
 	@echo "  file://$(abspath $(BUILD))/demo/WWW/INDEX.htm"
 	@echo "To build them again (say after changing a template in $(abspath $(BUILD))/demo/TEMPLATES):"
 	@echo "  cd $(abspath $(BUILD))/demo && $(abspath $(BUILD))/webtally all"

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Renders the sample's front page and its five pages in headless Chromium
+"""Renders the sample's front page, its five pages and its top lists in headless Chromium
 and checks what a visitor would see.
 
     python3 tests/browser_check.py PAGES_DIR SCREENSHOT_DIR [--browser PATH]
 
 PAGES_DIR holds the pages webtally wrote from the sample BBS (INDEX.htm,
-USERS.htm, BBSLIST.htm, LASTCALL.htm, NODELIST.htm, HISTORY.htm). Each page is loaded
+USERS.htm, BBSLIST.htm, LASTCALL.htm, NODELIST.htm, HISTORY.htm, TOP.htm). Each page is loaded
 from its file:// URL in a light and a dark colour scheme, at a desktop width
 (1280x900) and at a phone width (390x844, mobile, device scale factor 2),
 and a full-page screenshot of every combination is written to
@@ -76,7 +76,7 @@ import threading
 import time
 import urllib.parse
 
-PAGES = ["INDEX", "USERS", "BBSLIST", "LASTCALL", "NODELIST", "HISTORY"]
+PAGES = ["INDEX", "USERS", "BBSLIST", "LASTCALL", "NODELIST", "HISTORY", "TOP"]
 SCHEMES = ["light", "dark"]
 # (label, width, height, device scale factor, mobile)
 VIEWPORTS = [

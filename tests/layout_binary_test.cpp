@@ -1222,7 +1222,7 @@ TEST(TopLists, RankedAsRenegadeRanksThemInBothLayouts) {
        Layout::v119,
        "ratio",
        {sysop, {.name = "ANN", .uploadKb = 300, .downloadKb = 200}, {.name = "BOB", .uploadKb = 3, .downloadKb = 0}},
-       {"1 Bob () 3.00 KB up per KB down", "2 Ann () 1.50 KB up per KB down"}},
+       {"1 Bob () 3.00 to 1", "2 Ann () 1.50 to 1"}},
       {"file points on 1.19",
        Layout::v119,
        "filepoints",

@@ -33,16 +33,8 @@ constexpr TopListDef kLists[] = {
     {.name = "downloadkb", .title = "Top downloaders by KB", .unit = "KB", .counted = downloadKb},
     {.name = "minutes", .title = "Most time on line", .unit = "minutes", .counted = minutes},
     {.name = "filepoints", .title = "Most file points", .unit = "points", .counted = filePoints},
-    {.name = "ratio",
-     .title = "Best upload/download ratio",
-     .unit = "KB up per KB down",
-     .counted = uploadKb,
-     .below = downloadKb},
-    {.name = "postspercall",
-     .title = "Most posts per call",
-     .unit = "posts per call",
-     .counted = posts,
-     .below = calls},
+    {.name = "ratio", .title = "Best upload/download ratio", .unit = "to 1", .counted = uploadKb, .below = downloadKb},
+    {.name = "postspercall", .title = "Most posts per call", .unit = "per call", .counted = posts, .below = calls},
 };
 
 // Whether entry `a` goes before entry `b`: the larger value, of equal

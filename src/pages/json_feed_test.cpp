@@ -137,10 +137,8 @@ const std::string kNoTopLists =
     "{\"name\":\"downloadkb\",\"title\":\"Top downloaders by KB\",\"unit\":\"KB\",\"allTime\":[],\"month\":[]},"
     "{\"name\":\"minutes\",\"title\":\"Most time on line\",\"unit\":\"minutes\",\"allTime\":[],\"month\":[]},"
     "{\"name\":\"filepoints\",\"title\":\"Most file points\",\"unit\":\"points\",\"allTime\":[],\"month\":[]},"
-    "{\"name\":\"ratio\",\"title\":\"Best upload/download ratio\",\"unit\":\"KB up per KB "
-    "down\",\"allTime\":[],\"month\":[]},"
-    "{\"name\":\"postspercall\",\"title\":\"Most posts per call\",\"unit\":\"posts per "
-    "call\",\"allTime\":[],\"month\":[]}"
+    "{\"name\":\"ratio\",\"title\":\"Best upload/download ratio\",\"unit\":\"to 1\",\"allTime\":[],\"month\":[]},"
+    "{\"name\":\"postspercall\",\"title\":\"Most posts per call\",\"unit\":\"per call\",\"allTime\":[],\"month\":[]}"
     "]\n"
     "  }\n";
 
