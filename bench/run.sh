@@ -113,7 +113,8 @@ inputs_of() {
     lastcall) echo "$common BBS/DATA/LASTON.DAT TEMPLATES/LASTCALL.hta TEMPLATES/LASTCALL.htt" ;;
     nodelist) echo "$common BBS/NODES/MULTNODE.DAT TEMPLATES/NODELIST.hta TEMPLATES/NODELIST.htt" ;;
     history) echo "$common BBS/DATA/HISTORY.DAT TEMPLATES/HISTORY.hta TEMPLATES/HISTORY.htt" ;;
-    all|unchanged) for w in users bbslist lastcall nodelist history; do inputs_of $w; done | tr ' ' '\n' | sort -u | tr '\n' ' ' ;;
+    top|top-month-start) echo "$common BBS/DATA/USERS.DAT TEMPLATES/TOP.hta TEMPLATES/TOP.htt webtally-month.dat" ;;
+    all|unchanged) for w in users bbslist lastcall nodelist history top; do inputs_of $w; done | tr ' ' '\n' | sort -u | tr '\n' ' ' ;;
     json) echo "$common BBS/DATA/USERS.DAT BBS/DATA/BBSLIST.DAT BBS/DATA/LASTON.DAT BBS/NODES/MULTNODE.DAT BBS/DATA/HISTORY.DAT" ;;
   esac
 }
@@ -124,7 +125,10 @@ pages_of() {
     lastcall) echo WWW/LASTCALL.htm ;;
     nodelist) echo WWW/NODELIST.htm ;;
     history) echo WWW/HISTORY.htm ;;
-    all|unchanged) echo WWW/USERS.htm WWW/BBSLIST.htm WWW/LASTCALL.htm WWW/NODELIST.htm WWW/HISTORY.htm ;;
+    top) echo WWW/TOP.htm ;;
+    # The month's first run writes the month's counters beside webtally.cfg.
+    top-month-start) echo WWW/TOP.htm webtally-month.dat ;;
+    all|unchanged) echo WWW/USERS.htm WWW/BBSLIST.htm WWW/LASTCALL.htm WWW/NODELIST.htm WWW/HISTORY.htm WWW/TOP.htm ;;
     json) echo WWW/board.json WWW/users.json ;;
   esac
 }
@@ -151,13 +155,17 @@ table="| page | webtally (ms) | floor (ms) | ratio | peak memory (KB) | page byt
 |---|---:|---:|---:|---:|---:|"
 # Each word writes its pages anew; "unchanged" is "all" where every page
 # is already there as it comes out, and is compared and left alone.
-for word in users bbslist lastcall nodelist history all json unchanged; do
+# The top lists rank the users in one pass, both at the month's first run
+# (which writes the month's counters too) and later in the month; each
+# costs at most 1.3 times the user list.
+for word in users bbslist lastcall nodelist history top top-month-start all json unchanged; do
   if [ "$word" = unchanged ]; then
     FRESH="" measure "$webtally" all
   else
-    FRESH="$(pages_of "$word")" measure "$webtally" "$word"
+    FRESH="$(pages_of "$word")" measure "$webtally" "${word%-month-start}"
   fi
   ours=$wall_ms ours_rss=$rss_kb
+  [ "$word" = users ] && users_ms=$wall_ms
   measure sh -c "$(floor_script "$word")"
   floor=$wall_ms
   bytes=$(cat $(pages_of "$word") | wc -c)
@@ -165,6 +173,10 @@ for word in users bbslist lastcall nodelist history all json unchanged; do
   mark=""
   if awk -v r="$ratio" 'BEGIN {exit !(r > 2)}'; then
     mark=" (over 2)"
+    [ "$ENFORCE_RATIO" = 1 ] && failed=1
+  fi
+  if [ "${word%-month-start}" = top ] && awk -v a="$ours" -v b="$users_ms" 'BEGIN {exit !(a > 1.3 * b)}'; then
+    mark="$mark (over 1.3 times users)"
     [ "$ENFORCE_RATIO" = 1 ] && failed=1
   fi
   if [ "$ours_rss" -ge 16384 ]; then
