@@ -74,14 +74,22 @@ std::string monthUserBytes(const UserView& user) {
   return record;
 }
 
-// A 16-bit total is kept as 0..65535 and read back the same way.
+// A 16-bit total is kept as 0..65535 and read back the same way. Every
+// user's record is read on every run, so the whole record is checked for
+// its size once and its numbers read straight from the bytes.
 UserCounters monthBaseline(RecordBytes kept, const UserView& user) {
   UserCounters baseline{};
-  if (readS32(kept, kHandleMarkAt) != handleMark(user.text(UserField::userName)) ||
-      readS32(kept, kFirstOnAt) != user.number(UserField::firstOnTime)) {
+  if (kept.size() < kMonthRecordSize) return baseline;
+  const auto at = [&](std::size_t offset) {
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(kept[offset]) | (static_cast<std::uint32_t>(kept[offset + 1]) << 8) |
+        (static_cast<std::uint32_t>(kept[offset + 2]) << 16) | (static_cast<std::uint32_t>(kept[offset + 3]) << 24));
+  };
+  if (at(kFirstOnAt) != user.number(UserField::firstOnTime) ||
+      at(kHandleMarkAt) != handleMark(user.text(UserField::userName))) {
     return baseline;
   }
-  for (std::size_t i = 0; i < baseline.size(); ++i) baseline[i] = readS32(kept, kCountersAt + 4 * i);
+  for (std::size_t i = 0; i < baseline.size(); ++i) baseline[i] = at(kCountersAt + 4 * i);
   return baseline;
 }
 

@@ -53,10 +53,6 @@ UserCounters countersOf(const UserView& user) {
   return counters;
 }
 
-// Counts are at most 2^31 and quotients' lines at least 1, so the cross
-// products fit 64 bits.
-bool rankedBefore(const TopValue& a, const TopValue& b) { return a.above * b.below > b.above * a.below; }
-
 std::string topValueText(const TopValue& value, bool quotient) {
   std::string text;
   if (!quotient) {
@@ -94,12 +90,6 @@ std::string_view nearestTopListName(std::string_view name) {
   return nearest;
 }
 
-TopValue topValueOf(const TopListDef& list, const UserCounters& counters) {
-  TopValue value{.above = counters[list.counted]};
-  if (list.below) value.below = std::max<std::int64_t>(counters[*list.below], 1);
-  return value;
-}
-
 bool rankedUser(std::int64_t index, const UserView& user) {
   return index > 0 && !user.flag(UserField::deleted) && !user.flag(UserField::lockedOut);
 }
@@ -108,20 +98,16 @@ TopRanking::TopRanking(const TopListDef& list, std::size_t length) : list_(&list
   best_.reserve(length);
 }
 
-// The heap's order is "ranks before", so its front is the worst entry kept;
-// a newcomer that only equals it comes later in the file and stays out.
-void TopRanking::offer(std::int64_t index, const UserCounters& counters, const UserView& user) {
-  if (length_ == 0) return;
-  TopEntry entry{.index = index, .value = topValueOf(*list_, counters)};
-  if (entry.value.above <= 0) return;
+// The heap's order is "ranks before", so its front is the worst entry kept.
+void TopRanking::keep(std::int64_t index, const TopValue& value, const UserView& user) {
   if (best_.size() == length_) {
-    if (!entryBefore(entry, best_.front())) return;
     std::pop_heap(best_.begin(), best_.end(), entryBefore);
     best_.pop_back();
   }
-  entry.userName = user.text(UserField::userName);
-  entry.location = user.text(UserField::location);
-  best_.push_back(std::move(entry));
+  best_.push_back(TopEntry{.index = index,
+                           .value = value,
+                           .userName = std::string(user.text(UserField::userName)),
+                           .location = std::string(user.text(UserField::location))});
   std::push_heap(best_.begin(), best_.end(), entryBefore);
 }
 

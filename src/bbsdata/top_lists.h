@@ -36,8 +36,9 @@ struct TopValue {
 };
 
 // Whether `a` ranks before `b`: the larger value (quotients compared
-// exactly, not rounded).
-bool rankedBefore(const TopValue& a, const TopValue& b);
+// exactly, not rounded). Counts are at most 2^31 and quotients' lines at
+// least 1, so the cross products fit 64 bits.
+inline bool rankedBefore(const TopValue& a, const TopValue& b) { return a.above * b.below > b.above * a.below; }
 
 // The value as a page shows it: a count in decimal, a quotient with two
 // decimals, cut, not rounded ("2.50").
@@ -67,7 +68,11 @@ const TopListDef* topListNamed(std::string_view name);
 std::string_view nearestTopListName(std::string_view name);
 
 // The value of `list` for a user with the totals `counters`.
-TopValue topValueOf(const TopListDef& list, const UserCounters& counters);
+inline TopValue topValueOf(const TopListDef& list, const UserCounters& counters) {
+  TopValue value{.above = counters[list.counted]};
+  if (list.below) value.below = counters[*list.below] > 1 ? counters[*list.below] : 1;
+  return value;
+}
 
 // Whether a user ranks at all: never record 0 (the new-user template or the
 // sysop's placeholder), nor a deleted or locked-out user.
@@ -99,12 +104,23 @@ class TopRanking {
   std::size_t length() const { return length_; }
 
   // Ranks the user `user` of record `index` with the totals `counters`.
-  void offer(std::int64_t index, const UserCounters& counters, const UserView& user);
+  void offer(std::int64_t index, const UserCounters& counters, const UserView& user) {
+    const TopValue value = topValueOf(*list_, counters);
+    if (admits(value)) keep(index, value, user);
+  }
 
   // The kept entries, best first.
   std::vector<TopEntry> ranked() const;
 
  private:
+  // Whether a user of `value`, offered after those kept, ranks among them:
+  // most do not, so this is all most offers cost. One who only equals the
+  // worst kept comes later in the file and stays out.
+  bool admits(const TopValue& value) const {
+    return length_ > 0 && value.above > 0 && (best_.size() < length_ || rankedBefore(value, best_.front().value));
+  }
+  void keep(std::int64_t index, const TopValue& value, const UserView& user);
+
   const TopListDef* list_;
   std::size_t length_;
   // A heap whose front is the worst kept entry.

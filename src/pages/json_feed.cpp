@@ -275,14 +275,16 @@ void userEntry(FeedFile& feed, std::int64_t index, RecordBytes record, const Bbs
   feed.moment("lastOn", user.number(F::lastOnTime));
 }
 
-// Every top list, all time and this month, the best ten of each: the
-// handle, the location and the value only, as on the page.
-void writeTopLists(const PageInput& input, FeedFile& feed) {
-  TopRankings rankings;
+// Wants every top list, all time and this month, the best ten of each.
+void wantTopLists(TopRankings& rankings) {
   for (const TopListDef& list : topLists()) {
     for (const TopPeriod period : {TopPeriod::allTime, TopPeriod::month}) rankings.want(list, period, 10);
   }
-  rankings.rankBoard(input);
+}
+
+// The top lists ranked while users.json was written: the handle, the
+// location and the value only, as on the page.
+void writeTopLists(const TopRankings& rankings, FeedFile& feed) {
   JsonWriter& json = feed.json();
   json.key("topLists");
   json.beginObject();
@@ -320,7 +322,7 @@ void writeTopLists(const PageInput& input, FeedFile& feed) {
   json.endObject();
 }
 
-void writeBoard(const PageInput& input) {
+void writeBoard(const PageInput& input, const TopRankings& rankings) {
   writeColoured(input.console, "`%generating board.json... ", 0);
   FeedFile feed(input, kBoardJsonName);
   JsonWriter& json = feed.json();
@@ -339,18 +341,25 @@ void writeBoard(const PageInput& input) {
   feed.list("lastCallers", kLastCallersPage, lastCallerEntry);
   feed.list("history", kHistoryPage, historyEntry);
   feed.list("bbsList", kBbsListPage, bbsListEntry);
-  writeTopLists(input, feed);
+  writeTopLists(rankings, feed);
   json.endObject();
   feed.commit();
   writeColoured(input.console, "`0done.", 1);
 }
 
-void writeUsers(const PageInput& input) {
+// The users, in the pass that ranks the top lists too.
+void writeUsers(const PageInput& input, TopRankings& rankings) {
   writeColoured(input.console, "`%generating users.json... ", 0);
   FeedFile feed(input, kUsersJsonName);
   feed.json().beginObject();
   feed.number("schema", kFeedSchema);
-  feed.list("users", kUsersPage, userEntry);
+  rankings.begin(input);
+  feed.list("users", kUsersPage,
+            [&](FeedFile& file, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
+              userEntry(file, index, record, layouts);
+              rankings.offer(index, UserView(record, layouts.users));
+            });
+  rankings.finish();
   feed.json().endObject();
   feed.commit();
   writeColoured(input.console, "`0done.", 1);
@@ -374,8 +383,12 @@ std::optional<Failure> writeJsonFeed(const PageInput& input) {
       return refused;
     }
   }
-  writeBoard(input);
-  writeUsers(input);
+  // users.json first: its one pass over USERS.DAT ranks board.json's top
+  // lists as well.
+  TopRankings rankings;
+  wantTopLists(rankings);
+  writeUsers(input, rankings);
+  writeBoard(input, rankings);
   return std::nullopt;
 }
 

@@ -91,7 +91,11 @@ void MonthCounts::beginAnew() {
 
 UserCounters MonthCounts::baseline(std::int64_t index, const UserView& user) {
   if (anew_) {
+    // A record not asked for (one the pass leaves out) is kept as zeros,
+    // which no user's record matches.
+    for (; written_ < index; ++written_) anew_->buffer().append(kMonthRecordSize, '\0');
     anew_->buffer() += monthUserBytes(user);
+    ++written_;
     anew_->maybeFlush();
     return countersOf(user);
   }

@@ -31,7 +31,8 @@ class MonthCounts {
   MonthCounts& operator=(const MonthCounts&) = delete;
 
   // What the month of the user of record `index` counts from; to be asked
-  // for every record in order.
+  // in increasing record order (a record not asked for counts from 0 next
+  // time).
   UserCounters baseline(std::int64_t index, const UserView& user);
 
   // Puts a file made anew in place, once the pass is over.
@@ -49,6 +50,8 @@ class MonthCounts {
   std::unique_ptr<InputFile> file_;
   std::optional<RecordStream> kept_;
   std::optional<OutputWriter> anew_;
+  // The user records the file made anew holds so far.
+  std::int64_t written_ = 0;
 };
 
 }  // namespace webtally

@@ -18,6 +18,8 @@ std::size_t slotOf(const TopListDef& list, TopPeriod period) {
 
 TopRankings::TopRankings() : rankings_(topLists().size() * 2) {}
 
+TopRankings::~TopRankings() = default;
+
 void TopRankings::want(const TopListDef& list, TopPeriod period, std::size_t length) {
   std::optional<TopRanking>& ranking = rankings_[slotOf(list, period)];
   if (period == TopPeriod::month) month_ = true;
@@ -25,30 +27,40 @@ void TopRankings::want(const TopListDef& list, TopPeriod period, std::size_t len
   ranking.emplace(list, length);
 }
 
-// Every record is read, listed or not, so that a month's file made anew
-// holds one record per record of USERS.DAT.
+void TopRankings::begin(const PageInput& input) {
+  if (month_) counts_ = std::make_unique<MonthCounts>(input);
+  since_ = input.today;
+  allTime_.clear();
+  monthRankings_.clear();
+  for (std::size_t slot = 0; slot < rankings_.size(); ++slot) {
+    if (rankings_[slot]) (slot % 2 == 1 ? monthRankings_ : allTime_).push_back(&*rankings_[slot]);
+  }
+}
+
+void TopRankings::offer(std::int64_t index, const UserView& user) {
+  UserCounters baseline{};
+  if (counts_) baseline = counts_->baseline(index, user);
+  if (!rankedUser(index, user)) return;
+  const UserCounters totals = countersOf(user);
+  for (TopRanking* ranking : allTime_) ranking->offer(index, totals, user);
+  if (monthRankings_.empty()) return;
+  const UserCounters sinceMonth = countersSince(totals, baseline);
+  for (TopRanking* ranking : monthRankings_) ranking->offer(index, sinceMonth, user);
+}
+
+void TopRankings::finish() {
+  if (!counts_) return;
+  counts_->finish();
+  since_ = counts_->since();
+  counts_.reset();
+}
+
 void TopRankings::rank(const PageInput& input, RecordStream& records) {
-  std::optional<MonthCounts> counts;
-  if (month_) counts.emplace(input);
+  begin(input);
   const UserLayout& layout = input.layouts->users;
   const std::int64_t count = records.recordCount();
-  for (std::int64_t index = 0; index < count; ++index) {
-    const UserView user(records.record(index), layout);
-    UserCounters baseline{};
-    if (counts) baseline = counts->baseline(index, user);
-    if (!rankedUser(index, user)) continue;
-    const UserCounters allTime = countersOf(user);
-    const UserCounters sinceMonth = countersSince(allTime, baseline);
-    for (std::size_t slot = 0; slot < rankings_.size(); ++slot) {
-      if (rankings_[slot]) rankings_[slot]->offer(index, slot % 2 == 1 ? sinceMonth : allTime, user);
-    }
-  }
-  if (counts) {
-    counts->finish();
-    since_ = counts->since();
-  } else {
-    since_ = input.today;
-  }
+  for (std::int64_t index = 0; index < count; ++index) offer(index, UserView(records.record(index), layout));
+  finish();
 }
 
 void TopRankings::rankBoard(const PageInput& input) {
