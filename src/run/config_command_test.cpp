@@ -112,6 +112,8 @@ TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
 TEST_F(ConfigCommandTest, HelpLineShowsTheKeysOfWhatIsBeingEdited) {
   const std::string menuLine = " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu";
   const std::string fieldLine = std::string(9, ' ') + "help: [enter]=keep [esc]=give back [ctrl+y]=empty the field";
+  // A number field does not take Ctrl+Y, and does not offer it.
+  const std::string numberLine = std::string(22, ' ') + "help: [enter]=keep [esc]=give back";
   struct Seen {
     std::string itemHelp;
     std::string helpLine;
@@ -132,7 +134,7 @@ TEST_F(ConfigCommandTest, HelpLineShowsTheKeysOfWhatIsBeingEdited) {
       {pathHelp, fieldLine, ""},    // field A opened
       {pathHelp, fieldLine, ""},    // x typed
       {"", menuLine, ""},           // back in the menu
-      {numberHelp, fieldLine, ""},  // field G opened
+      {numberHelp, numberLine, ""},  // field G opened
       {"", menuLine, ""},           // back in the menu
       {"", menuLine, ""},           // Save Configuration?
   };
