@@ -359,8 +359,8 @@ TEST_P(SettingsEditorTerminal, EachFieldNamesItsOwnKeysAndAKeptNumberSaysSo) {
   // 15 follows the old number, and Enter keeps that number with a word.
   const std::string old = std::to_string(settings.lastCallersLength);
   ASSERT_TRUE(run.open('G'));
-  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(kHelpRow + 2) == kNumberHelp; },
-                            "the number field's keys"));
+  ASSERT_TRUE(
+      run.waitUntil([](const PaneScreen& s) { return s.row(kHelpRow + 2) == kNumberHelp; }, "the number field's keys"));
   run.pane().keys({"C-y"});
   run.pane().type("15");
   ASSERT_TRUE(run.waitUntil([&](const PaneScreen& s) { return s.row(item('G').row) == itemRow(item('G'), old + "15"); },
@@ -401,8 +401,8 @@ TEST_P(SettingsEditorTerminal, TheSaveQuestionTakenBackStartsOnYesWhenAskedAgain
   ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return questionBarOn(s, false); }, "the bar on No"));
   // Esc takes the question back: the menu as it was left.
   run.pane().keys({"Escape"});
-  ASSERT_TRUE(run.waitUntil(
-      [](const PaneScreen& s) { return s.row(kQuestionRow).empty() && barOnlyOn(s, item('A')); }, "the menu again"));
+  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(kQuestionRow).empty() && barOnlyOn(s, item('A')); },
+                            "the menu again"));
   ASSERT_TRUE(run.question());
   ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return questionBarOn(s, true); }, "the bar on Yes again"));
   run.pane().keys({"Enter"});
@@ -451,11 +451,10 @@ TEST_P(SettingsEditorTerminal, PathsBeyondAsciiShowAndAreStoredAsTheSystemNamesT
   const std::optional<Ending> ending = run.finish();
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->status, 0);
-  EXPECT_EQ(readFile(run.settingsFile()),
-            webtally::TestRecord::from(original)
-                .text(cfg::outputPath, "WWW/p\xc3\xa1gin\xc3\xa1s\xc3\xb8/\xc3\xa9/")
-                .text(cfg::templatePath, "T\x82PL/\x82/")
-                .bytes());
+  EXPECT_EQ(readFile(run.settingsFile()), webtally::TestRecord::from(original)
+                                              .text(cfg::outputPath, "WWW/p\xc3\xa1gin\xc3\xa1s\xc3\xb8/\xc3\xa9/")
+                                              .text(cfg::templatePath, "T\x82PL/\x82/")
+                                              .bytes());
 }
 
 TEST_P(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {

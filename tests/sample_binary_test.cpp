@@ -232,7 +232,8 @@ TEST(SetupTool, RefusesWhatItCannotDoAndWritesNothing) {
   };
   const std::vector<Case> cases = {
       {{}, "say what to do: sample or settings (see webtally-setup --help)"},
-      {{"samples", "x"}, "unknown use 'samples' (did you mean sample?): sample or settings (see webtally-setup --help)"},
+      {{"samples", "x"},
+       "unknown use 'samples' (did you mean sample?): sample or settings (see webtally-setup --help)"},
       {{"smaple", "x"}, "unknown use 'smaple' (did you mean sample?): sample or settings (see webtally-setup --help)"},
       {{"\xc3\xa9\tx"}, "unknown use '\xc3\xa9\\tx': sample or settings (see webtally-setup --help)"},
       {{"sample", "--shown-callers", "0", "x"}, "--shown-callers wants a whole number from 1 to 100, not '0'"},

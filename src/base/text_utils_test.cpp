@@ -239,12 +239,16 @@ TEST(TextUtilsTest, ShownArgumentKeepsUtf8AndEscapesTheRest) {
   };
   const std::vector<Case> cases = {
       {"ASCII and a backslash stay", "C:\\RG users", "C:\\RG users"},
-      {"UTF-8 stays as it is", "\xc3\xa9users \xe2\x94\x80 \xf0\x9f\x99\x82", "\xc3\xa9users \xe2\x94\x80 \xf0\x9f\x99\x82"},
+      {"UTF-8 stays as it is", "\xc3\xa9users \xe2\x94\x80 \xf0\x9f\x99\x82",
+       "\xc3\xa9users \xe2\x94\x80 \xf0\x9f\x99\x82"},
       {"tab, line feed and carriage return by name", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
       {"other control characters in hexadecimal", std::string("\x01\x1b\x7f", 3) + std::string(1, '\0'),
        "\\x01\\x1b\\x7f\\x00"},
       {"a C1 control byte by byte", "\xc2\x85", "\\xc2\\x85"},
-      {"a byte that is no UTF-8", "\xff" "abc", "\\xffabc"},
+      {"a byte that is no UTF-8",
+       "\xff"
+       "abc",
+       "\\xffabc"},
       {"half a character", "ab\xc3", "ab\\xc3"},
       {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},
       {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
@@ -263,7 +267,7 @@ TEST(TextUtilsTest, NearestWordAllowsOneSlipInAShortWordAndTwoInALonger) {
     std::optional<std::string> nearest;
   };
   const std::vector<Case> cases = {
-      {"al", "all"}, {"a", std::nullopt}, {"smaple", "sample"}, {"setings", "settings"},
+      {"al", "all"},        {"a", std::nullopt},     {"smaple", "sample"}, {"setings", "settings"},
       {"SAMPEL", "sample"}, {"xyzzy", std::nullopt}, {"", std::nullopt},
   };
   for (const Case& c : cases) {

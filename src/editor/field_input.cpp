@@ -211,9 +211,9 @@ std::int32_t editNumber(EditorContext& ed, std::int32_t minimum, std::int32_t ma
     // row says what became of it. Esc, which gives back on purpose, says
     // nothing.
     if (!givenBack) {
-      const std::string why = entered.empty() ? std::string("no number given")
-                                              : entered + " is not from " + intToText(minimum) + " to " +
-                                                    intToText(maximum);
+      const std::string why = entered.empty()
+                                  ? std::string("no number given")
+                                  : entered + " is not from " + intToText(minimum) + " to " + intToText(maximum);
       const std::string notice = "|U1" + why + ": kept " + intToText(number);
       goToHelp(ed, notice);
       writeColoured(ed.screen, notice, 0);

@@ -216,10 +216,20 @@ TEST_F(FieldInputTest, AUtf8ValueIsEditedACharacterPerCell) {
       {"a typed letter beyond ASCII is stored as UTF-8", "RG", 8, {130, kEnter}, "RG\xc3\xa9", "RG\x82     "},
       {"shown as its glyph, kept on enter", "/\xc3\x9cn", 8, {kEnter}, "/\xc3\x9cn", "/\x9an     "},
       {"backspace takes a whole character", "pag\xc3\xa9s", 8, {left, kBackspace, kEnter}, "pags", "pags    "},
-      {"a letter code page 437 lacks shows as ? and is kept", "\xc3\xb8", 8, {home, 'x', kEnter}, "x\xc3\xb8",
+      {"a letter code page 437 lacks shows as ? and is kept",
+       "\xc3\xb8",
+       8,
+       {home, 'x', kEnter},
+       "x\xc3\xb8",
        "x?      "},
-      {"the width counts characters", "\xc3\xa9\xc3\xa9\xc3\xa9", 4, {'a', 'b', kEnter},
-       "\xc3\xa9\xc3\xa9\xc3\xa9" "a", "\x82\x82\x82" "a"},
+      {"the width counts characters",
+       "\xc3\xa9\xc3\xa9\xc3\xa9",
+       4,
+       {'a', 'b', kEnter},
+       "\xc3\xa9\xc3\xa9\xc3\xa9"
+       "a",
+       "\x82\x82\x82"
+       "a"},
       {"a control character shows as its glyph and stays", "a\rb", 8, {kEnter}, "a\rb", "a\rb     "},
   };
   for (const Case& c : cases) {

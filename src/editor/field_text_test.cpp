@@ -18,8 +18,14 @@ TEST(FieldTextTest, EachStoredFormShowsACellPerCharacter) {
   };
   const std::vector<Case> cases = {
       {"ASCII", "C:\\RG", true, "C:\\RG", 5},
-      {"UTF-8 letters as their code page 437 glyphs", "/srv/\xc3\x9cn\xc3\xaf" "c\xc3\xa9", true,
-       "/srv/\x9a" "n\x8b" "c\x82", 10},
+      {"UTF-8 letters as their code page 437 glyphs",
+       "/srv/\xc3\x9cn\xc3\xaf"
+       "c\xc3\xa9",
+       true,
+       "/srv/\x9a"
+       "n\x8b"
+       "c\x82",
+       10},
       {"a letter code page 437 lacks as ?", "\xc3\xb8l", true, "?l", 2},
       {"a box-drawing character of three bytes", "\xe2\x94\x80", true, "\xc4", 1},
       {"code page 437 bytes as they are", "pag\x82s", false, "pag\x82s", 5},

@@ -48,12 +48,19 @@ TEST_F(SettingsEditorTest, AnswerAndRecordAfterLeaving) {
       // Esc at the question goes back to the menu; asked again, the
       // question starts on Yes.
       {"esc, no, esc, then esc and enter saves", "C:\\RG", {kEsc, kRight, kEsc, kEsc, kEnter}, true, "C:\\RG\\", ""},
-      {"esc at the question, then an edit", "C:\\RG", {kEsc, kEsc, 'a', 'x', kEnter, kEsc, 'y'}, true, "C:\\RGx\\",
+      {"esc at the question, then an edit", "C:\\RG", {kEsc, kEsc, 'a', 'x', kEnter, kEsc, 'y'}, true, "C:\\RGx\\", ""},
+      {"a typed letter beyond ASCII is stored as UTF-8",
+       "/srv/",
+       {'a', 130, kEnter, kEsc, 'y'},
+       true,
+       "/srv/\xc3\xa9/",
        ""},
-      {"a typed letter beyond ASCII is stored as UTF-8", "/srv/", {'a', 130, kEnter, kEsc, 'y'}, true,
-       "/srv/\xc3\xa9/", ""},
-      {"beside code page 437 it is stored as its byte", "C:\\P\x82", {'a', 130, kEnter, kEsc, 'y'}, true,
-       "C:\\P\x82\x82\\", ""},
+      {"beside code page 437 it is stored as its byte",
+       "C:\\P\x82",
+       {'a', 130, kEnter, kEsc, 'y'},
+       true,
+       "C:\\P\x82\x82\\",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,11 +88,16 @@ TEST_F(SettingsEditorTest, TheQuestionTakenBackLeavesTheMenuAsItWas) {
 
 TEST_F(SettingsEditorTest, StoredPathsShowAsTheSystemNamesThem) {
   SettingsRecord settings;
-  settings.setText(SettingsField::renegadePath, "/srv/\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9/");
+  settings.setText(SettingsField::renegadePath,
+                   "/srv/\xc3\x9cn\xc3\xaf"
+                   "c\xc3\xb8"
+                   "d\xc3\xa9/");
   settings.setText(SettingsField::outputPath, "C:\\P\x82GES\\");
   play(keys, {kEsc, 'n'});
   editSettings(ed, settings);
-  EXPECT_EQ(cells(5, 28, 41), "/srv/\x9an\x8b" "c?d\x82/ ");
+  EXPECT_EQ(cells(5, 28, 41),
+            "/srv/\x9an\x8b"
+            "c?d\x82/ ");
   EXPECT_EQ(cells(6, 28, 37), "C:\\P\x82GES\\ ");
 }
 

@@ -130,13 +130,13 @@ TEST_F(ConfigCommandTest, HelpLineShowsTheKeysOfWhatIsBeingEdited) {
   const std::string pathHelp = std::string(21, ' ') + "path to your RENEGADE.DAT (eg c:\\rg)";
   const std::string numberHelp = std::string(19, ' ') + "how many last callers should be listed?";
   const std::vector<Seen> expected = {
-      {"", menuLine, ""},           // the menu
-      {pathHelp, fieldLine, ""},    // field A opened
-      {pathHelp, fieldLine, ""},    // x typed
-      {"", menuLine, ""},           // back in the menu
+      {"", menuLine, ""},            // the menu
+      {pathHelp, fieldLine, ""},     // field A opened
+      {pathHelp, fieldLine, ""},     // x typed
+      {"", menuLine, ""},            // back in the menu
       {numberHelp, numberLine, ""},  // field G opened
-      {"", menuLine, ""},           // back in the menu
-      {"", menuLine, ""},           // Save Configuration?
+      {"", menuLine, ""},            // back in the menu
+      {"", menuLine, ""},            // Save Configuration?
   };
   ASSERT_EQ(seen.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

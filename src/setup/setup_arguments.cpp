@@ -65,7 +65,7 @@ std::string directoryValue(std::string_view option, std::string_view value) {
   std::string dir = withDirectoryEnd(value, ownPathSeparator());
   if (dir.size() > kMaxDirectoryLength) {
     throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxDirectoryLength) +
-                      " characters, its closing / or \\ included, and '" + shownArgument(value) + "' makes " +
+                     " characters, its closing / or \\ included, and '" + shownArgument(value) + "' makes " +
                      std::to_string(dir.size()));
   }
   return dir;
@@ -121,7 +121,8 @@ class OptionReader {
         continue;
       }
       auto v = values_.find(std::string(name));
-      if (v == values_.end()) throw UsageError("unknown option '" + shownArgument(name) + "'" + didYouMean(name) + " (see --help)");
+      if (v == values_.end())
+        throw UsageError("unknown option '" + shownArgument(name) + "'" + didYouMean(name) + " (see --help)");
       if (!given) {
         if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
         given = args[++i];
@@ -191,7 +192,8 @@ SetupRequest parseSample(const std::vector<std::string>& args) {
   const std::vector<std::string> words = reader.read(args, 1, help);
   if (help) return HelpRequest{HelpRequest::Topic::sample};
   if (words.empty()) throw UsageError("sample: no DIR given (see webtally-setup sample --help)");
-  if (words.size() > 1) throw UsageError("sample: only one DIR please, got '" + shownArgument(words[0]) + "' and '" +
+  if (words.size() > 1)
+    throw UsageError("sample: only one DIR please, got '" + shownArgument(words[0]) + "' and '" +
                      shownArgument(words[1]) + "'");
   request.dir = words[0];
   return request;
