@@ -168,6 +168,9 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, FieldKind kind) {
     } else if (typeable(c)) {
       // A full field refuses the character; there is no overwrite mode.
       if (length < width) {
+        // An emptied field holds no form of its own any more: what is
+        // typed into it is a name as the system spells it.
+        if (length == 0) text.utf8 = true;
         sendGlyphs(ed, std::string(1, static_cast<char>(c)));
         text.chars.insert(text.chars.begin() + static_cast<std::ptrdiff_t>(p - 1), text.typed(c));
         ++p;

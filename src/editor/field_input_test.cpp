@@ -231,6 +231,7 @@ TEST_F(FieldInputTest, AUtf8ValueIsEditedACharacterPerCell) {
        "\x82\x82\x82"
        "a"},
       {"a control character shows as its glyph and stays", "a\rb", 8, {kEnter}, "a\rb", "a\rb     "},
+      {"code page 437 emptied takes UTF-8", "P\x82", 8, {kCtrlY, 130, kEnter}, "\xc3\xa9", "\x82       "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
