@@ -421,9 +421,10 @@ TEST_P(SettingsEditorTerminal, PathsBeyondAsciiShowAndAreStoredAsTheSystemNamesT
   REQUIRE_TMUX(tmux);
   EditorRun run(*tmux, GetParam());
   Settings settings = run.settings();
-  // As webtally-setup writes one on Linux (UTF-8, with a letter code page
-  // 437 lacks), and as a DOS program wrote one (code page 437).
-  settings.outputPath = "WWW/p\xc3\xa1gin\xc3\xa1s\xc3\xb8/";
+  // As webtally-setup writes one on Linux (UTF-8, with letters code page
+  // 437 lacks: a Latin one shows as its plain letter, another as ?), and as
+  // a DOS program wrote one (code page 437).
+  settings.outputPath = "WWW/p\xc3\xa1gin\xc3\xa1s\xc3\xb8\xd0\xb6/";
   settings.templatePath = "T\x82PL/";
   const std::string original = bytesOf(settings);
   run.start(original);
@@ -431,7 +432,7 @@ TEST_P(SettingsEditorTerminal, PathsBeyondAsciiShowAndAreStoredAsTheSystemNamesT
   PaneScreen menu;
   ASSERT_TRUE(run.waitUntil(
       [](const PaneScreen& s) {
-        return s.row(item('B').row) == itemRow(item('B'), "WWW/p\xc3\xa1gin\xc3\xa1s?/") &&
+        return s.row(item('B').row) == itemRow(item('B'), "WWW/p\xc3\xa1gin\xc3\xa1so?/") &&
                s.row(item('C').row) == itemRow(item('C'), "T\xc3\xa9PL/");
       },
       "both paths as their letters", &menu));
@@ -440,7 +441,7 @@ TEST_P(SettingsEditorTerminal, PathsBeyondAsciiShowAndAreStoredAsTheSystemNamesT
   ASSERT_TRUE(run.open('B'));
   run.pane().type("\xc3\xa9");
   run.pane().keys({"Enter"});
-  ASSERT_TRUE(run.closed('B', "WWW/p\xc3\xa1gin\xc3\xa1s?/\xc3\xa9"));
+  ASSERT_TRUE(run.closed('B', "WWW/p\xc3\xa1gin\xc3\xa1so?/\xc3\xa9"));
   ASSERT_TRUE(run.open('C'));
   run.pane().type("\xc3\xa9");
   run.pane().keys({"Enter"});
@@ -451,10 +452,11 @@ TEST_P(SettingsEditorTerminal, PathsBeyondAsciiShowAndAreStoredAsTheSystemNamesT
   const std::optional<Ending> ending = run.finish();
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->status, 0);
-  EXPECT_EQ(readFile(run.settingsFile()), webtally::TestRecord::from(original)
-                                              .text(cfg::outputPath, "WWW/p\xc3\xa1gin\xc3\xa1s\xc3\xb8/\xc3\xa9/")
-                                              .text(cfg::templatePath, "T\x82PL/\x82/")
-                                              .bytes());
+  EXPECT_EQ(readFile(run.settingsFile()),
+            webtally::TestRecord::from(original)
+                .text(cfg::outputPath, "WWW/p\xc3\xa1gin\xc3\xa1s\xc3\xb8\xd0\xb6/\xc3\xa9/")
+                .text(cfg::templatePath, "T\x82PL/\x82/")
+                .bytes());
 }
 
 TEST_P(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {

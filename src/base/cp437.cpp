@@ -99,6 +99,20 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t cp) {
   return std::nullopt;
 }
 
+std::uint8_t nearestCp437(char32_t cp) {
+  if (const std::optional<std::uint8_t> exact = unicodeToCp437(cp)) return *exact;
+  // U+00C0..U+017F (Latin-1's letters and Latin Extended-A): the letter
+  // each stands on where code page 437 lacks it; "." marks those it has.
+  static constexpr char kBaseLetters[] =
+      "AAAA....E.EEIIIID.OOOO.?OUUU.Y?....a............d....o..o....y?."
+      "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
+      "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+  constexpr char32_t kFirst = 0xC0;
+  if (cp >= kFirst && cp < kFirst + sizeof kBaseLetters - 1)
+    return static_cast<std::uint8_t>(kBaseLetters[cp - kFirst]);
+  return '?';
+}
+
 std::pair<char32_t, std::size_t> utf8At(std::string_view text, std::size_t at) {
   if (at >= text.size()) return {0, 0};
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };

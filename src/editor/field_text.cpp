@@ -1,7 +1,5 @@
 #include "editor/field_text.h"
 
-#include <optional>
-
 #include "base/cp437.h"
 
 namespace webtally {
@@ -17,10 +15,10 @@ FieldText FieldText::of(std::string_view stored) {
       ++at;
       continue;
     }
-    // A C1 control has no glyph of its own; the others show as the glyph
-    // code page 437 draws them with, when it has one.
-    const std::optional<std::uint8_t> glyph = cp >= 0xA0 ? unicodeToCp437(cp) : std::nullopt;
-    text.chars.push_back({glyph ? *glyph : static_cast<std::uint8_t>('?'), std::string(stored.substr(at, length))});
+    // A C1 control has no glyph of its own; the others show as the code
+    // page 437 glyph nearest them.
+    const std::uint8_t glyph = cp >= 0xA0 ? nearestCp437(cp) : static_cast<std::uint8_t>('?');
+    text.chars.push_back({glyph, std::string(stored.substr(at, length))});
     at += length;
   }
   return text;

@@ -26,7 +26,8 @@ TEST(FieldTextTest, EachStoredFormShowsACellPerCharacter) {
        "n\x8b"
        "c\x82",
        10},
-      {"a letter code page 437 lacks as ?", "\xc3\xb8l", true, "?l", 2},
+      {"a Latin letter code page 437 lacks as its letter", "\xc3\xb8l\xc5\x91", true, "olo", 3},
+      {"any other character code page 437 lacks as ?", "\xd0\xb6\xe2\x82\xac", true, "??", 2},
       {"a box-drawing character of three bytes", "\xe2\x94\x80", true, "\xc4", 1},
       {"code page 437 bytes as they are", "pag\x82s", false, "pag\x82s", 5},
       {"a control character is one cell, its glyph", "a\tb", true, "a\tb", 3},

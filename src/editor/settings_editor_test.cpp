@@ -97,7 +97,7 @@ TEST_F(SettingsEditorTest, StoredPathsShowAsTheSystemNamesThem) {
   editSettings(ed, settings);
   EXPECT_EQ(cells(5, 28, 41),
             "/srv/\x9an\x8b"
-            "c?d\x82/ ");
+            "cod\x82/ ");
   EXPECT_EQ(cells(6, 28, 37), "C:\\P\x82GES\\ ");
 }
 
