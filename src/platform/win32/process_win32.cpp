@@ -2,9 +2,10 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <stdio.h>
 #include <windows.h>
+// shellapi.h uses the types of windows.h.
+#include <shellapi.h>
 
 #include "platform/process.h"
 #include "platform/win32/temp_file_guard_win32.h"
