@@ -239,9 +239,13 @@ TEST(SetupTool, RefusesWhatItCannotDoAndWritesNothing) {
   };
   const std::vector<Case> cases = {
       {{}, "say what to do: sample or settings (see webtally-setup --help)"},
-      {{"samples", "x"}, "unknown use 'samples': sample or settings (see webtally-setup --help)"},
+      {{"samples", "x"},
+       "unknown use 'samples' (did you mean sample?): sample or settings (see webtally-setup --help)"},
+      {{"smaple", "x"}, "unknown use 'smaple' (did you mean sample?): sample or settings (see webtally-setup --help)"},
+      {{"\xc3\xa9\tx"}, "unknown use '\xc3\xa9\\tx': sample or settings (see webtally-setup --help)"},
       {{"sample", "--shown-callers", "0", "x"}, "--shown-callers wants a whole number from 1 to 100, not '0'"},
       {{"sample", "--colour", "1", "x"}, "unknown option '--colour' (see --help)"},
+      {{"sample", "--calers", "1", "x"}, "unknown option '--calers' (did you mean --callers?) (see --help)"},
       {{"sample", "--layout", "1.40", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not '1.40'"},
       {{"settings", "--renegade", "x", "--output", "x"},
        "settings: --templates must be given (see webtally-setup settings --help)"},
