@@ -270,18 +270,47 @@ std::string optionHelpLines(SettingKind kind) {
   return lines;
 }
 
+// The uses of webtally-setup, in the order of its usage text: the usage
+// text, the reading of the first word and its did-you-mean list walk them.
+struct SetupUse {
+  std::string_view word;
+  SetupRequest (*parse)(const std::vector<std::string>& args);
+  // Its line in the usage text.
+  std::string_view about;
+};
+constexpr SetupUse kUses[] = {
+    {.word = "sample",
+     .parse = parseSample,
+     .about = "writes a complete sample Renegade BBS into DIR to try webtally on"},
+    {.word = "settings",
+     .parse = parseSettings,
+     .about = "writes webtally.cfg in the current directory for a real BBS"},
+};
+
+// "sample or settings"
+std::string useNames() {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(kUses); ++i) {
+    names += (i == 0 ? "" : i + 1 == std::size(kUses) ? " or " : ", ") + std::string(kUses[i].word);
+  }
+  return names;
+}
+
 }  // namespace
 
 SetupRequest parseSetupArguments(const std::vector<std::string>& args) {
-  if (args.empty()) throw UsageError("say what to do: sample or settings (see webtally-setup --help)");
+  if (args.empty()) throw UsageError("say what to do: " + useNames() + " (see webtally-setup --help)");
   const std::string& use = args[0];
   if (use == "--help" || use == "-h" || use == "help") return HelpRequest{HelpRequest::Topic::tool};
-  if (use == "sample") return parseSample(args);
-  if (use == "settings") return parseSettings(args);
-  const std::vector<std::string> uses = {"sample", "settings", "help"};
-  const std::optional<std::string> meant = nearestWord(use, uses);
+  std::vector<std::string> words;
+  for (const SetupUse& known : kUses) {
+    if (use == known.word) return known.parse(args);
+    words.emplace_back(known.word);
+  }
+  words.emplace_back("help");
+  const std::optional<std::string> meant = nearestWord(use, words);
   throw UsageError("unknown use '" + shownArgument(use) + "'" + (meant ? " (did you mean " + *meant + "?)" : "") +
-                   ": sample or settings (see webtally-setup --help)");
+                   ": " + useNames() + " (see webtally-setup --help)");
 }
 
 std::string setupUsage(HelpRequest::Topic topic) {
@@ -292,10 +321,13 @@ std::string setupUsage(HelpRequest::Topic topic) {
       out << "Usage: webtally-setup sample [options] DIR\n"
              "       webtally-setup settings --renegade DIR --output DIR --templates DIR ...\n"
              "\n"
-             "Gets webtally going:\n"
-             "  sample    writes a complete sample Renegade BBS into DIR to try webtally on\n"
-             "  settings  writes webtally.cfg in the current directory for a real BBS\n"
-             "\n"
+             "Gets webtally going:\n";
+      for (const SetupUse& use : kUses) {
+        std::string line = "  " + std::string(use.word);
+        line.resize(12, ' ');
+        out << line << use.about << '\n';
+      }
+      out << "\n"
              "webtally-setup sample --help and webtally-setup settings --help tell more.\n";
       break;
     case HelpRequest::Topic::sample:
