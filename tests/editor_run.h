@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 // --- webtally.cfg ----------------------------------------------------------
 
 using webtally::renegade_files::bytesOf;
+using webtally::renegade_files::newBoardSettings;
 using webtally::renegade_files::Settings;
 namespace cfg = webtally::renegade_files::cfg;
 
@@ -250,18 +251,7 @@ class EditorRun {
   // Settings with the sample's RENEGADE.DAT, which the program reads first.
   // The rest are a new BBS's, with the template directory saved without
   // a separator (the editor adds the system's own).
-  Settings settings() const {
-    return {.renegadePath = renegadePath_,
-            .outputPath = "WWW\\",
-            .templatePath = "TPL",
-            .lastCallersLength = 10,
-            .dailyStatsLength = 30,
-            .userPrefix = "USERS",
-            .bbsListPrefix = "BBSLIST",
-            .lastCallersPrefix = "LASTCALL",
-            .nodeListPrefix = "NODELIST",
-            .historyPrefix = "HISTORY"};
-  }
+  Settings settings() const { return newBoardSettings(renegadePath_, "WWW\\", "TPL"); }
 
   void start(const std::string& settingsBytes, const RunOptions& options = {}) {
     writeFile(settingsFile(), settingsBytes);

@@ -29,16 +29,7 @@ using namespace testing_support;
 // A settings file with every field set, laid out at the file's offsets.
 // Bytes past a field's text are kept as they were.
 std::string settingsFile() {
-  const std::string bytes = renegade_files::bytesOf({.renegadePath = "C:\\RG",
-                                                     .outputPath = "C:\\RG\\WWW\\",
-                                                     .templatePath = "",
-                                                     .lastCallersLength = 10,
-                                                     .dailyStatsLength = 30,
-                                                     .userPrefix = "USERS",
-                                                     .bbsListPrefix = "BBSLIST",
-                                                     .lastCallersPrefix = "LASTCALL",
-                                                     .nodeListPrefix = "NODELIST",
-                                                     .historyPrefix = "HISTORY"});
+  const std::string bytes = renegade_files::bytesOf(renegade_files::newBoardSettings("C:\\RG", "C:\\RG\\WWW\\", ""));
   // A byte inside the room of the output directory, past its text.
   return TestRecord::from(bytes).u8(cfg::outputPath + 79, 0x7F).bytes();
 }
