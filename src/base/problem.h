@@ -32,11 +32,10 @@ struct Failure {
   // line after a fatal error, none after an interruption's report.
   int lineEnds = 2;
 
-  // A thrown I/O failure (ioFailure), caught where it ends a page.
+  // A thrown I/O failure (ioFailure), caught where it ends a page or a run.
   static Failure of(const ProcessExit& exit) {
-    return Failure{.problem = {ConsoleText().literal(exit.text()), exit.hint()},
-                   .status = exit.status(),
-                   .ioReport = exit.style() == ProcessExit::Style::plain};
+    return Failure{
+        .problem = {ConsoleText().literal(exit.text()), exit.hint()}, .status = exit.status(), .ioReport = true};
   }
 };
 
