@@ -142,6 +142,7 @@ class TestFileSystem : public FileSystem {
     return memory_.createReplacing(name, links);
   }
   void renameFile(const std::string& name, const std::string& newName) override { memory_.renameFile(name, newName); }
+  void deleteFile(const std::string& name) override { memory_.deleteFile(name); }
   void createDirectory(const std::string& name) override { memory_.createDirectory(name); }
 
  private:
@@ -666,8 +667,6 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
       {"shrinks into the middle of a call", 32767, [](std::string& f) { f.resize(700 * 128 + 64); }, "", 700},
       {"is emptied", 32767, [](std::string& f) { f.clear(); }, "", 0},
   };
-  const std::string before = "Runtime error 100 at read of C:\\RG\\DATA\\LASTON.DAT record ";
-  const std::string after = " (read past end of file).";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
@@ -683,22 +682,19 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
     if (c.window == 32767) {
       ASSERT_GE(reads, 2) << "the whole file came in one read: nothing changed under it";
     }
+    // The file is read as it stands: never a read past its end.
+    ASSERT_FALSE(exit.has_value()) << exit->text();
     if (c.kept < 0) {
-      EXPECT_FALSE(exit.has_value());
       EXPECT_TRUE(bbs.page(kLastCallersPage) == kHeader + c.rows + "\r\n");
     } else {
-      // The report names the first call it found missing: one at or after
-      // the calls left.
-      ASSERT_TRUE(exit.has_value());
-      EXPECT_EQ(exit->status(), 100);
-      const std::string& text = exit->text();
-      ASSERT_EQ(text.substr(0, before.size()), before) << text;
-      ASSERT_GE(text.size(), before.size() + after.size());
-      ASSERT_EQ(text.substr(text.size() - after.size()), after) << text;
-      const int missing = std::stoi(text.substr(before.size(), text.size() - before.size() - after.size()));
-      EXPECT_GE(missing, c.kept);
-      EXPECT_LT(missing, kCalls);
-      EXPECT_EQ(bbs.page(kLastCallersPage), "yesterday's page");
+      // The calls read before it shrank, from the first on, and none of
+      // those gone: the list ends where the file now ends or before.
+      const std::string page = bbs.page(kLastCallersPage);
+      ASSERT_EQ(page.substr(0, kHeader.size() + 3), kHeader + "0\r\n");
+      const std::size_t rows = static_cast<std::size_t>(std::count(page.begin(), page.end(), '\n')) -
+                               static_cast<std::size_t>(std::count(kHeader.begin(), kHeader.end(), '\n')) - 1;
+      EXPECT_LT(rows, static_cast<std::size_t>(kCalls));
+      EXPECT_TRUE(page.find(numbers(0, static_cast<int>(rows) - 1)) == kHeader.size());
     }
     EXPECT_EQ(bbs.outputFiles(), std::vector<std::string>{bbs.pagePath(kLastCallersPage)});
   }

@@ -17,6 +17,7 @@
 #include "pages/generate_page.h"
 #include "pages/json_feed.h"
 #include "pages/page_kind.h"
+#include "pages/page_records.h"
 #include "platform/system_commands.h"
 #include "run/board_layouts.h"
 #include "run/check_command.h"
@@ -119,7 +120,8 @@ PageInput pageInputOf(RunContext& ctx) {
                    .templatePath = ctx.workingTemplatePath,
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
-                   .updateTime = momentText(now)};
+                   .updateTime = momentText(now),
+                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env)};
 }
 
 void writeUsage(Console& console) {
