@@ -42,12 +42,20 @@ std::string counted(std::size_t count, const std::string& what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
-// Makes `directory` and the directories above it that are missing.
+// Makes `directory` and the directories above it that are missing. A
+// failure is the directory's own: what stops a directory above it (one
+// the user may not look through, say) shows in the directory's mkdir.
 void makeDirectories(FileSystem& fs, const std::string& directory) {
   if (directory.empty() || fs.directoryExists(directory)) return;
   const std::string trimmed = withoutTrailingSeparators(directory);
   const std::size_t slash = trimmed.find_last_of("/\\");
-  if (slash != std::string::npos && slash > 0) makeDirectories(fs, trimmed.substr(0, slash));
+  if (slash != std::string::npos && slash > 0 && !fs.directoryExists(trimmed.substr(0, slash))) {
+    try {
+      makeDirectories(fs, trimmed.substr(0, slash));
+    } catch (const ProcessExit&) {
+      // Reported as the failure below.
+    }
+  }
   fs.createDirectory(trimmed);
 }
 
