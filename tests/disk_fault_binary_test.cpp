@@ -420,4 +420,36 @@ TEST_F(AccessDeniedTest, AKeptFileThatLosesItsOwnerSaysSo) {
   EXPECT_NE(r.err.find("\n  run webtally as root, or as the file's owner"), std::string::npos) << r.err;
 }
 
+// A settings folder the run may not change (another user's): the calls an
+// earlier version kept there are taken in, but the file cannot be
+// removed. The run warns of it and check names it as a problem, both with
+// one hint.
+TEST_F(AccessDeniedTest, AFormerKeptFileThatCannotBeRemovedIsAProblemForCheckAsForTheRun) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  const auto env = makeKeptSample(dir);
+  writeFile(dir / "webtally-callers.dat", readFile(dir / "BBS" / "DATA" / "LASTON.DAT").substr(0, 128));
+  if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  const RunResult check = run(dir, {"check"}, env);
+  const RunResult r = run(dir, {"lastcall"}, env);
+  fs::permissions(dir, fs::perms::owner_all);
+  const fs::path kept = keptFileIn(dir);
+  ASSERT_FALSE(kept.empty());
+  const std::string former = fs::canonical(dir / "webtally-callers.dat").string();
+  const std::string hint = "its callers are kept in " + fs::canonical(kept).string() +
+                           " now; remove it, or let webtally write in the directory of webtally.cfg\n";
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("warning: can't remove " + former + ": Runtime error 5 at delete of webtally-callers.dat", 0),
+            0u)
+      << r.err;
+  EXPECT_NE(r.err.find("\n  " + hint), std::string::npos) << r.err;
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.err.find("  problem: can't remove " + former + ": Runtime error 5 at create of webtally-callers.dat"),
+            std::string::npos)
+      << check.err;
+  EXPECT_NE(check.err.find("\n    " + hint), std::string::npos) << check.err;
+}
+
 }  // namespace

@@ -1253,10 +1253,41 @@ TEST(KeptCallers, TwoRunsAtOnceLoseNoCall) {
   EXPECT_EQ(fs::file_size(board.kept), 3 * call::size);
 }
 
+// A run that cannot have the lock in its time (another run hangs with
+// it) lists the calls without keeping them, and says why.
+TEST(KeptCallers, ALockHeldTooLongLeavesThePageBuiltAndSaysSo) {
+  KeptBoard board(calls({"ONE"}, kBillennium));
+  const std::string go = (board.tree.root() / "go").string();
+  std::map<std::string, std::string> env = pauseAtFirstFlush(go);
+  if (env.empty()) GTEST_SKIP() << "no way to hold a run here";
+  env["TZ"] = "UTC0";
+  env["XDG_STATE_HOME"] = board.tree.stateHome().string();
+  board.tree.files["BBS/DATA/LASTON.DAT"] = calls({"ONE", "TWO"}, kBillennium);
+  writeFile(board.tree.root() / "BBS/DATA/LASTON.DAT", board.tree.files["BBS/DATA/LASTON.DAT"]);
+  auto holder = std::async(std::launch::async, [&] {
+    return runBinary(WEBTALLY_BINARY, {"lastcall"}, board.tree.root().string(), env,
+                     {"CLICOLOR_FORCE", "NO_COLOR", "WEBTALLY_DRIVE_C", "WEBTALLY_LAYOUT"});
+  });
+  for (int waited = 0; waited < 2000 && !fs::exists(go + ".paused"); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(go + ".paused"));
+  const RunResult r = board.tree.run({"lastcall"});
+  writeFile(go, "");
+  EXPECT_EQ(holder.get().status, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.rfind("can't keep the last callers: another webtally run has held " +
+                            fs::canonical(board.kept).string() + ".lock for 10 seconds\n  the page lists",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_EQ(namesOn(board.tree.page("LAST.htm")), "One Two ");
+}
+
 // Only the last calls matter: a LASTON.DAT of 400,000 calls merges at
 // once, and a kept file of 8 GiB (sparse) is judged by its size and
 // tail, never read whole.
-TEST(KeptCallers, LargeFilesMergeInLittleTimeAndMemory) {
+TEST(KeptCallers, LargeFilesMergeInLittleMemoryAndLinearTime) {
   std::string today;
   for (std::int32_t i = 0; i < 400000; ++i) {
     today += bytesOf(Call{.node = static_cast<std::uint8_t>(1 + i % 8),

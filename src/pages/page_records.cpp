@@ -194,9 +194,7 @@ class KeptCallersRun {
                        .coloured(": ")
                        .literal(failure.text())
                        .coloured("`7"),
-                   ConsoleText("`7its callers are kept in ")
-                       .host(hostName(input_.fs, files_.name))
-                       .coloured(" now; remove it, or let webtally write in the directory of webtally.cfg"));
+                   formerKeptCallersHint(input_));
     }
   }
 
@@ -334,6 +332,12 @@ KeptCallersProblem keptCallersWriteProblem(const PageInput& input, const Process
                                 .coloured(": ")
                                 .literal(failure.text()),
                             std::move(hint)};
+}
+
+ConsoleText formerKeptCallersHint(const PageInput& input) {
+  return ConsoleText("`7its callers are kept in ")
+      .host(hostName(input.fs, input.keptCallers.name))
+      .coloured(" now; remove it, or let webtally write in the directory of webtally.cfg");
 }
 
 std::unique_ptr<InputFile> openPageRecords(const PageInput& input, const PageKind& kind, PageData& data,

@@ -69,6 +69,10 @@ std::optional<KeptCallersProblem> keptCallersPlaceProblem(const PageInput& input
 // and what to do.
 KeptCallersProblem keptCallersWriteProblem(const PageInput& input, const ProcessExit& failure);
 
+// The hint for a kept file of the former place (beside webtally.cfg) that
+// cannot be removed once its calls are taken in.
+ConsoleText formerKeptCallersHint(const PageInput& input);
+
 // What becomes of the kept callers when a page's records are opened.
 enum class KeptCallersUse {
   // Merged under the kept file's lock, written back and a damaged file

@@ -396,6 +396,14 @@ class Check {
     if (ctx_.fs.fileExists(files.formerName)) {
       note(where(ConsoleText("the calls kept in "), files.formerName)
                .coloured(" are taken in by the next run, and that file removed"));
+      // Removing it takes what a new file there takes: a directory that
+      // lets the user change it.
+      try {
+        ctx_.fs.createReplacing(files.formerName, LinkHandling::replaceLink).reset();
+      } catch (const ProcessExit& failure) {
+        problem(where(ConsoleText("can't remove "), files.formerName).coloured(": ").literal(failure.text()),
+                formerKeptCallersHint(input));
+      }
     }
     // What would stop the run's write stops it here: the file made and
     // dropped unfinished, or, before its directory is there, a file in the
