@@ -1,10 +1,7 @@
 #include "bbsdata/kept_callers.h"
 
 #include <algorithm>
-#include <deque>
-#include <iterator>
-#include <list>
-#include <unordered_map>
+#include <tuple>
 
 #include "bbsdata/byte_fields.h"
 
@@ -19,15 +16,6 @@ struct CallKey {
   std::int32_t user;
   std::int32_t logon;
   friend bool operator==(const CallKey&, const CallKey&) = default;
-};
-
-struct CallKeyHash {
-  std::size_t operator()(const CallKey& key) const {
-    const auto mix = [](std::uint64_t h, std::int32_t v) {
-      return (h ^ static_cast<std::uint32_t>(v)) * 0x100000001b3ULL;
-    };
-    return static_cast<std::size_t>(mix(mix(mix(0xcbf29ce484222325ULL, key.node), key.user), key.logon));
-  }
 };
 
 CallKey keyOf(const LastCallerView& call) {
@@ -45,13 +33,6 @@ bool olderState(const LastCallerView& today, const LastCallerView& kept) {
 bool textFits(RecordBytes record, const FieldLayout& field) {
   return field.kind != ValueKind::text || record[field.offset] <= field.capacity;
 }
-
-// One place of the merged list.
-struct Place {
-  RecordBytes record;
-  // A kept call no call of today has matched.
-  bool unmatchedKept;
-};
 
 }  // namespace
 
@@ -102,56 +83,96 @@ std::vector<std::uint8_t> mergeCallers(std::span<const std::uint8_t> kept, std::
   const LastCallerLayout& layout = layouts.lastCallers;
   const std::size_t size = layout.size;
   if (size == 0) return {};
-  // A list, so that a call goes in anywhere at once, and the kept calls not
-  // matched yet by their key, each key's oldest first: one look per call.
-  std::list<Place> merged;
-  std::unordered_map<CallKey, std::deque<std::list<Place>::iterator>, CallKeyHash> unmatched;
-  for (std::size_t at = 0; at + size <= kept.size(); at += size) {
-    const RecordBytes record = kept.subspan(at, size);
-    merged.push_back({record, true});
-    unmatched[keyOf(LastCallerView(record, layout))].push_back(std::prev(merged.end()));
-  }
-  const auto matchOf = [&](const LastCallerView& call) -> std::deque<std::list<Place>::iterator>* {
-    const auto found = unmatched.find(keyOf(call));
-    return found == unmatched.end() || found->second.empty() ? nullptr : &found->second;
+  const auto keptCount = static_cast<std::uint32_t>(kept.size() / size);
+  const auto todayCount = static_cast<std::uint32_t>(today.size() / size);
+  // Record r is kept call r below keptCount, today's call r - keptCount
+  // from there on.
+  const auto recordOf = [&](std::uint32_t r) {
+    return r < keptCount ? kept.subspan(std::size_t{r} * size, size)
+                         : today.subspan(std::size_t{r - keptCount} * size, size);
+  };
+
+  // The merged list, linked forward through flat places: a call goes in
+  // anywhere at once, and a place costs a few bytes, not an allocation.
+  // Place 0 stands before the first call.
+  struct Place {
+    std::uint32_t next;
+    std::uint32_t record;
+    bool unmatchedKept;
+  };
+  constexpr std::uint32_t kEnd = 0;
+  std::vector<Place> places;
+  places.reserve(std::size_t{keptCount} + todayCount + 1);
+  places.push_back({keptCount > 0 ? 1u : kEnd, 0, false});
+  for (std::uint32_t r = 0; r < keptCount; ++r) places.push_back({r + 1 < keptCount ? r + 2 : kEnd, r, true});
+
+  // The kept calls by key, each key's in their order, sorted for lookup; a
+  // key's first entry counts how many of its calls are matched already.
+  struct Entry {
+    CallKey key;
+    std::uint32_t place;
+    std::uint32_t matched;
+  };
+  const auto before = [](const CallKey& a, const CallKey& b) {
+    return std::tie(a.node, a.user, a.logon) < std::tie(b.node, b.user, b.logon);
+  };
+  std::vector<Entry> entries;
+  entries.reserve(keptCount);
+  for (std::uint32_t r = 0; r < keptCount; ++r)
+    entries.push_back({keyOf(LastCallerView(recordOf(r), layout)), r + 1, 0});
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const Entry& a, const Entry& b) { return before(a.key, b.key); });
+  // The place of the first kept call of `key` not matched yet, or 0; with
+  // `take`, it counts as matched from then on.
+  const auto matchOf = [&](const CallKey& key, bool take) -> std::uint32_t {
+    const auto first = std::lower_bound(entries.begin(), entries.end(), key,
+                                        [&](const Entry& e, const CallKey& k) { return before(e.key, k); });
+    if (first == entries.end() || !(first->key == key)) return 0;
+    const auto at = first + first->matched;
+    if (at == entries.end() || !(at->key == key)) return 0;
+    if (take) ++first->matched;
+    return at->place;
   };
 
   // Where a call not kept yet goes: before the first kept call of today,
-  // and from then on after the last call of today placed.
-  auto insertAt = merged.end();
-  for (std::size_t at = 0; at + size <= today.size(); at += size) {
-    if (const auto* places = matchOf(LastCallerView(today.subspan(at, size), layout))) {
-      insertAt = places->front();
+  // and from then on after the last call of today placed. `after` is the
+  // place it follows.
+  std::uint32_t after = keptCount;  // the last kept call, or place 0
+  for (std::uint32_t t = 0; t < todayCount; ++t) {
+    if (const std::uint32_t place = matchOf(keyOf(LastCallerView(recordOf(keptCount + t), layout)), false)) {
+      after = place - 1;  // the kept calls are still in order
       break;
     }
   }
-  for (std::size_t at = 0; at + size <= today.size(); at += size) {
-    const RecordBytes record = today.subspan(at, size);
-    const LastCallerView call(record, layout);
-    if (auto* places = matchOf(call)) {
-      const auto place = places->front();
-      places->pop_front();
-      place->unmatchedKept = false;
-      if (!olderState(call, LastCallerView(place->record, layout))) place->record = record;
-      insertAt = std::next(place);
+  for (std::uint32_t t = 0; t < todayCount; ++t) {
+    const std::uint32_t record = keptCount + t;
+    const LastCallerView call(recordOf(record), layout);
+    if (const std::uint32_t place = matchOf(keyOf(call), true)) {
+      places[place].unmatchedKept = false;
+      if (!olderState(call, LastCallerView(recordOf(places[place].record), layout))) places[place].record = record;
+      after = place;
       continue;
     }
-    merged.insert(insertAt, Place{record, false});
+    places.push_back({places[after].next, record, false});
+    places[after].next = static_cast<std::uint32_t>(places.size() - 1);
+    after = places[after].next;
   }
 
   // A call kept while the caller was on that LASTON.DAT no longer holds
   // ended at a time nobody saw.
   const bool endUnseen = todayIs == TodayIs::theBoard && layouts.zeroLogoffIsOnline;
   const FieldLayout& logoff = layout[F::logoffTime];
-  const std::size_t first = merged.size() > limit ? merged.size() - limit : 0;
+  const std::size_t count = places.size() - 1;
+  const std::size_t first = count > limit ? count - limit : 0;
   std::vector<std::uint8_t> bytes;
-  bytes.reserve((merged.size() - first) * size);
+  bytes.reserve((count - first) * size);
   std::size_t index = 0;
-  for (const Place& place : merged) {
+  for (std::uint32_t place = places[0].next; place != kEnd; place = places[place].next) {
     if (index++ < first) continue;
+    const RecordBytes record = recordOf(places[place].record);
     const std::size_t start = bytes.size();
-    bytes.insert(bytes.end(), place.record.begin(), place.record.end());
-    if (endUnseen && place.unmatchedKept && LastCallerView(place.record, layout).number(F::logoffTime) == 0) {
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    if (endUnseen && places[place].unmatchedKept && LastCallerView(record, layout).number(F::logoffTime) == 0) {
       writeS32(std::span(bytes).subspan(start, size), logoff.offset, kUnknownLogoff);
     }
   }

@@ -55,7 +55,8 @@ enum class TodayIs {
 
 // The kept calls `kept` with today's LASTON.DAT records `today` merged in,
 // both whole records of the layout, oldest first; at most the last `limit`
-// of the result are returned. Takes time linear in the records given.
+// of the result are returned. Takes time n log n in the records given,
+// and a few bytes of memory for each beyond the records themselves.
 //
 // A call of `today` is the same call as a kept one when node, user number
 // and logon time agree; each kept call stands for one call of `today` at
