@@ -99,9 +99,13 @@ class HeldFile : public InputFile {
 // Runs a hook after every read of the file it wraps.
 class HookedFile : public InputFile {
  public:
-  HookedFile(std::unique_ptr<InputFile> inner, std::function<void()> afterRead)
-      : inner_(std::move(inner)), afterRead_(std::move(afterRead)) {}
-  std::uint64_t size() override { return inner_->size(); }
+  HookedFile(std::unique_ptr<InputFile> inner, std::function<void()> afterRead, std::function<void()> afterSize)
+      : inner_(std::move(inner)), afterRead_(std::move(afterRead)), afterSize_(std::move(afterSize)) {}
+  std::uint64_t size() override {
+    const std::uint64_t n = inner_->size();
+    if (afterSize_) afterSize_();
+    return n;
+  }
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
     const std::size_t n = inner_->readAt(offset, out);
     afterRead_();
@@ -111,6 +115,7 @@ class HookedFile : public InputFile {
  private:
   std::unique_ptr<InputFile> inner_;
   std::function<void()> afterRead_;
+  std::function<void()> afterSize_;
 };
 
 // The memory file system as the program sees it, with two additions: files
@@ -128,13 +133,20 @@ class TestFileSystem : public FileSystem {
     hooked_ = dosName;
     afterRead_ = std::move(afterRead);
   }
+  // A hook that runs after each look at the size of one file: the moment
+  // between a reader's size and its read.
+  void hookSizes(const std::string& dosName, std::function<void()> afterSize) {
+    hooked_ = dosName;
+    afterSize_ = std::move(afterSize);
+    if (!afterRead_) afterRead_ = [] {};
+  }
 
   bool fileExists(const std::string& name) override { return held_.count(name) != 0 || memory_.fileExists(name); }
   bool directoryExists(const std::string& name) override { return memory_.directoryExists(name); }
   std::unique_ptr<InputFile> openRead(const std::string& name) override {
     if (auto it = held_.find(name); it != held_.end()) return std::make_unique<HeldFile>(it->second);
     auto file = memory_.openRead(name);
-    if (name == hooked_) return std::make_unique<HookedFile>(std::move(file), afterRead_);
+    if (name == hooked_) return std::make_unique<HookedFile>(std::move(file), afterRead_, afterSize_);
     return file;
   }
   std::optional<FileIdentity> identity(const std::string& name) override { return memory_.identity(name); }
@@ -150,6 +162,7 @@ class TestFileSystem : public FileSystem {
   std::map<std::string, std::string> held_;
   std::string hooked_;
   std::function<void()> afterRead_;
+  std::function<void()> afterSize_;
 };
 
 // A BBS with every data file and template in place, nothing listed yet:
@@ -698,6 +711,23 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
     }
     EXPECT_EQ(bbs.outputFiles(), std::vector<std::string>{bbs.pagePath(kLastCallersPage)});
   }
+}
+
+// Renegade 1.19 empties LASTON.DAT at its nightly maintenance, which may
+// land between a run's look at the file's size and its read: the calls
+// kept so far are listed, never a read past the file's end.
+TEST(PathologicalInputTest, LastonDatEmptiedBetweenItsSizeAndItsReadListsWhatIsThere) {
+  Bbs bbs;
+  bbs.ctx.layouts = &r119Layouts();
+  std::string calls;
+  for (int i = 1; i <= 5; ++i) calls += Record(128).s32(69, i).s32(81, 1000 + i).bytes();
+  bbs.data(kLastCallersPage, calls);
+  bbs.templates(kLastCallersPage, "<!--liststats-->", "<!--callnum-->");
+  bbs.fs.hookSizes(filesOf(kLastCallersPage).dosName,
+                   [&] { bbs.memory.fileBytes(filesOf(kLastCallersPage).dataFile).clear(); });
+  const auto exit = bbs.run(kLastCallersPage);
+  ASSERT_FALSE(exit.has_value()) << exit->text();
+  EXPECT_EQ(bbs.page(kLastCallersPage), kHeader + "\r\n");
 }
 
 // --- Large templates -------------------------------------------------------

@@ -385,8 +385,7 @@ class Check {
       show(text);
     }
     if (!kept.damage.empty()) {
-      note(ConsoleText()
-               .literal(kKeptCallersFileName)
+      note(where(ConsoleText(), files.name)
                .coloured(" is damaged (")
                .literal(kept.damage)
                .coloured("): the next run sets it aside as ")
