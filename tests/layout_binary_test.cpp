@@ -947,6 +947,32 @@ TEST(KeptCallers, SurviveTheNightlyEmptyingOfLastonDat) {
       << check.out;
 }
 
+// A caller on line at the nightly reset who is still on: LASTON.DAT no
+// longer holds the call, but MULTNODE.DAT shows him on its node.
+TEST(KeptCallers, ACallerTheNodeFileStillShowsStaysOnLine) {
+  Tree tree;
+  writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
+  callersTemplates(tree);
+  // Bob, user 7 (LASTON.DAT's user number at offset 73), on node 2.
+  const std::string bob =
+      Record::from(bytesOf(Call{.node = 2, .name = "BOB", .logon = kBillennium, .logoff = 0})).s32(73, 7).bytes();
+  tree.files["BBS/DATA/LASTON.DAT"] = bob;
+  const auto nodes = [&](std::uint16_t onNodeTwo) {
+    tree.files["BBS/DATA/MULTNODE.DAT"] =
+        bytesOf(Layout::v119, Node{}) + bytesOf(Layout::v119, Node{.user = onNodeTwo, .name = "BOB"});
+  };
+  nodes(7);
+  ASSERT_EQ(tree.run({"lastcall"}).status, 0);
+  tree.files["BBS/DATA/LASTON.DAT"] = "";  // the night's maintenance
+  const RunResult still = tree.run({"lastcall"});
+  EXPECT_EQ(still.err, "");
+  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Bob@online;\r\n"));
+  // Node 2 is free again: his call is over.
+  nodes(0);
+  ASSERT_EQ(tree.run({"lastcall"}).status, 0);
+  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Bob@unknown;\r\n"));
+}
+
 // board.json lists the last callers the page lists, the kept ones with
 // them; a "json" run alone keeps the calls it saw, as a page run does.
 TEST(KeptCallers, TheFeedListsThemToo) {

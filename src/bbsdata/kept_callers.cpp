@@ -79,7 +79,8 @@ std::size_t leaveOutNonsense(std::vector<std::uint8_t>& bytes, const LastCallerL
 }
 
 std::vector<std::uint8_t> mergeCallers(std::span<const std::uint8_t> kept, std::span<const std::uint8_t> today,
-                                       const BbsLayouts& layouts, std::size_t limit, TodayIs todayIs) {
+                                       const BbsLayouts& layouts, std::size_t limit, TodayIs todayIs,
+                                       const OnNode& onNode) {
   const LastCallerLayout& layout = layouts.lastCallers;
   const std::size_t size = layout.size;
   if (size == 0) return {};
@@ -172,7 +173,9 @@ std::vector<std::uint8_t> mergeCallers(std::span<const std::uint8_t> kept, std::
     const RecordBytes record = recordOf(places[place].record);
     const std::size_t start = bytes.size();
     bytes.insert(bytes.end(), record.begin(), record.end());
-    if (endUnseen && places[place].unmatchedKept && LastCallerView(record, layout).number(F::logoffTime) == 0) {
+    const LastCallerView call(record, layout);
+    if (endUnseen && places[place].unmatchedKept && call.number(F::logoffTime) == 0 &&
+        !(onNode && onNode(call.number(F::nodeNumber), call.number(F::userNumber)))) {
       writeS32(std::span(bytes).subspan(start, size), logoff.offset, kUnknownLogoff);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -42,11 +43,16 @@ std::size_t cutTextsToFit(std::span<std::uint8_t> bytes, const LastCallerLayout&
 // as a call (see callMakesSense); the number left out.
 std::size_t leaveOutNonsense(std::vector<std::uint8_t>& bytes, const LastCallerLayout& layout);
 
+// Whether the node file shows the user numbered `user` on node `node`:
+// the other sign, besides LASTON.DAT, that a caller is still on.
+using OnNode = std::function<bool(std::int32_t node, std::int32_t user)>;
+
 // What a merge takes today's records for.
 enum class TodayIs {
   // LASTON.DAT as it stands: a kept call with a logoff time of 0 (on line
   // when it was kept) that is not in it any more is over, and gets
-  // kUnknownLogoff where a logoff time of 0 means on line.
+  // kUnknownLogoff where a logoff time of 0 means on line, unless the
+  // node file still shows its caller on its node.
   theBoard,
   // Other kept calls (a file of an earlier place taken in): nothing is
   // concluded from what they lack.
@@ -69,6 +75,6 @@ enum class TodayIs {
 // oldest stay dropped.
 std::vector<std::uint8_t> mergeCallers(std::span<const std::uint8_t> kept, std::span<const std::uint8_t> today,
                                        const BbsLayouts& layouts, std::size_t limit,
-                                       TodayIs todayIs = TodayIs::theBoard);
+                                       TodayIs todayIs = TodayIs::theBoard, const OnNode& onNode = {});
 
 }  // namespace webtally

@@ -141,24 +141,30 @@ TEST(KeptCallersTest, AnOnLineCallGoneFromTheBoardHasAnUnknownLogoff) {
     return LastCallerView(RecordBytes(bytes.data() + index * 128, 128), r119Layouts().lastCallers)
         .number(LastCallerField::logoffTime);
   };
+  // B is user 11 on node 2.
+  const OnNode bOnHisNode = [](std::int32_t node, std::int32_t user) { return node == 2 && user == 11; };
+  const OnNode bOnAnotherNode = [](std::int32_t node, std::int32_t user) { return node == 3 && user == 11; };
   struct Case {
     const char* name;
     std::vector<Call> today;
     TodayIs todayIs;
     const BbsLayouts& layouts;
+    OnNode onNode;
     std::int32_t logoff;
   };
   const std::vector<Case> cases = {
-      {"LASTON.DAT emptied", {}, TodayIs::theBoard, r119Layouts(), kUnknownLogoff},
-      {"still in LASTON.DAT", {bOnline}, TodayIs::theBoard, r119Layouts(), 0},
-      {"logged off since", {b}, TodayIs::theBoard, r119Layouts(), 2100},
-      {"other kept calls", {}, TodayIs::moreKeptCalls, r119Layouts(), 0},
-      {"a board where 0 is no logoff", {}, TodayIs::theBoard, y2kLayouts(), 0},
+      {"LASTON.DAT emptied", {}, TodayIs::theBoard, r119Layouts(), {}, kUnknownLogoff},
+      {"still in LASTON.DAT", {bOnline}, TodayIs::theBoard, r119Layouts(), {}, 0},
+      {"logged off since", {b}, TodayIs::theBoard, r119Layouts(), {}, 2100},
+      {"his node still shows him", {}, TodayIs::theBoard, r119Layouts(), bOnHisNode, 0},
+      {"another node shows him (another call)", {}, TodayIs::theBoard, r119Layouts(), bOnAnotherNode, kUnknownLogoff},
+      {"other kept calls", {}, TodayIs::moreKeptCalls, r119Layouts(), {}, 0},
+      {"a board where 0 is no logoff", {}, TodayIs::theBoard, y2kLayouts(), {}, 0},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
     const std::vector<std::uint8_t> merged =
-        mergeCallers(fileOf({a, bOnline}), fileOf(t.today), t.layouts, 100, t.todayIs);
+        mergeCallers(fileOf({a, bOnline}), fileOf(t.today), t.layouts, 100, t.todayIs, t.onNode);
     ASSERT_EQ(merged.size(), 256u);
     EXPECT_EQ(logoffOf(merged, 0), 1100);
     EXPECT_EQ(logoffOf(merged, 1), t.logoff);

@@ -1,6 +1,7 @@
 #include "pages/page_records.h"
 
 #include <cstdio>
+#include <set>
 #include <utility>
 
 #include "base/process_exit.h"
@@ -62,18 +63,20 @@ void makeDirectories(FileSystem& fs, const std::string& directory) {
 // What is done with the kept callers while a page is built.
 class KeptCallersRun {
  public:
-  KeptCallersRun(const PageInput& input, const LastCallerLayout& layout)
+  KeptCallersRun(const PageInput& input, const LastCallerLayout& layout, OnNode onNode)
       : input_(input),
         files_(input.keptCallers),
         layout_(layout),
-        limit_(keptCallersLimit(input.settings.lastCallersLength())) {}
+        limit_(keptCallersLimit(input.settings.lastCallersLength())),
+        onNode_(std::move(onNode)) {}
 
   // The calls to list, kept and written back under `use`.
   std::vector<std::uint8_t> merge(std::vector<std::uint8_t> today, KeptCallersUse use) {
-    if (use == KeptCallersUse::look) return mergeCallers(keptCalls(false), today, *input_.layouts, limit_);
+    if (use == KeptCallersUse::look)
+      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
     if (const std::optional<KeptCallersProblem> problem = keptCallersPlaceProblem(input_)) {
       writeProblem(input_.problemConsole(), problem->message, problem->hint);
-      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_);
+      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
     }
     std::unique_ptr<FileLock> lock;
     try {
@@ -81,7 +84,7 @@ class KeptCallersRun {
       lock = input_.fs.lockExclusive(files_.lockName(), kKeptCallersLockWait);
     } catch (const ProcessExit& failure) {
       reportWriteProblem(failure);
-      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_);
+      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
     }
     if (!lock) {
       writeProblem(input_.problemConsole(),
@@ -90,9 +93,10 @@ class KeptCallersRun {
                        .coloured(" for " + std::to_string(kKeptCallersLockWait.count()) + " seconds"),
                    ConsoleText("`7the page lists the callers kept so far and LASTON.DAT's; if no other run is "
                                "under way, the one that holds it has hung: end it"));
-      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_);
+      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
     }
-    std::vector<std::uint8_t> merged = mergeCallers(keptCalls(true), today, *input_.layouts, limit_);
+    std::vector<std::uint8_t> merged =
+        mergeCallers(keptCalls(true), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
     if (writable_ && save(merged)) removeFormer();
     return merged;
   }
@@ -207,9 +211,35 @@ class KeptCallersRun {
   const KeptCallersFiles& files_;
   const LastCallerLayout& layout_;
   std::size_t limit_;
+  OnNode onNode_;
   bool writable_ = true;
   bool formerPresent_ = false;
 };
+
+// Who the node file shows on which node: the node number (record n is
+// node n + 1) and user of each node in use. None when there is no node
+// file or it cannot be read: LASTON.DAT alone then tells who is on.
+OnNode nodesInUse(const PageInput& input) {
+  std::set<std::pair<std::int32_t, std::int32_t>> inUse;
+  try {
+    PageData data = findPageData(input, kNodesPage);
+    if (data.fileName.empty()) return {};
+    auto file = input.fs.openRead(data.fileName);
+    fitPageData(kNodesPage, data, file->size());
+    RecordStream records(*file, data.layouts.nodes.size, data.fileName);
+    for (std::int64_t index = 0; index < records.recordCount(); ++index) {
+      const RecordBytes record = records.record(index);
+      if (record.empty()) break;
+      const std::int32_t user = NodeView(record, data.layouts.nodes).number(NodeField::nodeUser);
+      if (user != 0) inUse.emplace(static_cast<std::int32_t>(index + 1), user);
+    }
+  } catch (const ProcessExit&) {
+    // The node page reports a node file it cannot read.
+    return {};
+  }
+  if (inUse.empty()) return {};
+  return [inUse = std::move(inUse)](std::int32_t node, std::int32_t user) { return inUse.count({node, user}) != 0; };
+}
 
 std::unique_ptr<InputFile> keptAndToday(const PageInput& input, const PageData& data, KeptCallersUse use) {
   const LastCallerLayout& layout = data.layouts.lastCallers;
@@ -226,7 +256,7 @@ std::unique_ptr<InputFile> keptAndToday(const PageInput& input, const PageData& 
                      .coloured(" has " + counted(cut, "call") + " with a text longer than its field`7"),
                  ConsoleText("`7each such text is kept cut to its field's room"));
   }
-  KeptCallersRun run(input, layout);
+  KeptCallersRun run(input, layout, nodesInUse(input));
   return std::make_unique<BytesInputFile>(run.merge(std::move(today), use));
 }
 
