@@ -55,11 +55,15 @@ for sample in "${samples[@]}"; do
   # Each program keeps its state (the kept callers of a 1.19 board) in a
   # state directory of the check's own, not in the home of whoever runs it.
   mkdir -p "$dir/state-linux" "$dir/state-windows"
+  # (Wine sets LOCALAPPDATA from its own profile: it is set inside.)
   windows_state=$(winepath -w "$dir/state-windows")
-  (cd "$dir/linux" && export XDG_STATE_HOME="$dir/state-linux" && TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err &&
+  windows_exe=$(winepath -w "$folder/webtally.exe")
+  (cd "$dir/linux" && export XDG_STATE_HOME="$dir/state-linux" &&
+    TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err &&
     TZ=UTC0 "$linux/webtally" json >>../linux.out 2>>../linux.err)
-  (cd "$dir/windows" && export LOCALAPPDATA="$windows_state" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err &&
-    TZ=UTC0 "$wine" "$folder/webtally.exe" json >>../windows.out 2>>../windows.err)
+  (cd "$dir/windows" &&
+    TZ=UTC0 "$wine" cmd /c "set LOCALAPPDATA=$windows_state&& $windows_exe all" >../windows.out 2>../windows.err &&
+    TZ=UTC0 "$wine" cmd /c "set LOCALAPPDATA=$windows_state&& $windows_exe json" >>../windows.out 2>>../windows.err)
   # The sample's own directory name is one difference in what setup says;
   # the other is the line naming the webtally beside each webtally-setup.
   sed -i -e 's/linux/DIR/g' -e '/^Try it: /d' "$dir/linux.setup"

@@ -72,11 +72,14 @@ class KeptCallersRun {
 
   // The calls to list, kept and written back under `use`.
   std::vector<std::uint8_t> merge(std::vector<std::uint8_t> today, KeptCallersUse use) {
-    if (use == KeptCallersUse::look)
+    // The calls as they would be kept, where they are not kept this time.
+    const auto listedOnly = [&] {
       return mergeCallers(keptCalls(false), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
+    };
+    if (use == KeptCallersUse::look) return listedOnly();
     if (const std::optional<KeptCallersProblem> problem = keptCallersPlaceProblem(input_)) {
       writeProblem(input_.problemConsole(), problem->message, problem->hint);
-      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
+      return listedOnly();
     }
     std::unique_ptr<FileLock> lock;
     try {
@@ -84,7 +87,7 @@ class KeptCallersRun {
       lock = input_.fs.lockExclusive(files_.lockName(), kKeptCallersLockWait);
     } catch (const ProcessExit& failure) {
       reportWriteProblem(failure);
-      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
+      return listedOnly();
     }
     if (!lock) {
       writeProblem(input_.problemConsole(),
@@ -93,8 +96,10 @@ class KeptCallersRun {
                        .coloured(" for " + std::to_string(kKeptCallersLockWait.count()) + " seconds"),
                    ConsoleText("`7the page lists the callers kept so far and LASTON.DAT's; if no other run is "
                                "under way, the one that holds it has hung: end it"));
-      return mergeCallers(keptCalls(false), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
+      return listedOnly();
     }
+    // Read, merged and written under the lock: a run at the same time
+    // merges into what this one writes.
     std::vector<std::uint8_t> merged =
         mergeCallers(keptCalls(true), today, *input_.layouts, limit_, TodayIs::theBoard, onNode_);
     if (writable_ && save(merged)) removeFormer();
