@@ -98,14 +98,16 @@ std::vector<std::uint8_t> mergeCallers(std::span<const std::uint8_t> kept, std::
   // Place 0 stands before the first call.
   struct Place {
     std::uint32_t next;
+    // The record, with kUnmatched set for a kept call no call of today
+    // has matched.
     std::uint32_t record;
-    bool unmatchedKept;
   };
+  constexpr std::uint32_t kUnmatched = std::uint32_t{1} << 31;
   constexpr std::uint32_t kEnd = 0;
   std::vector<Place> places;
   places.reserve(std::size_t{keptCount} + todayCount + 1);
-  places.push_back({keptCount > 0 ? 1u : kEnd, 0, false});
-  for (std::uint32_t r = 0; r < keptCount; ++r) places.push_back({r + 1 < keptCount ? r + 2 : kEnd, r, true});
+  places.push_back({keptCount > 0 ? 1u : kEnd, 0});
+  for (std::uint32_t r = 0; r < keptCount; ++r) places.push_back({r + 1 < keptCount ? r + 2 : kEnd, r | kUnmatched});
 
   // The kept calls by key, each key's in their order, sorted for lookup; a
   // key's first entry counts how many of its calls are matched already.
@@ -149,15 +151,18 @@ std::vector<std::uint8_t> mergeCallers(std::span<const std::uint8_t> kept, std::
     const std::uint32_t record = keptCount + t;
     const LastCallerView call(recordOf(record), layout);
     if (const std::uint32_t place = matchOf(keyOf(call), true)) {
-      places[place].unmatchedKept = false;
+      places[place].record &= ~kUnmatched;
       if (!olderState(call, LastCallerView(recordOf(places[place].record), layout))) places[place].record = record;
       after = place;
       continue;
     }
-    places.push_back({places[after].next, record, false});
+    places.push_back({places[after].next, record});
     places[after].next = static_cast<std::uint32_t>(places.size() - 1);
     after = places[after].next;
   }
+
+  // What only the matching needed goes before the merged calls are made.
+  std::vector<Entry>().swap(entries);
 
   // A call kept while the caller was on that LASTON.DAT no longer holds
   // ended at a time nobody saw.
@@ -170,11 +175,11 @@ std::vector<std::uint8_t> mergeCallers(std::span<const std::uint8_t> kept, std::
   std::size_t index = 0;
   for (std::uint32_t place = places[0].next; place != kEnd; place = places[place].next) {
     if (index++ < first) continue;
-    const RecordBytes record = recordOf(places[place].record);
+    const RecordBytes record = recordOf(places[place].record & ~kUnmatched);
     const std::size_t start = bytes.size();
     bytes.insert(bytes.end(), record.begin(), record.end());
     const LastCallerView call(record, layout);
-    if (endUnseen && places[place].unmatchedKept && call.number(F::logoffTime) == 0 &&
+    if (endUnseen && (places[place].record & kUnmatched) != 0 && call.number(F::logoffTime) == 0 &&
         !(onNode && onNode(call.number(F::nodeNumber), call.number(F::userNumber)))) {
       writeS32(std::span(bytes).subspan(start, size), logoff.offset, kUnknownLogoff);
     }
