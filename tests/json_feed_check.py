@@ -52,7 +52,10 @@ def find(root, name):
 
 
 def run_json(bbs, what):
-    result = subprocess.run([webtally, "json"], cwd=bbs, capture_output=True)
+    # The kept callers of a 1.19 board go to a state directory of the
+    # check's own, not to the home of whoever runs it.
+    env = dict(os.environ, XDG_STATE_HOME=os.path.join(bbs, "state"))
+    result = subprocess.run([webtally, "json"], cwd=bbs, capture_output=True, env=env)
     if result.returncode != 0:
         sys.exit(f"{what}: webtally json ended with {result.returncode}:\n{result.stdout.decode(errors='replace')}")
     documents = {}
