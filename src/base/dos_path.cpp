@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/cp437.h"
+#include "base/text_utils.h"
 
 namespace webtally {
 namespace {
@@ -25,7 +26,6 @@ struct Start {
 };
 
 std::optional<Start> startOf(const std::string& dosName, const DriveRoots& drives) {
-  std::string rest = dosName;
   Start start;
   const bool hasDrive = dosName.size() >= 2 && dosName[1] == ':' &&
                         ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
@@ -34,14 +34,14 @@ std::optional<Start> startOf(const std::string& dosName, const DriveRoots& drive
     auto root = drives(letter);
     // A drive nobody mapped does not exist on this machine.
     if (!root || root->empty()) return std::nullopt;
+    // The drive's root is where its names start, and nothing above it is
+    // on the drive.
     start.base = *root;
-    rest = dosName.substr(2);
-  } else if (!dosName.empty() && isSeparator(dosName[0])) {
-    start.base = "/";
-  } else {
-    start.base = ".";
+    start.components = withoutClimbing(splitComponents(dosName.substr(2)));
+    return start;
   }
-  start.components = splitComponents(rest);
+  start.base = !dosName.empty() && isSeparator(dosName[0]) ? "/" : ".";
+  start.components = splitComponents(dosName);
   return start;
 }
 
@@ -116,6 +116,20 @@ std::vector<std::string> splitComponents(const std::string& text) {
   return parts;
 }
 
+std::vector<std::string> withoutClimbing(const std::vector<std::string>& components) {
+  std::vector<std::string> kept;
+  for (const std::string& component : components) {
+    if (component != "..") {
+      kept.push_back(component);
+      continue;
+    }
+    // "WEB\.\.." leaves the directory above WEB: a "." is no step.
+    while (!kept.empty() && kept.back() == ".") kept.pop_back();
+    if (!kept.empty()) kept.pop_back();
+  }
+  return kept;
+}
+
 bool holdsNul(const std::string& name) { return name.find('\0') != std::string::npos; }
 
 std::optional<std::string> cp437AsUtf8(const std::string& name) {
@@ -161,9 +175,24 @@ std::string directoryProbeName(const std::string& dosName) {
   return name + "\\.";
 }
 
+std::string unmappedDriveAdvice(const std::string& name) {
+  // Only a name that starts with a drive has no host path.
+  const char letter = name.empty() ? 'C' : upperCaseChar(name.front());
+  const std::string drive(1, letter);
+  return "drive " + drive + ": is not mapped: set WEBTALLY_DRIVE_" + drive + " to the directory that holds drive " +
+         drive;
+}
+
+std::string withoutDotComponents(std::string path) {
+  for (std::size_t at = path.find("/./"); at != std::string::npos; at = path.find("/./", at)) path.erase(at, 2);
+  if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0)
+    path.erase(path.size() - (path.size() > 2 ? 2 : 1));
+  return path;
+}
+
 std::optional<std::string> hostPathOf(const std::string& dosName, const DirectoryView& view, const DriveRoots& drives) {
-  if (auto existing = resolveExisting(dosName, view, drives)) return existing;
-  if (auto created = resolveForCreate(dosName, view, drives)) return created;
+  if (auto existing = resolveExisting(dosName, view, drives)) return withoutDotComponents(*existing);
+  if (auto created = resolveForCreate(dosName, view, drives)) return withoutDotComponents(*created);
   const auto start = startOf(dosName, drives);
   if (!start) return std::nullopt;
   std::string path = start->base;
@@ -172,7 +201,7 @@ std::optional<std::string> hostPathOf(const std::string& dosName, const Director
     path += component;
   }
   if (path.rfind("./", 0) == 0) path.erase(0, 2);
-  return path;
+  return withoutDotComponents(path);
 }
 
 }  // namespace webtally

@@ -81,6 +81,12 @@ TEST(DosPathTest, ResolvesExistingNames) {
       {"missing directory", "C:\\NOPE\\USERS.DAT", std::nullopt},
       {"directory with trailing separator", "/home/WEB\\", "/home/web"},
       {"empty name", "", std::nullopt},
+      // DOS reads a drive's names from its root: ".." there stays at it.
+      {"dot-dot at a drive's root", "C:\\..\\DATA\\USERS.DAT", "/srv/bbs/DATA/USERS.DAT"},
+      {"dot-dot above a drive's root", "C:\\..\\..\\..\\home\\", std::nullopt},
+      {"dot-dot only", "C:\\..\\", "/srv/bbs"},
+      {"dot-dot after a dot", "C:\\DATA\\.\\..\\README", "/srv/bbs/README"},
+      {"dot-dot inside the drive", "C:\\DATA\\..\\data2\\", "/srv/bbs/data2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,10 +200,33 @@ TEST(DosPathTest, HostPathsForMessages) {
       {"a missing directory", "C:\\NOPE\\X.DAT", "/srv/bbs/NOPE/X.DAT"},
       {"a relative name", "RG\\RENEGADE.DAT", "RG/RENEGADE.DAT"},
       {"an unmapped drive", "D:\\RG", std::nullopt},
+      {"\".\" components", ".\\RG\\.\\DATA\\.", "./RG/DATA"},
+      {"\".\" components of a found file", "C:\\.\\DATA\\.\\USERS.DAT", "/srv/bbs/DATA/USERS.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(hostPathOf(c.dos, view, drives), c.host);
+  }
+}
+
+TEST(DosPathTest, DotComponentsLeaveShownPaths) {
+  struct Case {
+    const char* path;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"/srv/bbs/./data", "/srv/bbs/data"},
+      {"/srv/././bbs/.", "/srv/bbs"},
+      {"./data/./x", "./data/x"},
+      {"/.", "/"},
+      {".", "."},
+      {"/srv/../bbs/.hidden", "/srv/../bbs/.hidden"},
+      {"/srv/bbs./x", "/srv/bbs./x"},
+      {"./.", "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(withoutDotComponents(c.path), c.shown);
   }
 }
 
