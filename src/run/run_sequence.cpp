@@ -17,6 +17,7 @@
 #include "pages/generate_page.h"
 #include "pages/json_feed.h"
 #include "pages/page_kind.h"
+#include "pages/page_records.h"
 #include "platform/system_commands.h"
 #include "run/check_command.h"
 #include "run/commands.h"
@@ -119,7 +120,8 @@ PageInput pageInputOf(RunContext& ctx) {
                    .templatePath = ctx.workingTemplatePath,
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
-                   .updateTime = momentText(now)};
+                   .updateTime = momentText(now),
+                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env)};
 }
 
 // The words the did-you-mean list may offer.
