@@ -113,7 +113,7 @@ inputs_of() {
     lastcall) echo "$common BBS/DATA/LASTON.DAT TEMPLATES/LASTCALL.hta TEMPLATES/LASTCALL.htt" ;;
     nodelist) echo "$common BBS/NODES/MULTNODE.DAT TEMPLATES/NODELIST.hta TEMPLATES/NODELIST.htt" ;;
     history) echo "$common BBS/DATA/HISTORY.DAT TEMPLATES/HISTORY.hta TEMPLATES/HISTORY.htt" ;;
-    top|top-month-start) echo "$common BBS/DATA/USERS.DAT TEMPLATES/TOP.hta TEMPLATES/TOP.htt webtally-month.dat" ;;
+    top|top-month-start) echo "$common BBS/DATA/USERS.DAT TEMPLATES/TOP.hta TEMPLATES/TOP.htt $BENCH_DIR/state/webtally/month-*.dat" ;;
     all|unchanged) for w in users bbslist lastcall nodelist history top; do inputs_of $w; done | tr ' ' '\n' | sort -u | tr '\n' ' ' ;;
     json) echo "$common BBS/DATA/USERS.DAT BBS/DATA/BBSLIST.DAT BBS/DATA/LASTON.DAT BBS/NODES/MULTNODE.DAT BBS/DATA/HISTORY.DAT" ;;
   esac
@@ -126,8 +126,8 @@ pages_of() {
     nodelist) echo WWW/NODELIST.htm ;;
     history) echo WWW/HISTORY.htm ;;
     top) echo WWW/TOP.htm ;;
-    # The month's first run writes the month's counters beside webtally.cfg.
-    top-month-start) echo WWW/TOP.htm webtally-month.dat ;;
+    # The month's first run writes the month's counters in the state directory.
+    top-month-start) echo WWW/TOP.htm "$BENCH_DIR"/state/webtally/month-*.dat ;;
     all|unchanged) echo WWW/USERS.htm WWW/BBSLIST.htm WWW/LASTCALL.htm WWW/NODELIST.htm WWW/HISTORY.htm WWW/TOP.htm ;;
     json) echo WWW/board.json WWW/users.json ;;
   esac
@@ -146,6 +146,9 @@ floor_script() {
 }
 
 cd "$big"
+# The state webtally keeps (the month's counters of the top lists) goes with
+# the benchmark's files.
+export XDG_STATE_HOME="$BENCH_DIR/state"
 mkdir -p floor
 # Warms the page cache and makes the pages and files the floor copies.
 "$webtally" all >/dev/null

@@ -69,8 +69,9 @@ TEST(SampleBbs, AllBuildsFiveWellFormedPagesTheTopListsAndTheFrontPage) {
       << top;
   EXPECT_EQ(top.find("<!--toplist"), std::string::npos);
   EXPECT_EQ(top.find("<!--monthsince-->"), std::string::npos);
-  // The month's counts are the program's own state: beside webtally.cfg.
-  EXPECT_TRUE(fs::is_regular_file(dir / "webtally-month.dat"));
+  // The month's counts are the program's own state, kept in the state
+  // directory: the published one holds the pages alone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "WWW"), fs::directory_iterator()), 7);
 }
 
 // Every file under `dir` with its bytes, to tell that a run changed nothing.
@@ -253,9 +254,13 @@ TEST(SetupTool, RefusesWhatItCannotDoAndWritesNothing) {
   };
   const std::vector<Case> cases = {
       {{}, "say what to do: sample or settings (see webtally-setup --help)"},
-      {{"samples", "x"}, "unknown use 'samples': sample or settings (see webtally-setup --help)"},
+      {{"samples", "x"},
+       "unknown use 'samples' (did you mean sample?): sample or settings (see webtally-setup --help)"},
+      {{"smaple", "x"}, "unknown use 'smaple' (did you mean sample?): sample or settings (see webtally-setup --help)"},
+      {{"\xc3\xa9\tx"}, "unknown use '\xc3\xa9\\tx': sample or settings (see webtally-setup --help)"},
       {{"sample", "--shown-callers", "0", "x"}, "--shown-callers wants a whole number from 1 to 100, not '0'"},
       {{"sample", "--colour", "1", "x"}, "unknown option '--colour' (see --help)"},
+      {{"sample", "--calers", "1", "x"}, "unknown option '--calers' (did you mean --callers?) (see --help)"},
       {{"sample", "--layout", "1.40", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not '1.40'"},
       {{"settings", "--renegade", "x", "--output", "x"},
        "settings: --templates must be given (see webtally-setup settings --help)"},

@@ -30,10 +30,13 @@ inline std::map<std::string, std::string> yesterdaysPages() {
   return files;
 }
 
-// Writes the sample BBS into `dir` and yesterday's pages into its WWW.
-inline void makeSample(const std::filesystem::path& dir) {
-  const RunResult made =
-      runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()}, dir.parent_path().string());
+// Writes the sample BBS into `dir`, with webtally-setup's `options`, and
+// yesterday's pages into its WWW.
+inline void makeSample(const std::filesystem::path& dir, const std::vector<std::string>& options = {}) {
+  std::vector<std::string> args = {"sample", "--today", "2026-06-15"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(dir.string());
+  const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, args, dir.parent_path().string());
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   for (const char* page : kPages) writeFile(dir / "WWW" / page, yesterdays(page));
 }

@@ -33,10 +33,12 @@ RecordBytes RecordStream::record(std::int64_t index) {
     const std::size_t bytes = static_cast<std::size_t>(wanted) * recordSize_;
     const std::size_t got =
         file_.readAt(static_cast<std::uint64_t>(index) * recordSize_, std::span(block_.data(), bytes));
-    // The file shrank under us: the record that was counted is gone.
+    // The file shrank under us (the BBS emptied or rewrote it): it is read
+    // as it now stands, and the records that are gone end the listing.
     if (got < recordSize_) {
-      throw ioFailure(dos_error::readError,
-                      "read of " + name_ + " record " + std::to_string(index) + " (read past end of file)");
+      count_ = index;
+      blockRecords_ = 0;
+      return RecordBytes();
     }
     blockFirst_ = index;
     blockRecords_ = static_cast<std::int64_t>(got / recordSize_);

@@ -30,10 +30,11 @@ class RecordStream {
   RecordStream(InputFile& file, std::size_t recordSize, std::string name);
 
   // Whole records in the file when it was opened; a trailing partial record
-  // does not count.
+  // does not count. Less once a read has found the file shorter.
   std::int64_t recordCount() const { return count_; }
   // The bytes of record `index` (0 <= index < recordCount()). Records are
-  // fastest read in increasing order.
+  // fastest read in increasing order. Empty when the file has shrunk since
+  // it was counted and the record is gone: recordCount() is then `index`.
   RecordBytes record(std::int64_t index);
 
  private:

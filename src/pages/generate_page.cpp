@@ -58,7 +58,6 @@ PageOutcome buildPage(const PageInput& input, const PagePlan& plan) {
   } catch (const ProcessExit& failure) {
     // An I/O failure ends this page (and the run that builds it), not the
     // process: the caller reports it.
-    if (failure.style() != ProcessExit::Style::plain) throw;
     return failedWith(Failure::of(failure));
   }
 }

@@ -554,10 +554,13 @@ TEST(GeneratePageTest, APlanListsItsInputsAndTheStepsOfItsBuild) {
   // Where the board empties LASTON.DAT nightly, the last callers' page
   // merges the kept calls and saves them; the front page only merges them.
   bbs.ctx.layouts = &r119Layouts();
-  const PageInput emptied = bbs.ctx.input();
+  PageInput emptied = bbs.ctx.input();
+  emptied.keptCallers = {.name = "/state/callers.dat", .directory = "/state/", .formerName = "webtally-callers.dat"};
   EXPECT_EQ(planPage(emptied, kLastCallersPage).kept, KeptStep::mergeAndSave);
   EXPECT_EQ(planPage(emptied, kFrontPage).kept, KeptStep::merge);
+  EXPECT_TRUE(holds(planPage(emptied, kLastCallersPage), "/state/callers.dat"));
   EXPECT_TRUE(holds(planPage(emptied, kLastCallersPage), "webtally-callers.dat"));
+  EXPECT_FALSE(holds(planPage(emptied, kUsersPage), "/state/callers.dat"));
   EXPECT_EQ(planPage(emptied, kUsersPage).kept, KeptStep::none);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/version.h"
+#include "pages/page_records.h"
 #include "support/fake_environment.h"
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
@@ -29,6 +30,13 @@ struct Board {
   FixedClock clock{{2004, 7, 4}};
   Screen screen;
   PageRun ctx{screen, fs, env, clock, SettingsRecord{}, SystemRecord{}, "C:\\RG\\TPL\\"};
+
+  // The run's input, with a state directory for the month's top lists.
+  PageInput input() const {
+    PageInput in = ctx.input();
+    in.keptCallers = keptCallersFilesOf(std::string("/state/webtally"), "/bbs/webtally.cfg");
+    return in;
+  }
 
   Board() {
     TestRecordWriter(ctx.settings.bytes())
@@ -73,7 +81,7 @@ TEST(JsonFeed, UsersAreTheListedOnesWithNothingPersonal) {
   board.fs.addFile("/dos/c/RG/DATA/USERS.DAT", Board::user("SYSOP", 1).bytes() +
                                                    Board::user("NIGHT OWL", 1089000000).bytes() +
                                                    Board::user("GONE", 1089000000, 0x02).bytes() + hostile.bytes());
-  EXPECT_FALSE(writeJsonFeed(board.ctx.input()).has_value());
+  EXPECT_FALSE(writeJsonFeed(board.input()).has_value());
 
   const std::string users = board.file("users.json");
   EXPECT_EQ(users,
@@ -110,7 +118,7 @@ TEST(JsonFeed, TextsHoldNoColourCodeEvenWhereRemovingOneFormsAnother) {
     users += r.bytes();
   }
   board.fs.addFile("/dos/c/RG/DATA/USERS.DAT", users);
-  EXPECT_FALSE(writeJsonFeed(board.ctx.input()).has_value());
+  EXPECT_FALSE(writeJsonFeed(board.input()).has_value());
   const std::string feed = board.file("users.json");
   EXPECT_NE(feed.find("{\"number\":2,\"user\":\"A\",\"location\":\"A\","), std::string::npos) << feed;
   EXPECT_NE(feed.find("{\"number\":3,\"user\":\"x\",\"location\":\"X\","), std::string::npos) << feed;
@@ -186,7 +194,7 @@ TEST(JsonFeed, BoardHoldsWhatThePagesList) {
                                                      TestRecord(65).text(0, "yesterday").bytes());
   board.fs.addFile("/dos/c/RG/DATA/BBSLIST.DAT",
                    TestRecord(603).text(8, "Other").text(39, "Op").text(70, "telnet://x").text(192, "555").bytes());
-  EXPECT_FALSE(writeJsonFeed(board.ctx.input()).has_value());
+  EXPECT_FALSE(writeJsonFeed(board.input()).has_value());
 
   EXPECT_EQ(
       board.file("board.json"),
@@ -267,7 +275,7 @@ TEST(JsonFeed, MomentsNameTheOffsetOfTheBoardsClock) {
     board.env.unset("TZ");
     for (const auto& [name, value] : c.vars) board.env.set(name, value);
     board.fs.addFile("/dos/c/RG/DATA/LASTON.DAT", TestRecord(128).text(1, "BO").s32(81, 1089000000).bytes());
-    EXPECT_FALSE(writeJsonFeed(board.ctx.input()).has_value());
+    EXPECT_FALSE(writeJsonFeed(board.input()).has_value());
     EXPECT_NE(board.file("board.json").find(std::string("\"logon\":\"") + c.logon + "\""), std::string::npos)
         << board.file("board.json");
     EXPECT_NE(board.file("board.json").find(std::string("\"asOf\": \"") + c.logon + "\""), std::string::npos);
@@ -279,7 +287,7 @@ TEST(JsonFeed, MomentsNameTheOffsetOfTheBoardsClock) {
 // The same board gives the same bytes, so a second run replaces nothing.
 TEST(JsonFeed, MissingFilesGiveEmptyListsAndTheSameBoardTheSameBytes) {
   Board board;
-  EXPECT_FALSE(writeJsonFeed(board.ctx.input()).has_value());
+  EXPECT_FALSE(writeJsonFeed(board.input()).has_value());
   const std::string first = board.file("board.json");
   EXPECT_NE(
       first.find("\"nodes\": [],\n  \"lastCallers\": [],\n  \"history\": [],\n  \"bbsList\": [],\n  \"topLists\""),
@@ -289,7 +297,7 @@ TEST(JsonFeed, MissingFilesGiveEmptyListsAndTheSameBoardTheSameBytes) {
   EXPECT_NE(first.find("\"nodesInUse\": 0,\n    \"usersListed\": 0,\n"), std::string::npos);
 
   board.clock.set({2004, 7, 5}, {12, 30, 0});
-  EXPECT_FALSE(writeJsonFeed(board.ctx.input()).has_value());
+  EXPECT_FALSE(writeJsonFeed(board.input()).has_value());
   EXPECT_EQ(board.file("board.json"), first);
   EXPECT_EQ(board.fs.replacements("/dos/c/RG/WWW/board.json"), 1);
   EXPECT_EQ(board.fs.replacements("/dos/c/RG/WWW/users.json"), 1);

@@ -38,6 +38,7 @@ void forEachLinked(const PageKind& kind, const BbsLayouts& layouts, RecordStream
   for (std::int64_t index = 0; index >= 0 && index < count;) {
     if (!seen.insert(index).second) break;
     const RecordBytes record = records.record(index);
+    if (record.empty()) break;
     const std::int64_t next = kind.linked.next(layouts, record);
     if (kind.listed(layouts, record)) visit(index, record);
     index = next;
@@ -59,6 +60,7 @@ void forEachFirstByValue(const PageKind& kind, const SettingsRecord& settings, c
   std::vector<std::pair<std::int64_t, std::int64_t>> best;
   for (std::int64_t index = 0; index < count && wanted > 0; ++index) {
     const RecordBytes record = records.record(index);
+    if (record.empty()) break;
     if (!kind.listed(layouts, record)) continue;
     const std::pair<std::int64_t, std::int64_t> entry{kind.listing.value(layouts, record), index};
     if (best.size() == wanted && !before(entry, best.front())) continue;
@@ -71,7 +73,11 @@ void forEachFirstByValue(const PageKind& kind, const SettingsRecord& settings, c
     std::push_heap(best.begin(), best.end(), before);
   }
   std::sort(best.begin(), best.end(), before);
-  for (const auto& [value, index] : best) visit(index, records.record(index));
+  for (const auto& [value, index] : best) {
+    const RecordBytes record = records.record(index);
+    if (record.empty()) break;
+    visit(index, record);
+  }
 }
 
 // Calls visit(index, record) for every record a page of `kind` lists, in
@@ -88,6 +94,8 @@ void forEachListed(const PageKind& kind, const SettingsRecord& settings, const B
     const std::int64_t count = records.recordCount();
     for (std::int64_t index = firstInWindow(kind.listing, settings, count); index < count; ++index) {
       const RecordBytes record = records.record(index);
+      // The file shrank while it was read: what is gone is not listed.
+      if (record.empty()) break;
       if (kind.listed(layouts, record)) visit(index, record);
     }
   }

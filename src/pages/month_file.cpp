@@ -1,9 +1,11 @@
 #include "pages/month_file.h"
 
+#include <string_view>
 #include <vector>
 
 #include "base/process_exit.h"
 #include "console/path_hint.h"
+#include "pages/page_records.h"
 
 namespace webtally {
 namespace {
@@ -21,71 +23,124 @@ std::optional<std::string> damageOf(InputFile& file) {
   return std::nullopt;
 }
 
-// Copies the damaged file, block by block, to its ".bad" name, which it
-// replaces: one copy, never a growing series.
-void setAside(const PageInput& input, InputFile& file, const std::string& asideName) {
-  OutputWriter out(input, asideName);
-  std::vector<std::uint8_t> block(OutputWriter::kFlushBytes);
-  for (std::uint64_t at = 0;;) {
-    const std::size_t got = file.readAt(at, block);
-    if (got == 0) break;
-    out.write(std::string_view(reinterpret_cast<const char*>(block.data()), got));
-    at += got;
-  }
-  out.commit();
-}
+constexpr std::string_view kCountsNothing = ": the month's top lists count nothing this run";
 
 }  // namespace
 
-MonthCounts::MonthCounts(const PageInput& input) : input_(input), since_(input.today) {
-  const std::string name = kMonthCountersFileName;
-  const std::int32_t month = monthOfDate(input.today);
-  if (input.fs.fileExists(name)) {
-    try {
-      file_ = input.fs.openRead(name);
-      if (const std::optional<std::string> damage = damageOf(*file_)) {
-        const std::string aside = name + ".bad";
-        try {
-          setAside(input, *file_, aside);
-        } catch (const ProcessExit& failure) {
-          // Never made anew over bytes that could not be kept elsewhere.
-          file_.reset();
-          warn("can't set aside the damaged " + hostName(input.fs, name), failure.text(),
-               ": it is kept as it is, and the month's lists count nothing");
-          return;
-        }
-        warn(hostName(input.fs, name) + " is damaged (" + *damage + ")", "set aside as " + hostName(input.fs, aside),
-             " and made anew: the month's lists count from today");
-        file_.reset();
-      } else {
-        kept_.emplace(*file_, kMonthRecordSize, name);
-        const MonthHeader header = *readMonthHeader(kept_->record(0));
-        if (header.month == month) {
-          since_ = header.since;
-        } else {
-          kept_.reset();
-          file_.reset();
-        }
-      }
-    } catch (const ProcessExit& failure) {
-      kept_.reset();
-      file_.reset();
-      warn("can't read " + hostName(input.fs, name), failure.text(), ": the month's lists count from today");
-    }
-  }
-  if (!kept_) beginAnew();
+std::string monthCountersFileName(const PageInput& input) {
+  const std::string& kept = input.keptCallers.name;
+  const std::size_t base = kept.find_last_of("/\\") + 1;  // 0 where there is no separator
+  if (kept.empty() || kept.compare(base, 8, "callers-") != 0) return {};
+  return kept.substr(0, base) + "month-" + kept.substr(base + 8);
+}
+
+MonthCounts::MonthCounts(const PageInput& input)
+    : input_(input), name_(monthCountersFileName(input)), since_(input.today) {
+  open();
 }
 
 MonthCounts::~MonthCounts() = default;
 
+void MonthCounts::open() {
+  FileSystem& fs = input_.fs;
+  if (name_.empty()) {
+    warn(ConsoleText("can't count the month's top lists: there is no state directory"),
+         ConsoleText("`7set HOME (or XDG_STATE_HOME) for the user webtally runs as"));
+    return;
+  }
+  if (const std::optional<std::string> output = publishedDirectoryAround(input_, input_.keptCallers.directory)) {
+    warn(ConsoleText("won't keep the month's counters in ")
+             .host(hostName(fs, name_))
+             .coloured(": it is in the output directory ")
+             .host(hostName(fs, *output))
+             .coloured(", which is published")
+             .coloured(kCountsNothing),
+         ConsoleText("`7set XDG_STATE_HOME to a directory outside it"));
+    return;
+  }
+  try {
+    makeDirectories(fs, input_.keptCallers.directory);
+    lock_ = fs.lockExclusive(input_.keptCallers.lockName(), kKeptCallersLockWait);
+  } catch (const ProcessExit& failure) {
+    warn(ConsoleText("can't keep the month's counters in ").host(hostName(fs, name_)).coloured(kCountsNothing),
+         ConsoleText("`7").literal(failure.text()));
+    return;
+  }
+  if (!lock_) {
+    warn(ConsoleText("can't count the month's top lists: another webtally run has held ")
+             .host(hostName(fs, input_.keptCallers.lockName()))
+             .coloured(" for " + std::to_string(kKeptCallersLockWait.count()) + " seconds")
+             .coloured(kCountsNothing),
+         ConsoleText("`7if no other run is under way, the one that holds it has hung: end it"));
+    return;
+  }
+  std::optional<std::string> damage;
+  try {
+    if (fs.isSymbolicLink(name_)) {
+      // Whatever it leads to is not the program's own file.
+      damage = "a symbolic link, not a file";
+    } else if (fs.fileExists(name_)) {
+      file_ = fs.openReadNoLink(name_);
+      damage = damageOf(*file_);
+    }
+  } catch (const ProcessExit& failure) {
+    warn(ConsoleText("can't read the month's counters in ").host(hostName(fs, name_)).coloured(kCountsNothing),
+         ConsoleText("`7").literal(failure.text()).coloured(" It is left as it is."));
+    return;
+  }
+  if (damage) {
+    file_.reset();
+    if (!setAside(*damage)) return;
+  } else if (file_) {
+    kept_.emplace(*file_, kMonthRecordSize, name_);
+    const MonthHeader header = *readMonthHeader(kept_->record(0));
+    if (header.month == monthOfDate(input_.today)) {
+      since_ = header.since;
+      counting_ = true;
+      return;
+    }
+    kept_.reset();
+    file_.reset();
+  }
+  beginAnew();
+}
+
+// Renamed, never copied or deleted: a damaged file is kept for the sysop
+// to look at, in one place.
+bool MonthCounts::setAside(const std::string& damage) {
+  FileSystem& fs = input_.fs;
+  const std::string aside = name_ + ".bad";
+  try {
+    if (fs.fileExists(aside) || fs.isSymbolicLink(aside)) fs.deleteFile(aside);
+    fs.renameFile(name_, aside);
+  } catch (const ProcessExit& failure) {
+    warn(ConsoleText("can't set aside the damaged ")
+             .host(hostName(fs, name_))
+             .coloured(" (")
+             .literal(damage)
+             .coloured(")")
+             .coloured(kCountsNothing),
+         ConsoleText("`7").literal(failure.text()).coloured(" It is kept as it is."));
+    return false;
+  }
+  writeProblem(
+      input_.problemConsole(),
+      ConsoleText("`$warning: ").host(hostName(fs, name_)).coloured(" is damaged (").literal(damage).coloured(")`7"),
+      ConsoleText("`7set aside as ")
+          .host(hostName(fs, aside))
+          .coloured(" and made anew: the month's lists count from today"));
+  return true;
+}
+
 void MonthCounts::beginAnew() {
   try {
-    anew_.emplace(input_, kMonthCountersFileName);
+    anew_.emplace(input_, name_, hostName(input_.fs, name_));
     anew_->buffer() += monthHeaderBytes({.month = monthOfDate(input_.today), .since = since_});
+    counting_ = true;
   } catch (const ProcessExit& failure) {
     anew_.reset();
-    warn("can't keep the month's counters in " + hostName(input_.fs, kMonthCountersFileName), failure.text(),
-         ": the month's lists count nothing; let webtally write in the directory of webtally.cfg");
+    warn(ConsoleText("can't keep the month's counters in ").host(hostName(input_.fs, name_)).coloured(kCountsNothing),
+         ConsoleText("`7").literal(failure.text()));
   }
 }
 
@@ -100,25 +155,28 @@ UserCounters MonthCounts::baseline(std::int64_t index, const UserView& user) {
     return countersOf(user);
   }
   // Without a file to count against, the month counts nothing.
-  if (!kept_) return countersOf(user);
+  if (!counting_ || !kept_) return countersOf(user);
   if (index + 1 >= kept_->recordCount()) return UserCounters{};
   return monthBaseline(kept_->record(index + 1), user);
 }
 
 void MonthCounts::finish() {
-  if (!anew_) return;
-  try {
-    anew_->commit();
-  } catch (const ProcessExit& failure) {
-    warn("can't keep the month's counters in " + hostName(input_.fs, kMonthCountersFileName), failure.text(),
-         ": the month's lists count from the next run");
+  if (anew_) {
+    try {
+      anew_->commit();
+    } catch (const ProcessExit& failure) {
+      warn(ConsoleText("can't keep the month's counters in ")
+               .host(hostName(input_.fs, name_))
+               .coloured(": the month's lists count from the next run"),
+           ConsoleText("`7").literal(failure.text()));
+    }
+    anew_.reset();
   }
-  anew_.reset();
+  lock_.reset();
 }
 
-void MonthCounts::warn(const std::string& what, const std::string& why, const std::string& after) {
-  writeProblem(input_.problemConsole(), ConsoleText("`$warning: ").literal(what),
-               ConsoleText("`7").literal(why).coloured(after));
+void MonthCounts::warn(const ConsoleText& what, const ConsoleText& hint) {
+  writeProblem(input_.problemConsole(), ConsoleText("`$warning: ").append(what).coloured("`7"), hint);
 }
 
 }  // namespace webtally

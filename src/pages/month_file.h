@@ -12,17 +12,23 @@
 
 namespace webtally {
 
-// The month's counters file, beside webtally.cfg with the program's other
-// state and never in the output directory.
-inline constexpr const char* kMonthCountersFileName = "webtally-month.dat";
+// The month's counters file of `input`: in the state directory beside the
+// kept callers ("month-" and the same 16 hex digits of the settings file's
+// path), never in the output directory; empty where the environment names
+// no state directory.
+std::string monthCountersFileName(const PageInput& input);
 
-// The month's counters as one pass over USERS.DAT reads them. Where the
-// file is missing, of another month or damaged (a damaged one is first
-// copied to its name + ".bad", over an older copy, so there is never more
-// than one), the file is made anew from the pass: the month then counts
-// from today, and every user's month so far is 0. Failures to read, set
-// aside or write the file leave a warning on input.problemConsole() and
-// never stop the page.
+// The month's counters as one pass over USERS.DAT reads them, read and
+// written under the kept callers' lock, held from the start of the pass to
+// its end so that two runs never make the month twice. Where the file is
+// missing or of another month it is made anew from the pass: the month
+// then counts from today, and every user's month so far is 0. A damaged
+// file (or a link in its place) is first renamed to its name + ".bad",
+// replacing an older one, so there is never more than one, with a warning.
+// Where the file cannot be used (no state directory, one inside the output
+// directory, the lock held too long, a failure to read, set aside or
+// write), a warning says so and the month counts nothing; the page is
+// built all the same.
 class MonthCounts {
  public:
   explicit MonthCounts(const PageInput& input);
@@ -35,23 +41,31 @@ class MonthCounts {
   // time).
   UserCounters baseline(std::int64_t index, const UserView& user);
 
-  // Puts a file made anew in place, once the pass is over.
+  // Puts a file made anew in place, once the pass is over, and gives the
+  // lock back.
   void finish();
 
   // The date text the month's counts start from.
   const std::string& since() const { return since_; }
 
  private:
+  void open();
   void beginAnew();
-  void warn(const std::string& what, const std::string& why, const std::string& after);
+  bool setAside(const std::string& damage);
+  void warn(const ConsoleText& what, const ConsoleText& hint);
 
   const PageInput& input_;
+  std::string name_;
   std::string since_;
+  std::unique_ptr<FileLock> lock_;
   std::unique_ptr<InputFile> file_;
   std::optional<RecordStream> kept_;
   std::optional<OutputWriter> anew_;
   // The user records the file made anew holds so far.
   std::int64_t written_ = 0;
+  // Whether the month counts from the file (kept or made anew); otherwise
+  // it counts nothing.
+  bool counting_ = false;
 };
 
 }  // namespace webtally

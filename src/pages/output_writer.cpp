@@ -6,8 +6,11 @@
 
 namespace webtally {
 
-OutputWriter::OutputWriter(const PageInput& input, std::string name)
-    : input_(input), name_(std::move(name)), file_(input.fs.createReplacing(name_, LinkHandling::replaceLink)) {
+OutputWriter::OutputWriter(const PageInput& input, std::string name, std::string shownName)
+    : input_(input),
+      name_(std::move(name)),
+      shownName_(shownName.empty() ? name_ : std::move(shownName)),
+      file_(input.fs.createReplacing(name_, LinkHandling::replaceLink)) {
   buffer_.reserve(kFlushBytes * 2);
 }
 
@@ -25,7 +28,7 @@ void OutputWriter::commit() {
   flush();
   file_->commit();
   if (const std::optional<std::string> lost = file_->ownershipLost()) {
-    warnOfOwnershipLost(input_.problemConsole(), name_, *lost);
+    warnOfOwnershipLost(input_.problemConsole(), shownName_, *lost);
   }
 }
 

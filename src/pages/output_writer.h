@@ -20,9 +20,9 @@ namespace webtally {
 // could not be kept is warned of on input.problemConsole().
 class OutputWriter {
  public:
-  // Begins the file `name`. Throws the I/O failure report where it cannot
-  // be begun.
-  OutputWriter(const PageInput& input, std::string name);
+  // Begins the file `name`; its warnings name it `shownName` where that is
+  // given. Throws the I/O failure report where it cannot be begun.
+  OutputWriter(const PageInput& input, std::string name, std::string shownName = {});
 
   // Where bytes are appended; maybeFlush hands them on once there are many.
   std::string& buffer() { return buffer_; }
@@ -43,6 +43,7 @@ class OutputWriter {
 
   const PageInput& input_;
   std::string name_;
+  std::string shownName_;
   std::unique_ptr<OutputFile> file_;
   std::string buffer_;
 };

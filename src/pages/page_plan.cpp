@@ -169,7 +169,11 @@ PagePlan planPage(const PageInput& input, const PageKind& kind) {
   plan.pageName = pageFileName(input, plan.prefix);
   plan.kept = keptStepOf(input, kind);
   plan.inputs = {kSettingsFileName, input.settings.systemFileName()};
-  if (plan.kept != KeptStep::none) plan.inputs.emplace_back(kKeptCallersFileName);
+  if (plan.kept != KeptStep::none) {
+    for (const std::string* name : {&input.keptCallers.name, &input.keptCallers.formerName}) {
+      if (!name->empty()) plan.inputs.push_back(*name);
+    }
+  }
   for (std::string& name : dataInputs(input, records)) plan.inputs.push_back(std::move(name));
   if (&records != &kNodesPage) {
     plan.inputs.push_back(dataDirectoryOf(input, kNodesPage) + std::string(kNodesPage.fileName));
@@ -225,8 +229,9 @@ std::vector<std::string> ownInputs(const PageInput& input, const PageKind& kind)
 }
 
 std::vector<std::string> runInputs(const PageInput& input) {
-  std::vector<std::string> names = {kSettingsFileName, kKeptCallersFileName, kMonthCountersFileName,
-                                    input.settings.systemFileName()};
+  std::vector<std::string> names = {kSettingsFileName, input.keptCallers.formerName, input.settings.systemFileName()};
+  if (!input.keptCallers.name.empty()) names.push_back(input.keptCallers.name);
+  if (!input.keptCallers.name.empty()) names.push_back(monthCountersFileName(input));
   for (const PageKind* kind : allPages()) {
     for (std::string& name : ownInputs(input, *kind)) names.push_back(std::move(name));
   }

@@ -43,6 +43,7 @@ class OpenRecordingFileSystem : public FileSystem {
     return inner_.createReplacing(name, links);
   }
   void renameFile(const std::string& name, const std::string& newName) override { inner_.renameFile(name, newName); }
+  void deleteFile(const std::string& name) override { inner_.deleteFile(name); }
   void createDirectory(const std::string& name) override { inner_.createDirectory(name); }
   std::vector<std::string> opened;
 

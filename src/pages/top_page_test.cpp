@@ -7,6 +7,7 @@
 #include "page_expectations.h"
 #include "pages/generate_page.h"
 #include "pages/month_file.h"
+#include "pages/page_records.h"
 #include "support/fake_environment.h"
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
@@ -44,7 +45,6 @@ std::string r119User(const Counted& u) {
 }
 
 constexpr const char* kUsers = "/dos/c/RG/DATA/USERS.DAT";
-constexpr const char* kMonthFile = "/bbs/webtally-month.dat";
 constexpr const char* kPage = "/dos/c/RG/WWW/TOP.htm";
 
 // A board with the top lists' templates under C:\RG\TPL\ and its users
@@ -74,10 +74,19 @@ struct Board {
     fs.addFile(kUsers, bytes);
   }
 
+  PageInput input() {
+    PageInput in = ctx.input();
+    in.problems = &problems;
+    in.keptCallers = keptCallersFilesOf(std::string("/state/webtally"), "/bbs/webtally.cfg");
+    return in;
+  }
+
+  // The month's counters, in the state directory beside the kept callers.
+  std::string monthFile() { return monthCountersFileName(input()); }
+
   std::string build(LocalDate day) {
     clock.set(day);
-    PageInput input = ctx.input();
-    input.problems = &problems;
+    const PageInput input = this->input();
     const PageOutcome outcome = generatePage(input, kTopPage);
     EXPECT_EQ(outcome.kind, PageOutcome::Kind::built);
     return fs.contents(kPage).value_or("(no page)");
@@ -123,20 +132,20 @@ TEST(TopPageTest, ADamagedMonthFileIsSetAsideOnceAndMadeAnew) {
   const std::vector<std::string> damages = {std::string(100, 'x'), std::string(48, 'y')};
   for (const std::string& damage : damages) {
     SCOPED_TRACE(damage.substr(0, 1));
-    board.fs.addFile(kMonthFile, damage);
+    board.fs.addFile(board.monthFile(), damage);
     board.problems.clear();
     EXPECT_EQ(board.build({2027, 1, 20}), kHeader + "01-20-2027||" + rows({"1.Ann=10"}) + "\r\n");
-    EXPECT_EQ(rowTextTrimmed(board.problems, 1).rfind("warning: ./webtally-month.dat is damaged (", 0), 0u)
+    EXPECT_EQ(rowTextTrimmed(board.problems, 1).rfind("warning: " + board.monthFile() + " is damaged (", 0), 0u)
         << rowTextTrimmed(board.problems, 1);
-    EXPECT_EQ(board.fs.contents(std::string(kMonthFile) + ".bad"), damage);
-    EXPECT_EQ(board.fs.contents(kMonthFile).value_or("").size(), 3 * kMonthRecordSize);
+    EXPECT_EQ(board.fs.contents(board.monthFile() + ".bad"), damage);
+    EXPECT_EQ(board.fs.contents(board.monthFile()).value_or("").size(), 3 * kMonthRecordSize);
   }
-  // One copy of the damaged file, the latest: never a growing series.
+  // One set-aside file, the latest: never a growing series.
+  std::vector<std::string> month;
   for (const std::string& path : board.fs.filePaths()) {
-    EXPECT_TRUE(path == kMonthFile || path.find("webtally-month") == std::string::npos ||
-                path == std::string(kMonthFile) + ".bad")
-        << path;
+    if (path.find("/month-") != std::string::npos) month.push_back(path);
   }
+  EXPECT_EQ(month, (std::vector<std::string>{board.monthFile(), board.monthFile() + ".bad"}));
 }
 
 TEST(TopPageTest, TagsTheListsDoNotKnowStayAsTheyStand) {
@@ -153,7 +162,7 @@ TEST(TopPageTest, TagsTheListsDoNotKnowStayAsTheyStand) {
                                             "1 Bob Rome calls: <!--realname--> <!--sex-->\r\n"
                                             "2 Cat Kyiv calls: <!--realname--> <!--sex-->\r\n|\r\n");
   // Only month lists read or make the month's file.
-  EXPECT_FALSE(board.fs.contents(kMonthFile).has_value());
+  EXPECT_FALSE(board.fs.contents(board.monthFile()).has_value());
 }
 
 }  // namespace

@@ -29,16 +29,7 @@ using namespace testing_support;
 // A settings file with every field set, laid out at the file's offsets.
 // Bytes past a field's text are kept as they were.
 std::string settingsFile() {
-  const std::string bytes = renegade_files::bytesOf({.renegadePath = "C:\\RG",
-                                                     .outputPath = "C:\\RG\\WWW\\",
-                                                     .templatePath = "",
-                                                     .lastCallersLength = 10,
-                                                     .dailyStatsLength = 30,
-                                                     .userPrefix = "USERS",
-                                                     .bbsListPrefix = "BBSLIST",
-                                                     .lastCallersPrefix = "LASTCALL",
-                                                     .nodeListPrefix = "NODELIST",
-                                                     .historyPrefix = "HISTORY"});
+  const std::string bytes = renegade_files::bytesOf(renegade_files::newBoardSettings("C:\\RG", "C:\\RG\\WWW\\", ""));
   // A byte inside the room of the output directory, past its text.
   return TestRecord::from(bytes).u8(cfg::outputPath + 79, 0x7F).bytes();
 }
@@ -121,6 +112,8 @@ TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
 TEST_F(ConfigCommandTest, HelpLineShowsTheKeysOfWhatIsBeingEdited) {
   const std::string menuLine = " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu";
   const std::string fieldLine = std::string(9, ' ') + "help: [enter]=keep [esc]=give back [ctrl+y]=empty the field";
+  // A number field does not take Ctrl+Y, and does not offer it.
+  const std::string numberLine = std::string(22, ' ') + "help: [enter]=keep [esc]=give back";
   struct Seen {
     std::string itemHelp;
     std::string helpLine;
@@ -137,13 +130,13 @@ TEST_F(ConfigCommandTest, HelpLineShowsTheKeysOfWhatIsBeingEdited) {
   const std::string pathHelp = std::string(21, ' ') + "path to your RENEGADE.DAT (eg c:\\rg)";
   const std::string numberHelp = std::string(19, ' ') + "how many last callers should be listed?";
   const std::vector<Seen> expected = {
-      {"", menuLine, ""},           // the menu
-      {pathHelp, fieldLine, ""},    // field A opened
-      {pathHelp, fieldLine, ""},    // x typed
-      {"", menuLine, ""},           // back in the menu
-      {numberHelp, fieldLine, ""},  // field G opened
-      {"", menuLine, ""},           // back in the menu
-      {"", menuLine, ""},           // Save Configuration?
+      {"", menuLine, ""},            // the menu
+      {pathHelp, fieldLine, ""},     // field A opened
+      {pathHelp, fieldLine, ""},     // x typed
+      {"", menuLine, ""},            // back in the menu
+      {numberHelp, numberLine, ""},  // field G opened
+      {"", menuLine, ""},            // back in the menu
+      {"", menuLine, ""},            // Save Configuration?
   };
   ASSERT_EQ(seen.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

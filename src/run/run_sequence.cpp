@@ -17,6 +17,7 @@
 #include "pages/generate_page.h"
 #include "pages/json_feed.h"
 #include "pages/page_kind.h"
+#include "pages/page_records.h"
 #include "platform/system_commands.h"
 #include "run/check_command.h"
 #include "run/commands.h"
@@ -119,32 +120,25 @@ PageInput pageInputOf(RunContext& ctx) {
                    .templatePath = ctx.workingTemplatePath,
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
-                   .updateTime = momentText(now)};
+                   .updateTime = momentText(now),
+                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env)};
 }
 
-// The known word `typed` most likely was meant to be: one slip away from a
-// short word, two from a longer one; nothing when none is that close.
-std::optional<std::string> nearestWord(const std::string& typed) {
-  std::optional<std::string> nearest;
-  std::size_t best = 0;
+// The words the did-you-mean list may offer.
+std::vector<std::string> offeredWords() {
+  std::vector<std::string> words;
   for (const CommandRow& row : commandRows()) {
-    if (!row.offered()) continue;
-    const std::string word(row.word);
-    const std::size_t distance = typingDistance(typed, word);
-    const std::size_t allowed = word.size() <= 4 ? 1 : 2;
-    if (distance > allowed || (nearest && distance >= best)) continue;
-    nearest = word;
-    best = distance;
+    if (row.offered()) words.emplace_back(row.word);
   }
-  return nearest;
+  return words;
 }
 
 // A usage error names the word first, with the one it was likely meant to
 // be, so that a typing mistake in a crontab shows at a glance.
 void reportUnknownWord(Console& problems, const std::string& typed) {
   ConsoleText message("`@unknown word \"");
-  message.literal(typed).coloured("\"");
-  if (const std::optional<std::string> meant = nearestWord(typed)) {
+  message.host(shownArgument(typed)).coloured("\"");
+  if (const std::optional<std::string> meant = nearestWord(typed, offeredWords())) {
     message.coloured(" (did you mean ").literal(*meant).coloured("?)");
   }
   writeColoured(problems, message.coloured("`7"), 1);
@@ -157,7 +151,7 @@ void warnOfExtraWords(Console& problems, const std::vector<std::string>& args) {
   if (args.size() < 2) return;
   ConsoleText warning("`$warning: webtally takes one word; ignoring ");
   for (std::size_t i = 1; i < args.size(); ++i) {
-    warning.coloured(i == 1 ? "\"" : ", \"").literal(args[i]).coloured("\"");
+    warning.coloured(i == 1 ? "\"" : ", \"").host(shownArgument(args[i])).coloured("\"");
   }
   writeProblem(problems, warning.coloured("`7"),
                ConsoleText("`7run webtally once for each page, or ").literal("webtally all").coloured(" for all five"));

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/text_utils.h"
 #include "bbsdata/settings_fields.h"
 #include "bbsdata/settings_record.h"
 #include "pages/page_kind.h"
@@ -26,7 +27,7 @@ std::uint32_t parseNumber(std::string_view option, std::string_view value, std::
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (error != std::errc() || end != value.data() + value.size() || number < low || number > high) {
     throw UsageError(std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + std::string(value) + "'");
+                     std::to_string(high) + ", not '" + shownArgument(value) + "'");
   }
   return number;
 }
@@ -52,7 +53,7 @@ std::chrono::sys_days parseDate(std::string_view value) {
                   *p++ == '-' && number(day, 2) && p == end;
   const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
   if (!ok || !date.ok() || year < 1971 || year > 2037) {
-    throw UsageError("--today wants a date YYYY-MM-DD from 1971 to 2037, not '" + std::string(value) + "'");
+    throw UsageError("--today wants a date YYYY-MM-DD from 1971 to 2037, not '" + shownArgument(value) + "'");
   }
   return std::chrono::sys_days{date};
 }
@@ -66,7 +67,7 @@ std::string directoryValue(const SettingDescription& setting, std::string_view v
   std::string dir = withDirectoryEnd(value, ownPathSeparator());
   if (dir.size() > setting.layout.capacity) {
     throw UsageError(option + " takes at most " + std::to_string(setting.layout.capacity) +
-                     " characters, its closing / or \\ included, and '" + std::string(value) + "' makes " +
+                     " characters, its closing / or \\ included, and '" + shownArgument(value) + "' makes " +
                      std::to_string(dir.size()));
   }
   return dir;
@@ -75,7 +76,7 @@ std::string directoryValue(const SettingDescription& setting, std::string_view v
 std::string prefixValue(const SettingDescription& setting, std::string_view value) {
   if (value.size() > static_cast<std::size_t>(setting.editorWidth)) {
     throw UsageError(std::string(setting.option) + " takes at most " + std::to_string(setting.editorWidth) +
-                     " characters, and '" + std::string(value) + "' has " + std::to_string(value.size()));
+                     " characters, and '" + shownArgument(value) + "' has " + std::to_string(value.size()));
   }
   return std::string(value);
 }
@@ -122,7 +123,8 @@ class OptionReader {
         continue;
       }
       auto v = values_.find(std::string(name));
-      if (v == values_.end()) throw UsageError("unknown option '" + std::string(name) + "' (see --help)");
+      if (v == values_.end())
+        throw UsageError("unknown option '" + shownArgument(name) + "'" + didYouMean(name) + " (see --help)");
       if (!given) {
         if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
         given = args[++i];
@@ -130,6 +132,18 @@ class OptionReader {
       v->second(name, *given);
     }
     return words;
+  }
+
+  // " (did you mean --users?)" for a name one or two slips from an option
+  // of this use, or for a plain word that is an option without its "--";
+  // "" otherwise.
+  std::string didYouMean(std::string_view typed) const {
+    std::vector<std::string> names = {"--help"};
+    for (const auto& [name, apply] : values_) names.push_back(name);
+    for (const auto& [name, apply] : flags_) names.push_back(name);
+    const std::string asOption = typed.substr(0, 2) == "--" ? std::string(typed) : "--" + std::string(typed);
+    const std::optional<std::string> meant = nearestWord(asOption, names);
+    return meant ? " (did you mean " + *meant + "?)" : "";
   }
 
  private:
@@ -150,7 +164,7 @@ std::string layoutNames() {
 const SampleLayout* layoutValue(std::string_view option, std::string_view value) {
   const SampleLayout* layout = sampleLayoutNamed(value);
   if (layout == nullptr) {
-    throw UsageError(std::string(option) + " wants " + layoutNames() + ", not '" + std::string(value) + "'");
+    throw UsageError(std::string(option) + " wants " + layoutNames() + ", not '" + shownArgument(value) + "'");
   }
   return layout;
 }
@@ -179,7 +193,9 @@ SetupRequest parseSample(const std::vector<std::string>& args) {
   const std::vector<std::string> words = reader.read(args, 1, help);
   if (help) return HelpRequest{HelpRequest::Topic::sample};
   if (words.empty()) throw UsageError("sample: no DIR given (see webtally-setup sample --help)");
-  if (words.size() > 1) throw UsageError("sample: only one DIR please, got '" + words[0] + "' and '" + words[1] + "'");
+  if (words.size() > 1)
+    throw UsageError("sample: only one DIR please, got '" + shownArgument(words[0]) + "' and '" +
+                     shownArgument(words[1]) + "'");
   request.dir = words[0];
   return request;
 }
@@ -208,7 +224,10 @@ SetupRequest parseSettings(const std::vector<std::string>& args) {
   bool help = false;
   const std::vector<std::string> words = reader.read(args, 1, help);
   if (help) return HelpRequest{HelpRequest::Topic::settings};
-  if (!words.empty()) throw UsageError("settings: unexpected '" + words[0] + "' (see webtally-setup settings --help)");
+  if (!words.empty()) {
+    throw UsageError("settings: unexpected '" + shownArgument(words[0]) + "'" + reader.didYouMean(words[0]) +
+                     " (see webtally-setup settings --help)");
+  }
   std::string missing;
   for (const SettingDescription& setting : kSettingDescriptions) {
     if (setting.kind != SettingKind::directory || !s.text(setting.field).empty()) continue;
@@ -251,15 +270,47 @@ std::string optionHelpLines(SettingKind kind) {
   return lines;
 }
 
+// The uses of webtally-setup, in the order of its usage text: the usage
+// text, the reading of the first word and its did-you-mean list walk them.
+struct SetupUse {
+  std::string_view word;
+  SetupRequest (*parse)(const std::vector<std::string>& args);
+  // Its line in the usage text.
+  std::string_view about;
+};
+constexpr SetupUse kUses[] = {
+    {.word = "sample",
+     .parse = parseSample,
+     .about = "writes a complete sample Renegade BBS into DIR to try webtally on"},
+    {.word = "settings",
+     .parse = parseSettings,
+     .about = "writes webtally.cfg in the current directory for a real BBS"},
+};
+
+// "sample or settings"
+std::string useNames() {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(kUses); ++i) {
+    names += (i == 0 ? "" : i + 1 == std::size(kUses) ? " or " : ", ") + std::string(kUses[i].word);
+  }
+  return names;
+}
+
 }  // namespace
 
 SetupRequest parseSetupArguments(const std::vector<std::string>& args) {
-  if (args.empty()) throw UsageError("say what to do: sample or settings (see webtally-setup --help)");
+  if (args.empty()) throw UsageError("say what to do: " + useNames() + " (see webtally-setup --help)");
   const std::string& use = args[0];
   if (use == "--help" || use == "-h" || use == "help") return HelpRequest{HelpRequest::Topic::tool};
-  if (use == "sample") return parseSample(args);
-  if (use == "settings") return parseSettings(args);
-  throw UsageError("unknown use '" + use + "': sample or settings (see webtally-setup --help)");
+  std::vector<std::string> words;
+  for (const SetupUse& known : kUses) {
+    if (use == known.word) return known.parse(args);
+    words.emplace_back(known.word);
+  }
+  words.emplace_back("help");
+  const std::optional<std::string> meant = nearestWord(use, words);
+  throw UsageError("unknown use '" + shownArgument(use) + "'" + (meant ? " (did you mean " + *meant + "?)" : "") +
+                   ": " + useNames() + " (see webtally-setup --help)");
 }
 
 std::string setupUsage(HelpRequest::Topic topic) {
@@ -270,10 +321,13 @@ std::string setupUsage(HelpRequest::Topic topic) {
       out << "Usage: webtally-setup sample [options] DIR\n"
              "       webtally-setup settings --renegade DIR --output DIR --templates DIR ...\n"
              "\n"
-             "Gets webtally going:\n"
-             "  sample    writes a complete sample Renegade BBS into DIR to try webtally on\n"
-             "  settings  writes webtally.cfg in the current directory for a real BBS\n"
-             "\n"
+             "Gets webtally going:\n";
+      for (const SetupUse& use : kUses) {
+        std::string line = "  " + std::string(use.word);
+        line.resize(12, ' ');
+        out << line << use.about << '\n';
+      }
+      out << "\n"
              "webtally-setup sample --help and webtally-setup settings --help tell more.\n";
       break;
     case HelpRequest::Topic::sample:

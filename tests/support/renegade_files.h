@@ -265,6 +265,21 @@ struct Settings {
   std::string historyPrefix = "HIST";
 };
 
+// The settings of a new BBS (ten last callers, thirty days, the default
+// prefixes) with these directories.
+inline Settings newBoardSettings(std::string renegadePath, std::string outputPath, std::string templatePath) {
+  return {.renegadePath = std::move(renegadePath),
+          .outputPath = std::move(outputPath),
+          .templatePath = std::move(templatePath),
+          .lastCallersLength = 10,
+          .dailyStatsLength = 30,
+          .userPrefix = "USERS",
+          .bbsListPrefix = "BBSLIST",
+          .lastCallersPrefix = "LASTCALL",
+          .nodeListPrefix = "NODELIST",
+          .historyPrefix = "HISTORY"};
+}
+
 // The record for `s`. The bytes after the text of each field named in
 // `noisy` (by its offset) are filled with non-zero bytes, as a file written
 // by an older program may have them.

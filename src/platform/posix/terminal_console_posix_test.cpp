@@ -90,7 +90,6 @@ TEST(TerminalConsole, FailedWriteEndsWithWriteErrorReport) {
       ADD_FAILURE() << "flush did not throw";
     } catch (const ProcessExit& e) {
       EXPECT_EQ(e.status(), dos_error::writeError);
-      EXPECT_EQ(e.style(), ProcessExit::Style::plain);
       const std::string prefix = "Runtime error 101 at write of standard output (";
       EXPECT_EQ(e.text().substr(0, prefix.size()), prefix);
       EXPECT_EQ(e.text().substr(e.text().size() - 2), ").");

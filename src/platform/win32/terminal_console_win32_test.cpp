@@ -102,7 +102,6 @@ void expectWriteFailure(Write write, const std::string& what) {
     ADD_FAILURE() << "no write failure";
   } catch (const ProcessExit& e) {
     EXPECT_EQ(e.status(), dos_error::writeError);
-    EXPECT_EQ(e.style(), ProcessExit::Style::plain);
     const std::string prefix = "Runtime error 101 at write of " + what + " (";
     EXPECT_EQ(e.text().substr(0, prefix.size()), prefix) << e.text();
     EXPECT_EQ(e.text().substr(e.text().size() - 2), ").");
