@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Usage: tests/windows_check.sh LINUX_BUILD WINDOWS_BUILD
 # Unpacks the Windows zip and, with the programs from it under Wine, writes
-# the sample BBS of every layout and builds its five pages, their front
-# page and the JSON feed; the Linux
+# the sample BBS of every layout and builds its five pages, the top lists,
+# their front page and the JSON feed; the Linux
 # build does the same on the same day. The BBS files, the settings, the
 # pages and what the runs print must be the same bytes. Also checks that
 # the zip holds what a sysop needs, that the programs need no DLL beyond
 # those of Windows itself, and that the commands of the zip's README, typed
-# into a Windows console as they stand, make the five pages and their
-# front page.
+# into a Windows console as they stand, make the five pages, the top lists
+# and their front page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=$(cd "$1" && pwd)
@@ -84,7 +84,7 @@ for sample in "${samples[@]}"; do
     cmp "$kept_linux" "$kept_windows" || { echo "$name: the kept callers differ" >&2; exit 1; }
   fi
   pages=$(ls "$dir/windows/WWW" | wc -l)
-  [ "$pages" = 8 ] || { echo "$name: $pages files in WWW instead of 8 (five pages, INDEX.htm, two JSON files)" >&2; exit 1; }
+  [ "$pages" = 9 ] || { echo "$name: $pages files in WWW instead of 9 (five pages, TOP.htm, INDEX.htm, two JSON files)" >&2; exit 1; }
   echo "$name: the sample BBS, its settings, its pages, its feed and what the runs print are byte-identical"
 done
 
@@ -138,14 +138,14 @@ steps() {
 }
 for www in webtally-try/WWW inetpub/wwwroot/bbs; do
   pages=$(ls "$drive_c/$www" | wc -l)
-  [ "$pages" = 6 ] || { echo "the README's commands made $pages pages in C:\\$www instead of 6" >&2; exit 1; }
+  [ "$pages" = 7 ] || { echo "the README's commands made $pages pages in C:\\$www instead of 7" >&2; exit 1; }
 done
 if grep -q 'problem\|error\|warning\|skipping' "$work/readme.out" "$work/readme.err"; then
   echo "the README's commands reported a problem:" >&2
   cat "$work/readme.out" "$work/readme.err" >&2
   exit 1
 fi
-echo "README.txt: its first steps and its own BBS's commands make the five pages and INDEX.htm each under Windows"
+echo "README.txt: its first steps and its own BBS's commands make the five pages, TOP.htm and INDEX.htm each under Windows"
 
 # The sample's Try-it line, typed at a prompt on another drive than the
 # sample's: the sample on Z: (Wine's view of the root), the prompt on C:.
@@ -161,5 +161,5 @@ try_line=$(cd "$drive_c" && "$wine" "$folder/webtally-setup.exe" sample "$(winep
   exit 1
 }
 pages=$(ls "$try_board/WWW" | wc -l)
-[ "$pages" = 6 ] || { echo "the Try it line ($try_line) made $pages pages instead of 6" >&2; exit 1; }
+[ "$pages" = 7 ] || { echo "the Try it line ($try_line) made $pages pages instead of 7" >&2; exit 1; }
 echo "the sample's Try it line builds its pages typed at a prompt on another drive"
