@@ -21,6 +21,7 @@
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/json_feed.h"
+#include "pages/kept_callers_step.h"
 #include "pages/listed_records.h"
 #include "pages/output_writer.h"
 #include "pages/page_input.h"
