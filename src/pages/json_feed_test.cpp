@@ -34,7 +34,7 @@ struct Board {
     TestRecordWriter(ctx.settings.bytes())
         .text(cfg::outputPath, "C:\\RG\\WWW\\")
         .u16(cfg::lastCallersLength, 10)  // last callers
-        .u16(cfg::dailyStatsLength, 10);  // days of history
+        .u16(cfg::historyDays, 10);       // days of history
     TestRecordWriter(ctx.system.bytes())
         .text(0, "C:\\RG\\DATA\\")
         .text(369, "|04The \"Cave\"")  // name

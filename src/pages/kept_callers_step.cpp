@@ -8,8 +8,8 @@
 #include "bbsdata/kept_callers.h"
 #include "bbsdata/record_stream.h"
 #include "bbsdata/settings_record.h"
-#include "console/colour_writer.h"
-#include "console/path_hint.h"
+#include "colour/colour_writer.h"
+#include "colour/path_hint.h"
 #include "pages/output_writer.h"
 
 namespace webtally {

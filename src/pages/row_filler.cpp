@@ -51,11 +51,11 @@ class RowFiller::Values {
   // colour code once the value is in its line.
   bool hasBar(std::size_t index) {
     known(index);
-    return state_[index] == State::withBar;
+    return state_[index] == State::withPipe;
   }
 
  private:
-  enum class State : std::uint8_t { unknown, plain, withBar, absent };
+  enum class State : std::uint8_t { unknown, plain, withPipe, absent };
 
   void known(std::size_t index) {
     if (state_[index] != State::unknown) return;
@@ -69,8 +69,8 @@ class RowFiller::Values {
       case Filled::plain:
         state_[index] = State::plain;
         break;
-      case Filled::withBar:
-        state_[index] = State::withBar;
+      case Filled::withPipe:
+        state_[index] = State::withPipe;
         break;
     }
   }
@@ -187,7 +187,7 @@ void RowFiller::fillBlock(const Block& block, std::string& out) {
     const Filled filled = tag.value(row_, out);
     if (filled == Filled::absent) {
       out.append(tag.tag);
-    } else if (filled == Filled::withBar) {
+    } else if (filled == Filled::withPipe) {
       // A value with a "|" may form a colour code with the text around it:
       // the record's lines go the way of lines with codes instead.
       out.resize(start);

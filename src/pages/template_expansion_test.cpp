@@ -88,9 +88,7 @@ class TemplateExpansionTest : public ::testing::Test {
 
   // The last-callers and history windows.
   void setLengths(std::uint16_t lastCallers, std::uint16_t dailyStats) {
-    TestRecordWriter(ctx.settings.bytes())
-        .u16(cfg::lastCallersLength, lastCallers)
-        .u16(cfg::dailyStatsLength, dailyStats);
+    TestRecordWriter(ctx.settings.bytes()).u16(cfg::lastCallersLength, lastCallers).u16(cfg::historyDays, dailyStats);
   }
 
   void templates(const std::string& page, const std::string* row) {

@@ -17,7 +17,7 @@
 #include "bbsdata/kept_callers.h"
 #include "bbsdata/record_stream.h"
 #include "bbsdata/settings_fields.h"
-#include "console/colour_writer.h"
+#include "colour/colour_writer.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/json_feed.h"

@@ -34,7 +34,7 @@ std::string settingsFile() {
       .text(cfg::outputPath, "WWW\\")    // output directory
       .text(cfg::templatePath, "TPL\\")  // template directory
       .u16(cfg::lastCallersLength, 10)   // last callers listed
-      .u16(cfg::dailyStatsLength, 2)     // days of history listed
+      .u16(cfg::historyDays, 2)          // days of history listed
       .text(cfg::userPrefix, "USERS")
       .text(cfg::bbsListPrefix, "BBSLIST")
       .text(cfg::lastCallersPrefix, "LASTCALL")

@@ -53,7 +53,7 @@ inline SettingsRecord rgBoardSettings(std::int16_t days) {
                                                      .outputPath = "C:\\RG\\WWW\\",
                                                      .templatePath = "C:\\RG\\TPL\\",
                                                      .lastCallersLength = 10,
-                                                     .dailyStatsLength = days,
+                                                     .historyDays = days,
                                                      .userPrefix = "USERS",
                                                      .bbsListPrefix = "BBSLIST",
                                                      .lastCallersPrefix = "LASTCALL",
