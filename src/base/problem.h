@@ -28,8 +28,8 @@ struct Failure {
   // The I/O failure report ("Runtime error N at ..."): one line shown as
   // it stands, not in the colours of a fatal error.
   bool ioReport = false;
-  // The line ends after the message of one that is no I/O report: an empty
-  // line after a fatal error, none after an interruption's report.
+  // The line ends after the message of one that is no I/O report: 2 (an
+  // empty line follows) for a fatal error, 1 for an interruption's report.
   int lineEnds = 2;
 
   // A thrown I/O failure (ioFailure), caught where it ends a page or a run.
