@@ -32,9 +32,16 @@ class RecordStream {
   // Whole records in the file when it was opened; a trailing partial record
   // does not count.
   std::int64_t recordCount() const { return count_; }
+  // The size of one record in bytes.
+  std::size_t recordBytes() const { return recordSize_; }
   // The bytes of record `index` (0 <= index < recordCount()). Records are
   // fastest read in increasing order.
   RecordBytes record(std::int64_t index);
+  // Reads records first to first + count - 1 (all within recordCount())
+  // into `out`, resized to hold them, without going through the block
+  // record() reads into. A record that is gone fails as record() fails.
+  // Changes nothing of the stream: several threads may read at once.
+  void readRecords(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out) const;
 
  private:
   InputFile& file_;

@@ -6,6 +6,7 @@
 #include "bbsdata/board_directory.h"
 #include "bbsdata/settings_record.h"
 #include "bbsdata/system_record.h"
+#include "pages/row_workers.h"
 #include "platform/file_system.h"
 #include "terminal/console.h"
 
@@ -36,6 +37,9 @@ struct PageInput {
   // The run's date and time in the style of the pages' stamps
   // ("MM-DD-YYYY @ h:mmam"), shown as the time of the last update.
   std::string updateTime = {};
+  // How the rows of a large page are shared out among threads (the run's
+  // own thread alone by default).
+  RowSharing rowSharing = {};
 
   Console& problemConsole() const { return problems != nullptr ? *problems : console; }
 };

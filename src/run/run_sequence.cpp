@@ -17,10 +17,12 @@
 #include "pages/generate_page.h"
 #include "pages/json_feed.h"
 #include "pages/page_kind.h"
+#include "platform/processors.h"
 #include "platform/system_commands.h"
 #include "run/board_layouts.h"
 #include "run/check_command.h"
 #include "run/config_command.h"
+#include "run/row_threads.h"
 #include "run/run_context.h"
 #include "run/settings_file.h"
 
@@ -119,7 +121,8 @@ PageInput pageInputOf(RunContext& ctx) {
                    .templatePath = ctx.workingTemplatePath,
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
-                   .updateTime = momentText(now)};
+                   .updateTime = momentText(now),
+                   .rowSharing = rowSharingOf(ctx.env, usableProcessors())};
 }
 
 void writeUsage(Console& console) {
