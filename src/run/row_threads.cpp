@@ -21,8 +21,10 @@ RowSharing rowSharingOf(const Environment& env, unsigned processors) {
     unsigned parsed = 0;
     const char* end = value->data() + value->size();
     const auto [at, error] = std::from_chars(value->data(), end, parsed);
-    // Anything else (empty, 0, a sign, a word) leaves the processors' count.
+    // A number too large for the type asks for the most there may be;
+    // anything else (empty, 0, a sign, a word) leaves the processors' count.
     if (error == std::errc() && at == end && parsed >= 1) sharing.threads = parsed;
+    if (error == std::errc::result_out_of_range && at == end) sharing.threads = kMostThreads;
   }
   if (sharing.threads < 1) sharing.threads = 1;
   if (sharing.threads > kMostThreads) sharing.threads = kMostThreads;

@@ -26,6 +26,7 @@ struct PageRun {
   SystemRecord system;
   std::string templatePath;
   const BbsLayouts* layouts = &y2kLayouts();
+  RowSharing rowSharing = {};
 
   PageInput input() const {
     return PageInput{.console = console,
@@ -35,7 +36,8 @@ struct PageRun {
                      .layouts = layouts,
                      .today = todayText(clock.today()),
                      .zoneOffsetHours = zoneOffsetHours(env),
-                     .templatePath = templatePath};
+                     .templatePath = templatePath,
+                     .rowSharing = rowSharing};
   }
 };
 
