@@ -1,5 +1,6 @@
 #include "pages/template_expansion.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -50,7 +51,7 @@ class OpenRecordingFileSystem : public FileSystem {
   FileSystem& inner_;
 };
 
-// Counts the reads of the data file.
+// Counts the reads of the data file, which may come from several threads.
 class ReadCountingFile : public InputFile {
  public:
   explicit ReadCountingFile(std::unique_ptr<InputFile> inner) : inner_(std::move(inner)) {}
@@ -59,7 +60,7 @@ class ReadCountingFile : public InputFile {
     ++reads;
     return inner_->readAt(offset, out);
   }
-  int reads = 0;
+  std::atomic<int> reads = 0;
 
  private:
   std::unique_ptr<InputFile> inner_;
