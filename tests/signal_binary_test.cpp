@@ -122,8 +122,8 @@ TEST(SignalBinaryTest, SignalInTheMiddleOfTheUserListOnOneOrSeveralThreads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = tmp.path() / c.threads;
-    const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--users", "20000", dir.string()},
-                                     tmp.path().string());
+    const RunResult made =
+        runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--users", "20000", dir.string()}, tmp.path().string());
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
     const auto before = outputFiles(dir);

@@ -10,6 +10,10 @@
 namespace webtally {
 namespace {
 
+// Blocks a thread is there for, at the least (but two threads for two
+// blocks or more).
+constexpr std::int64_t kBlocksPerThread = 4;
+
 // A block's records are read this many bytes at a time, into one buffer
 // per thread.
 constexpr std::size_t kReadBytes = 256 << 10;
@@ -129,10 +133,12 @@ void renderRecords(const RecordStream& records, std::int64_t first, const RowSha
       std::min(recordsIn(sharing.blockBytes, records.recordBytes()), recordsIn(sharing.blockRowBytes, rowBytesGuess));
   const std::size_t rowBytes = static_cast<std::size_t>(perBlock) * rowBytesGuess;
   Blocks blocks(records, std::max<std::int64_t>(first, 0), perBlock, rowBytes, write);
-  // No more threads than blocks: one with nothing to do would only cost
-  // its start. The calling thread is one of them.
-  const auto threads =
-      static_cast<unsigned>(std::clamp<std::int64_t>(blocks.count(), 1, std::max(1u, sharing.threads)));
+  // Threads enough for a few blocks each: a thread that renders only one
+  // or two costs more to start than it saves (on 100,000 users, 12
+  // blocks, 15 threads were slower than one). The calling thread is one
+  // of them.
+  const std::int64_t wanted = std::min(blocks.count(), std::max<std::int64_t>(2, blocks.count() / kBlocksPerThread));
+  const auto threads = static_cast<unsigned>(std::clamp<std::int64_t>(wanted, 1, std::max(1u, sharing.threads)));
   // Made here, on the calling thread: making one need not be safe to do on
   // several threads at once.
   std::vector<RowRenderer> renderers;

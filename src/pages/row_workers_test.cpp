@@ -89,8 +89,8 @@ TEST(RowWorkersTest, RowsComeOutInOrderWhateverTheThreadsAndBlocks) {
     std::int64_t first;
   };
   const std::vector<Case> cases = {
-      {2, 1, 1 << 20, 2, 0},  {2, 1, 1 << 20, 50, 1},    {3, 2, 1 << 20, 51, 0},  {8, 3, 1 << 20, 200, 7},
-      {8, 1, 1 << 20, 3, 0},  {16, 7, 1 << 20, 1000, 0}, {4, 100, 20, 300, 0},    {4, 100, 1, 40, 0},
+      {2, 1, 1 << 20, 2, 0},   {2, 1, 1 << 20, 50, 1},    {3, 2, 1 << 20, 51, 0}, {8, 3, 1 << 20, 200, 7},
+      {8, 1, 1 << 20, 3, 0},   {16, 7, 1 << 20, 1000, 0}, {4, 100, 20, 300, 0},   {4, 100, 1, 40, 0},
       {3, 1, 1 << 20, 10, 10}, {3, 1, 1 << 20, 10, 12},
   };
   for (const Case& c : cases) {
@@ -116,7 +116,8 @@ TEST(RowWorkersTest, AFailureStopsTheRowsAtTheFirstBlockItStruck) {
     std::string written;
   };
   const std::vector<Case> cases = {
-      {"a record gone from the file", 44, -1, -1, "Runtime error 100 at read of X.DAT record 40 (read past end of file).", rowsOf(0, 40)},
+      {"a record gone from the file", 44, -1, -1,
+       "Runtime error 100 at read of X.DAT record 40 (read past end of file).", rowsOf(0, 40)},
       {"the renderer fails", 40, 13, -1, "render of record 13", rowsOf(0, 12)},
       {"the renderer fails at the last record", 40, 39, -1, "render of record 39", rowsOf(0, 38)},
       {"a write fails", 40, -1, 4, "write 4", rowsOf(0, 6)},
@@ -143,8 +144,8 @@ TEST(RowWorkersTest, SmallListsStayOnTheCallingThread) {
     bool parallel;
   };
   const std::vector<Case> cases = {
-      {1, 1000000, 512, false}, {2, 8191, 512, false}, {2, 8192, 512, true}, {15, 8192, 512, true},
-      {15, 100, 512, false},    {4, 2, 1 << 22, true},  {4, 1, 1 << 22, false},
+      {1, 1000000, 512, false}, {2, 8191, 512, false}, {2, 8192, 512, true},   {15, 8192, 512, true},
+      {15, 100, 512, false},    {4, 2, 1 << 22, true}, {4, 1, 1 << 22, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.records) + " records of " + std::to_string(c.recordSize) + " bytes on " +

@@ -435,7 +435,8 @@ TEST_F(TemplateExpansionTest, ARecordGoneMidListLeavesTheOldPageWithTheSameRepor
       expandTemplate(ctx.input(), kUsersPage, "P", stream);
       ADD_FAILURE() << "the page was made";
     } catch (const ProcessExit& e) {
-      EXPECT_EQ(std::string(e.what()), "Runtime error 100 at read of C:\\RG\\DATA\\X.DAT record 500 (read past end of file).");
+      EXPECT_EQ(std::string(e.what()),
+                "Runtime error 100 at read of C:\\RG\\DATA\\X.DAT record 500 (read past end of file).");
     }
     EXPECT_EQ(memory.contents("/dos/c/RG/WWW/P.htm"), "an older page");
     EXPECT_EQ(memory.filePaths().size(), 4u);  // no temporary file

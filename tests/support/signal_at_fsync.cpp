@@ -6,6 +6,7 @@
 // which the temporary file exists, whole, and the old file is untouched:
 // a signal at any other moment of the write meets the same state.
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -14,8 +15,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <atomic>
 
 namespace {
 
