@@ -116,7 +116,16 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 struct Parsed {
   std::string base;
   std::vector<std::string> components;
+  bool onDrive = false;
 };
+
+// No ".." of a name on a drive is left to lead above the drive's root.
+void checkStaysOnItsDrive(const Parsed& parsed, const std::optional<std::string>& host) {
+  if (!parsed.onDrive || !host) return;
+  for (const std::string& piece : split(std::string_view(*host).substr(parsed.base.size()), "/")) {
+    check(piece != "..", "a name on a drive stays below the drive's root");
+  }
+}
 
 std::optional<Parsed> parse(const std::string& dosName, const Environment& env) {
   Parsed p;
@@ -127,9 +136,12 @@ std::optional<Parsed> parse(const std::string& dosName, const Environment& env) 
     if (!root || root->empty()) return std::nullopt;
     p.base = *root;
     rest.remove_prefix(2);
-  } else {
-    p.base = !dosName.empty() && (dosName[0] == '\\' || dosName[0] == '/') ? "/" : ".";
+    // A drive's names are read from its root, and ".." never leads above it.
+    p.components = withoutClimbing(split(rest, "\\/"));
+    p.onDrive = true;
+    return p;
   }
+  p.base = !dosName.empty() && (dosName[0] == '\\' || dosName[0] == '/') ? "/" : ".";
   p.components = split(rest, "\\/");
   return p;
 }
@@ -160,6 +172,8 @@ void checkName(const std::string& dosName, const Tree& tree, const Environment& 
     return;
   }
   const std::vector<std::string>& components = parsed->components;
+  checkStaysOnItsDrive(*parsed, existing);
+  checkStaysOnItsDrive(*parsed, created);
 
   if (existing) {
     check(tree.kind(*existing) != EntryKind::none, "a resolved name exists");

@@ -196,10 +196,12 @@ TEST_F(AccessDeniedTest, UnreadableDataFileOrUnwritableOutputIsError5AndWritesNo
 
     EXPECT_EQ(r.status, 5) << r.out << r.err;
     EXPECT_TRUE(endsWith(r.out, "\n\ngenerating userlist... \n")) << r.out;
-    // A directory that refuses a new file is named, with the user refused.
-    std::string hint;
+    // A directory that refuses a new file is named, with the user refused;
+    // so is a file that may not be read.
+    const std::string user = userName();
+    std::string hint = "  running as user " + user + ", who may not read " + (dir / c.path).string() + ": give " +
+                       user + " read access to it (chmod, or a group of that user), or run as a user who has it\n";
     if (std::string(c.path) == "WWW") {
-      const std::string user = userName();
       hint = "  running as user " + user + ", who may not write in " + (dir / "WWW").string() + ": give " + user +
              " write access to it (chown or chmod), or run as a user who has it\n";
     }
@@ -268,13 +270,47 @@ TEST_F(AccessDeniedTest, ADataDirectoryClosedToTheUserIsAccessDeniedNotMissing) 
 
     fs::permissions(dir / "BBS" / "DATA", fs::perms::owner_read | fs::perms::owner_write);
     const RunResult r = run(dir, {c.word});
+    const RunResult check = run(dir, {"check"});
     fs::permissions(dir / "BBS" / "DATA", fs::perms::owner_all);
+    // check says what the run says, not that the directory is missing.
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    const std::string said = c.message.substr(0, c.message.find(" (access denied)") + 16);
+    EXPECT_NE(check.err.find("problem: " + said + "\n"), std::string::npos) << check.err;
+    EXPECT_EQ(check.err.find("does not exist"), std::string::npos) << check.err;
+    EXPECT_NE(check.out.find("data directory        BBS\\DATA\\ = " + fs::canonical(dir).string() +
+                             "/BBS/DATA  access denied\n"),
+              std::string::npos)
+        << check.out;
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
     const std::string hint =
         "  " + fs::canonical(dir).string() + "/BBS/DATA: the user webtally runs as needs search permission (x) on it";
     EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
   }
+}
+
+TEST_F(AccessDeniedTest, AReadOnlyOutputDirectoryIsAProblemForEveryFileARunWrites) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  makeSample(dir);
+  if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
+  fs::permissions(dir / "WWW", fs::perms::owner_read | fs::perms::owner_exec);
+  const RunResult check = run(dir, {"check"});
+  const RunResult json = run(dir, {"json"});
+  fs::permissions(dir / "WWW", fs::perms::owner_all);
+
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_EQ(json.status, 5) << json.out << json.err;
+  for (const char* file : {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm", "INDEX.htm",
+                           "board.json", "users.json"}) {
+    SCOPED_TRACE(file);
+    const std::string refusal = "Runtime error 5 at create of WWW\\" + std::string(file) +
+                                " (can't create a file in WWW\\: " + std::strerror(EACCES) + ")";
+    EXPECT_NE(check.err.find("problem: " + refusal + ".\n"), std::string::npos) << check.err;
+  }
+  // The feed's run stops before it begins either file.
+  EXPECT_EQ(json.err.rfind("Runtime error 5 at create of WWW\\board.json", 0), 0u) << json.err;
+  EXPECT_EQ(json.out.find("generating board.json"), std::string::npos) << json.out;
 }
 
 TEST_F(AccessDeniedTest, APageOfAnotherUserInAStickyDirectoryIsAProblemForCheckAsForTheRun) {

@@ -748,7 +748,10 @@ TEST(Layouts, ForcedByTheEnvironment) {
       {11392, "", Outcome::v119},
       {9473, "", Outcome::y2k},
   };
-  const std::regex report("Runtime error 100 at [^\n]+\\.\n");
+  // The hint names the variable that asked for the longer record.
+  const std::regex report(
+      "Runtime error 100 at [^\n]+\\.\n  [^\n]+RENEGADE.DAT is [0-9]+ bytes, too short for a system record "
+      "\\(11392\\) of the version WEBTALLY_LAYOUT names: unset it, or copy the board's own RENEGADE.DAT there\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, WEBTALLY_LAYOUT=\"" + c.value + "\"");
     const TwoSystems bbs(c.size);
@@ -836,6 +839,54 @@ TEST(CopiedBoard, BuildsEveryPageWithoutADriveMapping) {
         "data directory        C:\\RENEGADE\\DATA\\ = " + (fs::canonical(tree.root()) / "BBS" / "DATA").string() +
         "  found below RENEGADE.DAT's directory (" + whyNotAsStored("C:\\RENEGADE\\DATA") + ")";
     EXPECT_NE(check.out.find(dataLine), std::string::npos) << dataLine << "\n" << check.out;
+  }
+}
+
+// DOS reads a stored directory from the drive's root, and the search below
+// RENEGADE.DAT's directory is read from there: a ".." of the stored path
+// never leads above either.
+TEST(CopiedBoard, DotDotInAStoredPathNeverClimbsAboveWhereItIsRead) {
+  struct Case {
+    const char* name;
+    const char* dataPath;
+    const char* dataDirectory;  // where the data files are, under the root
+    bool mapped;                // drive C: at the root's A/C
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"above RENEGADE.DAT's directory", "C:\\..\\..\\outside\\DATA\\", "outside/DATA", false, false},
+      {"above the drive's root", "C:\\..\\DATA\\", "A/DATA", true, false},
+      {"at the drive's root", "C:\\..\\DATA\\", "A/C/DATA", true, true},
+      {"below RENEGADE.DAT's directory", "C:\\..\\..\\outside\\DATA\\", "A/BBS/outside/DATA", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    SmallBoard board;
+    board.system.dataPath = c.dataPath;
+    board.system.nodeDataPath = c.dataPath;
+    writeBoard(tree, Layout::y2k, board, BbsList::dat603);
+    // RENEGADE.DAT two levels down, so that the stored ".." has room to
+    // climb inside the test's directory.
+    std::map<std::string, std::string> moved;
+    for (const auto& [path, bytes] : tree.files) {
+      if (path == "BBS/RENEGADE.DAT") {
+        moved["A/BBS/RENEGADE.DAT"] = bytes;
+      } else if (path.rfind("BBS/DATA/", 0) == 0) {
+        moved[std::string(c.dataDirectory) + "/" + path.substr(9)] = bytes;
+      } else {
+        moved[path] = bytes;
+      }
+    }
+    tree.files = moved;
+    tree.directories.push_back("A/C");
+    tree.settings.renegadePath = "A\\BBS\\";
+    std::map<std::string, std::string> env;
+    if (c.mapped) env["WEBTALLY_DRIVE_C"] = (tree.root() / "A" / "C").string();
+    const RunResult r = tree.run({"users"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::exists(tree.root() / "WWW" / "USR.htm"), c.found) << r.out << r.err;
+    EXPECT_EQ(r.err.find("can't find"), c.found ? std::string::npos : 0) << r.err;
   }
 }
 

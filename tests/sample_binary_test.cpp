@@ -108,17 +108,24 @@ TEST(SampleBbs, CheckFailsOnAMistypedTagAndNamesTheTemplate) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "sample";
   ASSERT_EQ(runBinary(WEBTALLY_SETUP_BINARY, {"sample", dir.string()}, tmp.path().string()).status, 0);
-  writeFile(dir / "TEMPLATES" / "USERS.htt", "<tr>\r\n<td><!--usrname--></td>\r\n");
+  writeFile(dir / "TEMPLATES" / "USERS.htt", "<tr>\r\n<td><!--usrname--></td><!--nothingnear-->\r\n");
 
   const RunResult r = runBinary(WEBTALLY_BINARY, {"CHECK"}, dir.string(), {}, {"CLICOLOR_FORCE", "NO_COLOR"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   // Problems go to standard error, so that they show with the rest hidden.
-  EXPECT_NE(r.err.find("problem: USERS.htt line 2: <!--usrname--> is no tag of a users row"), std::string::npos)
+  // With the tag it was likely meant to be, where one is that near.
+  EXPECT_NE(r.err.find("problem: USERS.htt line 2: <!--usrname--> is no tag of a users row: it would stay in the "
+                       "page (did you mean <!--username-->?)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("problem: USERS.htt line 2: <!--nothingnear--> is no tag of a users row: it would stay in the "
+                       "page\n"),
+            std::string::npos)
       << r.err;
   // Real paths are told from the root, as in every message.
   const std::string rowTemplate = (fs::canonical(dir) / "TEMPLATES" / "USERS.htt").string();
   EXPECT_NE(r.out.find("row template   " + rowTemplate + "\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("1 problem found.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("2 problems found.\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
 }
 

@@ -761,6 +761,134 @@ TEST(WebtallyFiles, CheckSaysAPageWouldBeBuiltExactlyWhenTheRunBuildsIt) {
   }
 }
 
+// A SmallBbs whose templates "check" finds nothing wrong in, the front
+// page's among them: only the files the run writes are in question.
+void useCleanTemplates(SmallBbs& bbs) {
+  for (const std::string* prefix :
+       {&bbs.settings.userPrefix, &bbs.settings.bbsListPrefix, &bbs.settings.lastCallersPrefix,
+        &bbs.settings.nodeListPrefix, &bbs.settings.historyPrefix}) {
+    bbs.files["TPL/" + *prefix + ".hta"] = "<html><!--liststats--></html>\r\n";
+    bbs.files["TPL/" + *prefix + ".htt"] = "<p>\r\n";
+  }
+  bbs.files["TPL/INDEX.hta"] = "<html><!--bbsname--></html>\r\n";
+}
+
+TEST(WebtallyFiles, CheckRefusesTheFrontPageAndTheFeedWhereTheRunDoes) {
+  struct Target {
+    const char* file;  // in WWW
+    const char* word;  // the run that writes it
+  };
+  const std::vector<Target> targets = {{"INDEX.htm", "all"}, {"board.json", "json"}, {"users.json", "json"}};
+  struct Condition {
+    const char* name;
+    const char* input;  // hard-linked in the file's place; nullptr for a directory
+    bool broken;
+  };
+  const std::vector<Condition> conditions = {
+      {"nothing in the way", "", false},           {"a directory in its place", nullptr, true},
+      {"the settings file", "webtally.cfg", true}, {"a data file", "BBS/DATA/USERS.DAT", true},
+      {"a template", "TPL/USR.htt", true},
+  };
+  for (const Target& target : targets) {
+    for (const Condition& condition : conditions) {
+      SCOPED_TRACE(std::string(target.file) + ", " + condition.name);
+      SmallBbs bbs;
+      useCleanTemplates(bbs);
+      bbs.write();
+      const fs::path file = bbs.root() / "WWW" / target.file;
+      std::string before;
+      if (condition.input == nullptr) {
+        fs::create_directory(file);
+      } else if (*condition.input != '\0') {
+        fs::create_hard_link(bbs.root() / condition.input, file);
+        before = readFile(bbs.root() / condition.input);
+      }
+      const RunResult check = bbs.run({"check"});
+      const RunResult run = bbs.run({target.word});
+      EXPECT_EQ(run.status != 0, condition.broken) << run.out << run.err;
+      EXPECT_EQ(check.status, condition.broken ? 1 : 0) << check.out << check.err;
+      if (condition.broken) {
+        EXPECT_NE(check.err.find(std::string("WWW\\") + target.file), std::string::npos) << check.err;
+      }
+      if (condition.input != nullptr && *condition.input != '\0') {
+        EXPECT_EQ(readFile(bbs.root() / condition.input), before);
+      }
+    }
+  }
+}
+
+TEST(WebtallyFiles, TwoPagesOfOneFileAreAProblemForCheckAndTheRun) {
+  // The user list under the front page's name (in another letter case,
+  // which names the same file), and two lists under one prefix.
+  struct Case {
+    const char* name;
+    std::string Settings::*prefix;
+    const char* value;
+    const char* word;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"the user list as the front page", &Settings::userPrefix, "index", "users",
+       "won't write WWW\\index.htm: the users page and the front page would both be this one file! \n"},
+      {"two lists under one prefix", &Settings::historyPrefix, "USR", "all",
+       "won't write WWW\\USR.htm: the users page and the history page would both be this one file! \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallBbs bbs;
+    useCleanTemplates(bbs);
+    bbs.settings.*c.prefix = c.value;
+    bbs.files["TPL/index.hta"] = "<html><!--bbsname--></html>\r\n";
+    bbs.files["TPL/index.htt"] = "<p>\r\n";
+    bbs.files.erase("TPL/INDEX.hta");
+    const RunResult check = bbs.run({"check"});
+    const RunResult run = bbs.run({c.word});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_NE(check.err.find("problem: " + c.refusal.substr(0, c.refusal.size() - 2) + "\n"), std::string::npos)
+        << check.err;
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_EQ(run.err, c.refusal + "  give each page a prefix of its own in webtally.cfg (webtally config)\n\n");
+    // Neither page was written over the other.
+    EXPECT_EQ(bbs.outputEntries(), std::vector<std::string>{});
+  }
+}
+
+TEST(WebtallyFiles, ADataFileThatIsADirectoryIsAProblemNotAnEmptyBoard) {
+  struct Case {
+    const char* path;  // from the root
+    const char* word;
+    std::string console;  // after the banner
+    int status;
+    std::string err;  // "{root}" for the run's directory
+  };
+  const auto unreadable = [](const std::string& dos, const std::string& host, const std::string& end) {
+    return "can't read " + dos + " (a directory, not the board's file)" + end + "\n  {root}/" + host +
+           ": move the directory out of the way, and copy the board's file there\n";
+  };
+  const std::vector<Case> cases = {
+      {"BBS/DATA/LASTON.DAT", "lastcall", "generating last callers... \n \n", 0,
+       unreadable("BBS\\DATA\\LASTON.DAT", "BBS/DATA/LASTON.DAT", ", skipping...")},
+      {"BBS/NODES/MULTNODE.DAT", "nodelist", "generating node listing... \n \n", 0,
+       unreadable("BBS\\NODES\\MULTNODE.DAT", "BBS/NODES/MULTNODE.DAT", ", skipping...")},
+      {"BBS/DATA/HISTORY.DAT", "history", "generating bbs history... ", 255,
+       unreadable("BBS\\DATA\\HISTORY.DAT", "BBS/DATA/HISTORY.DAT", "! ") + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    SmallBbs bbs;
+    bbs.files.erase(c.path);
+    bbs.directories.push_back(c.path);
+    const RunResult r = bbs.run({c.word});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, lineEnded(kBanner + c.console));
+    EXPECT_EQ(r.err, rooted(c.err, bbs.root()));
+    const RunResult check = bbs.run({"check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.err.find("problem: " + c.err.substr(0, c.err.find(')') + 1) + "\n"), std::string::npos)
+        << check.err;
+  }
+}
+
 TEST(WebtallyFiles, AnInputThatIsNoRegularFileIsMissing) {
   if (const auto missing = posixFilesMissing()) GTEST_SKIP() << *missing;
   // A FIFO would hold the run until someone wrote to it, and /dev/null
@@ -1384,8 +1512,15 @@ TEST(WebtallyErrors, ShortRecordFilesEndWithARuntimeError) {
                                   "webtally-setup settings --force, or copy back a saved webtally.cfg\n",
                               bbs.root()));
     } else {
+      // So does a system record cut short.
       EXPECT_EQ(r.out, kBanner);
-      EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
+      const std::string hint = rooted("  {root}/BBS/RENEGADE.DAT is " + std::to_string(c.systemSize) +
+                                          " bytes, too short for a system record (" + std::to_string(kY2kSystem.size) +
+                                          "): copy the board's own RENEGADE.DAT there, whole\n",
+                                      bbs.root());
+      ASSERT_GT(r.err.size(), hint.size());
+      EXPECT_TRUE(std::regex_match(r.err.substr(0, r.err.size() - hint.size()), report)) << r.err;
+      EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << r.err;
     }
   }
 }

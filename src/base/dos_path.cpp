@@ -25,7 +25,6 @@ struct Start {
 };
 
 std::optional<Start> startOf(const std::string& dosName, const DriveRoots& drives) {
-  std::string rest = dosName;
   Start start;
   const bool hasDrive = dosName.size() >= 2 && dosName[1] == ':' &&
                         ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
@@ -34,14 +33,14 @@ std::optional<Start> startOf(const std::string& dosName, const DriveRoots& drive
     auto root = drives(letter);
     // A drive nobody mapped does not exist on this machine.
     if (!root || root->empty()) return std::nullopt;
+    // The drive's root is where its names start, and nothing above it is
+    // on the drive.
     start.base = *root;
-    rest = dosName.substr(2);
-  } else if (!dosName.empty() && isSeparator(dosName[0])) {
-    start.base = "/";
-  } else {
-    start.base = ".";
+    start.components = withoutClimbing(splitComponents(dosName.substr(2)));
+    return start;
   }
-  start.components = splitComponents(rest);
+  start.base = !dosName.empty() && isSeparator(dosName[0]) ? "/" : ".";
+  start.components = splitComponents(dosName);
   return start;
 }
 
@@ -114,6 +113,20 @@ std::vector<std::string> splitComponents(const std::string& text) {
   }
   if (!current.empty()) parts.push_back(current);
   return parts;
+}
+
+std::vector<std::string> withoutClimbing(const std::vector<std::string>& components) {
+  std::vector<std::string> kept;
+  for (const std::string& component : components) {
+    if (component != "..") {
+      kept.push_back(component);
+      continue;
+    }
+    // "WEB\.\.." leaves the directory above WEB: a "." is no step.
+    while (!kept.empty() && kept.back() == ".") kept.pop_back();
+    if (!kept.empty()) kept.pop_back();
+  }
+  return kept;
 }
 
 bool holdsNul(const std::string& name) { return name.find('\0') != std::string::npos; }

@@ -61,6 +61,12 @@ std::optional<std::string> cp437AsUtf8(const std::string& name);
 // trailing separators) left out. A drive letter stays in the first one.
 std::vector<std::string> splitComponents(const std::string& text);
 
+// The components with each ".." taking away the one before it (and any
+// "." between them) and one with none before it dropped, as DOS reads a
+// name from a drive's root: the name never leads above the directory it
+// starts in (C:\..\DATA is C:\DATA). Names on a drive are resolved so.
+std::vector<std::string> withoutClimbing(const std::vector<std::string>& components);
+
 // True when `name` holds a NUL byte, which no host name can.
 bool holdsNul(const std::string& name);
 

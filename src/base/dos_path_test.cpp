@@ -81,6 +81,12 @@ TEST(DosPathTest, ResolvesExistingNames) {
       {"missing directory", "C:\\NOPE\\USERS.DAT", std::nullopt},
       {"directory with trailing separator", "/home/WEB\\", "/home/web"},
       {"empty name", "", std::nullopt},
+      // DOS reads a drive's names from its root: ".." there stays at it.
+      {"dot-dot at a drive's root", "C:\\..\\DATA\\USERS.DAT", "/srv/bbs/DATA/USERS.DAT"},
+      {"dot-dot above a drive's root", "C:\\..\\..\\..\\home\\", std::nullopt},
+      {"dot-dot only", "C:\\..\\", "/srv/bbs"},
+      {"dot-dot after a dot", "C:\\DATA\\.\\..\\README", "/srv/bbs/README"},
+      {"dot-dot inside the drive", "C:\\DATA\\..\\data2\\", "/srv/bbs/data2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

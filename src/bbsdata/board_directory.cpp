@@ -1,5 +1,7 @@
 #include "bbsdata/board_directory.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 
 #include "base/dos_path.h"
@@ -10,9 +12,11 @@ namespace {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The components of a name after its drive, empty ones (doubled or
-// trailing separators) left out.
+// trailing separators) left out; on a drive, as read from its root (no
+// ".." above it).
 std::vector<std::string> componentsOf(const std::string& name) {
-  return splitComponents(hasDriveLetter(name) ? name.substr(2) : name);
+  if (hasDriveLetter(name)) return withoutClimbing(splitComponents(name.substr(2)));
+  return splitComponents(name);
 }
 
 // The separator names under `directory` are joined with: "/" for a path of
@@ -67,12 +71,17 @@ std::vector<std::string> namesBelow(const std::string& stored, const std::string
   if (!base.empty() && !isSeparator(base.back())) base += separator;
   std::vector<std::string> names;
   for (std::size_t count = 1; count <= parts.size(); ++count) {
+    // A ".." of the tail is read in RENEGADE.DAT's directory, as from a
+    // root: the search stays below it.
+    const std::vector<std::string> tail =
+        withoutClimbing(std::vector<std::string>(parts.end() - static_cast<std::ptrdiff_t>(count), parts.end()));
+    if (tail.empty()) continue;
     std::string name = base;
-    for (std::size_t i = parts.size() - count; i < parts.size(); ++i) {
-      name += parts[i];
-      if (i + 1 < parts.size() || endsInSeparator) name += separator;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+      name += tail[i];
+      if (i + 1 < tail.size() || endsInSeparator) name += separator;
     }
-    names.push_back(name);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   return names;
 }

@@ -41,7 +41,9 @@ struct BoardDirectory {
 // The names tried below `systemDirectory` (RENEGADE.DAT's directory, as in
 // webtally.cfg) for `stored`: its last component, then its last two, and
 // so on, each ending in a separator when `stored` does. The separator is
-// the one `systemDirectory` uses. Empty for a name without components.
+// the one `systemDirectory` uses. A ".." never leads above
+// `systemDirectory` (see withoutClimbing); a name that comes out the same
+// as one before it is tried once. Empty for a name without components.
 std::vector<std::string> namesBelow(const std::string& stored, const std::string& systemDirectory);
 
 // Finds the directory `stored` of RENEGADE.DAT: as stored when it exists

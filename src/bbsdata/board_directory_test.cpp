@@ -27,6 +27,11 @@ TEST(BoardDirectoryTest, NamesBelowTheSystemDirectory) {
       {"\\\\A//B\\", "D:\\X\\", {"D:\\X\\B\\", "D:\\X\\A\\B\\"}},
       {"DATA\\", "", {"DATA\\"}},
       {"C:\\", "/srv/bbs/", {}},
+      // The search stays below RENEGADE.DAT's directory.
+      {"C:\\..\\..\\outside\\DATA\\", "BBS/", {"BBS/DATA/", "BBS/outside/DATA/"}},
+      {"C:\\RG\\..\\DATA\\", "BBS/", {"BBS/DATA/"}},
+      {"..\\..\\DATA\\", "BBS/", {"BBS/DATA/"}},
+      {"C:\\..\\", "/srv/bbs/", {}},
       {"", "/srv/bbs/", {}},
   };
   for (const Case& c : cases) {

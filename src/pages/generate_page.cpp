@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/dos_path.h"
 #include "base/fatal.h"
 #include "bbsdata/board_directory.h"
 #include "bbsdata/kept_callers.h"
@@ -89,7 +90,59 @@ void refuseToReplaceAnInput(const PageInput& input, const std::string& pageName)
   }
 }
 
+// The pages a run may write, each by its prefix and the words that name
+// it in a message: the five kinds, and the front page where its template
+// is there (without it the run writes none).
+struct PageOwner {
+  std::string prefix;
+  std::string words;
+};
+
+std::vector<PageOwner> pageOwners(const PageInput& input) {
+  std::vector<PageOwner> owners;
+  for (const PageKind* kind : pageKinds()) {
+    owners.push_back({input.settings.text(kind->prefixField), "the " + std::string(kind->word) + " page"});
+  }
+  if (input.fs.fileExists(input.templatePath + std::string(kIndexPrefix) + ".hta")) {
+    owners.push_back({std::string(kIndexPrefix), "the front page"});
+  }
+  return owners;
+}
+
+// Ends the run before a page is written to the file of another page of the
+// run: one would silently replace the other (prefixes that differ only in
+// letter case name one file too).
+void refuseToShareAPage(const PageInput& input, const std::string& prefix) {
+  const std::string pageName = pageFileName(input, prefix);
+  std::vector<std::string> sharing;
+  for (const PageOwner& owner : pageOwners(input)) {
+    if (equalIgnoringAsciiCase(pageFileName(input, owner.prefix), pageName)) sharing.push_back(owner.words);
+  }
+  if (sharing.size() < 2) return;
+  ConsoleText message("`@won't write ");
+  message.literal(pageName).coloured(": ");
+  for (std::size_t i = 0; i < sharing.size(); ++i) {
+    message.coloured((i == 0 ? "" : i + 1 == sharing.size() ? " and " : ", ") + sharing[i]);
+  }
+  message.coloured(std::string(sharing.size() == 2 ? " would both" : " would all") + " be this one file!`7 ");
+  throw ProcessExit(255, std::move(message), 2)
+      .withHint(ConsoleText("`7give each page a prefix of its own in webtally.cfg (webtally config)"));
+}
+
 }  // namespace
+
+void checkBeforeWritingFile(const PageInput& input, const std::string& name) {
+  refuseToReplaceAnInput(input, name);
+  // Begun and dropped unfinished: what would stop the file's write stops
+  // it here, before anything is built.
+  input.fs.createReplacing(name, LinkHandling::replaceLink).reset();
+}
+
+void checkBeforeWritingIndexPage(const PageInput& input) {
+  const std::string prefix(kIndexPrefix);
+  refuseToShareAPage(input, prefix);
+  checkBeforeWritingFile(input, pageFileName(input, prefix));
+}
 
 PageData findPageData(const PageInput& input, const PageKind& kind) {
   PageData data{dataDirectoryOf(input, kind), {}, Listing::inOrder, *input.layouts};
@@ -109,11 +162,33 @@ PageData findPageData(const PageInput& input, const PageKind& kind) {
 }
 
 void checkBeforeWriting(const PageInput& input, const PageKind& kind) {
-  const std::string pageName = pageFileName(input, input.settings.text(kind.prefixField));
-  refuseToReplaceAnInput(input, pageName);
-  // Begun and dropped unfinished: what would stop the page's write stops
-  // it here, before the page is built.
-  input.fs.createReplacing(pageName, LinkHandling::replaceLink).reset();
+  const std::string prefix = input.settings.text(kind.prefixField);
+  refuseToShareAPage(input, prefix);
+  checkBeforeWritingFile(input, pageFileName(input, prefix));
+}
+
+std::optional<DataProblem> unreadableData(const PageInput& input, const PageKind& kind, const PageData& data) {
+  if (!data.fileName.empty()) return std::nullopt;
+  if (input.fs.deniesSearch(data.directory)) {
+    // Not missing: there, but closed to this user. Renegade's
+    // configuration is right; the directory's permissions are not.
+    return DataProblem{.message = ConsoleText("`@can't look in ")
+                                      .literal(data.directory)
+                                      .coloured(" for " + std::string(kind.fileName) + " (access denied)"),
+                       .hint = pathHint(input.fs, data.directory, "",
+                                        ": the user webtally runs as needs search permission (x) on it, as chmod "
+                                        "a+x or a group of that user gives")};
+  }
+  const std::string name = data.directory + std::string(kind.fileName);
+  if (input.fs.directoryExists(name)) {
+    // No state a board is in: Renegade writes this file, never a
+    // directory of its name. Taken for a new board's missing file, the
+    // page would say "none yet" of a board that has calls.
+    return DataProblem{
+        .message = ConsoleText("`@can't read ").literal(name).coloured(" (a directory, not the board's file)"),
+        .hint = pathHint(input.fs, name, "", ": move the directory out of the way, and copy the board's file there")};
+  }
+  return std::nullopt;
 }
 
 void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
@@ -137,16 +212,9 @@ void generatePage(const PageInput& input, const PageKind& kind) {
   writeColoured(input.console, std::string(kind.progressText), 0);
 
   PageData data = findPageData(input, kind);
-  if (data.fileName.empty() && input.fs.deniesSearch(data.directory)) {
-    // Not missing: there, but closed to this user. Renegade's
-    // configuration is right; the directory's permissions are not.
-    ConsoleText message("`@can't look in ");
-    message.literal(data.directory).coloured(" for " + std::string(kind.fileName) + " (access denied)");
-    const ConsoleText hint = pathHint(input.fs, data.directory, "",
-                                      ": the user webtally runs as needs search permission (x) on it, as chmod "
-                                      "a+x or a group of that user gives");
-    if (kind.skipText.empty()) throw ProcessExit(255, message.coloured("!`7 "), 2).withHint(hint);
-    writeProblem(input.problemConsole(), message.coloured(", skipping..."), hint);
+  if (std::optional<DataProblem> problem = unreadableData(input, kind, data)) {
+    if (kind.skipText.empty()) throw ProcessExit(255, problem->message.coloured("!`7 "), 2).withHint(problem->hint);
+    writeProblem(input.problemConsole(), problem->message.coloured(", skipping..."), problem->hint);
     return;
   }
   if (data.fileName.empty() && kind.emptyText.empty()) {
@@ -195,7 +263,7 @@ void generateIndexPage(const PageInput& input) {
   const std::string templateBase = input.templatePath + prefix;
   if (!input.fs.fileExists(templateBase + ".hta")) return;
   writeColoured(input.console, "`%generating index page... ", 0);
-  refuseToReplaceAnInput(input, pageFileName(input, prefix));
+  checkBeforeWritingIndexPage(input);
 
   // The list is the last callers, from the records their own page lists
   // (the kept callers with them); without a row template, none.

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/console_text.h"
 #include "bbsdata/bbs_layouts.h"
 #include "pages/listed_records.h"
 #include "pages/page_input.h"
@@ -28,6 +30,19 @@ struct PageData {
 // Which file a page of `kind` reads, as generatePage chooses it.
 PageData findPageData(const PageInput& input, const PageKind& kind);
 
+// A problem with its hint line, as the run reports it.
+struct DataProblem {
+  ConsoleText message;
+  ConsoleText hint;
+};
+
+// Why the data file of `kind` cannot be read where it was not found (see
+// findPageData) though the board is no new one: its directory is there but
+// closed to this user, or a directory stands in the file's place. Nothing
+// when the file is simply missing, or was found. The message ends without
+// punctuation: the run adds ", skipping..." or makes it fatal.
+std::optional<DataProblem> unreadableData(const PageInput& input, const PageKind& kind, const PageData& data);
+
 // Fits data.layouts to the found file's size, where the kind tells record
 // layouts apart by size (BBSLIST.DAT's wide records).
 void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize);
@@ -41,13 +56,21 @@ using PageRecordVisit = std::function<void(std::int64_t index, RecordBytes recor
 // the board has no such file.
 bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit);
 
-// The checks made before a page of `kind` is written, the same for a run
-// and for "webtally check": the page must not be one of the files the run
-// reads, and the file system must be able to begin and then rename its
-// new file (its directory there, no directory in its place, a file can be
-// made beside it, the old one may be replaced). Throws what the run would
-// end with; writes nothing (a temporary file is made and removed).
+// The checks made before the run writes the file `name` (a page or a
+// feed file), the same for a run and for "webtally check": it must not be
+// one of the files the run reads, and the file system must be able to
+// begin and then rename its new file (its directory there, no directory in
+// its place, a file can be made beside it, the old one may be replaced).
+// Throws what the run would end with; writes nothing (a temporary file is
+// made and removed).
+void checkBeforeWritingFile(const PageInput& input, const std::string& name);
+
+// checkBeforeWritingFile for the page of `kind`, which must also not be
+// the file of another page of the run (prefixes that name one file).
 void checkBeforeWriting(const PageInput& input, const PageKind& kind);
+
+// The same for the front page, INDEX.htm.
+void checkBeforeWritingIndexPage(const PageInput& input);
 
 // Builds one page: reports progress, checks that the data file and both
 // templates exist, and expands the template. A missing data file is

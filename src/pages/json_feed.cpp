@@ -286,6 +286,10 @@ void writeUsers(const PageInput& input) {
 }  // namespace
 
 void writeJsonFeed(const PageInput& input) {
+  // Neither file is begun before both could be written.
+  for (const std::string_view name : {kBoardJsonName, kUsersJsonName}) {
+    checkBeforeWritingFile(input, input.settings.outputPath() + std::string(name));
+  }
   writeBoard(input);
   writeUsers(input);
 }

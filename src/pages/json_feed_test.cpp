@@ -92,6 +92,30 @@ TEST(JsonFeed, UsersAreTheListedOnesWithNothingPersonal) {
   }
 }
 
+TEST(JsonFeed, TextsHoldNoColourCodeEvenWhereRemovingOneFormsAnother) {
+  Board board;
+  std::string users = Board::user("SYSOP", 1).bytes();
+  for (const std::string& text : {std::string("|0|011"), std::string("A|1|015"),
+                                  std::string("|\0"
+                                              "01X",
+                                              5)}) {
+    TestRecord r = Board::user("", 1089000000);
+    r.u8(0, static_cast<std::uint8_t>(text.size())).raw(1, text);
+    r.u8(105, static_cast<std::uint8_t>(text.size())).raw(106, text);
+    users += r.bytes();
+  }
+  board.fs.addFile("/dos/c/RG/DATA/USERS.DAT", users);
+  writeJsonFeed(board.ctx.input());
+  const std::string feed = board.file("users.json");
+  EXPECT_NE(feed.find("{\"number\":2,\"user\":\"A\",\"location\":\"A\","), std::string::npos) << feed;
+  EXPECT_NE(feed.find("{\"number\":3,\"user\":\"x\",\"location\":\"X\","), std::string::npos) << feed;
+  for (int n = 1; n <= 15; ++n) {
+    const std::string code = std::string(n < 10 ? "|0" : "|") + std::to_string(n);
+    SCOPED_TRACE(code);
+    EXPECT_EQ(feed.find(code), std::string::npos) << feed;
+  }
+}
+
 TEST(JsonFeed, BoardHoldsWhatThePagesList) {
   Board board;
   // Node 1 in use, node 2 empty, node 3 invisible (flag 0x20 at 98). A

@@ -198,7 +198,20 @@ void appendPipeColours(std::string& out, std::string_view text) {
 }
 
 void appendWithoutPipeColours(std::string& out, std::string_view text) {
-  replacePipeColours(out, text, [](std::string&, std::size_t) {});
+  // One pass of removal can join what is left into a new code ("|0|011"
+  // leaves "|01"), so each character goes on, and the code it completes
+  // comes off again at once: what is left can hold no code, and the work
+  // stays linear. A code that ends at a character was complete when that
+  // character came, and what a removal uncovers was looked at before.
+  const std::size_t start = out.size();
+  for (const char c : text) {
+    if (c == '\0') continue;
+    out.push_back(c);
+    const std::size_t end = out.size();
+    if (end - start < 3 || out[end - 3] != '|' || !isDigit(out[end - 2]) || !isDigit(out[end - 1])) continue;
+    const int number = (out[end - 2] - '0') * 10 + (out[end - 1] - '0');
+    if (number >= 1 && number <= 15) out.resize(end - 3);
+  }
 }
 
 }  // namespace webtally

@@ -19,7 +19,10 @@ std::string replaceAll(std::string_view text, std::string_view tag, std::string_
 void appendPipeColours(std::string& out, std::string_view text);
 
 // Appends `text` without the colour codes that appendPipeColours turns
-// into font tags ("|01" to "|15"), for a feed that carries no markup.
+// into font tags ("|01" to "|15"), for a feed that carries no markup: none
+// is left, not even one that removing others joins together ("|0|011"
+// gives ""). NUL bytes, which the feed cannot carry, are left out first,
+// so that none stands between the pieces of a code.
 void appendWithoutPipeColours(std::string& out, std::string_view text);
 
 }  // namespace webtally

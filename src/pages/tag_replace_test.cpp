@@ -237,6 +237,56 @@ TEST(PipeColoursTest, OnlyThreeCharacterCodesOneToFifteen) {
   }
 }
 
+// Whether `text` still holds a code "|01" to "|15".
+bool holdsPipeColour(const std::string& text) {
+  for (int n = 1; n <= 15; ++n) {
+    if (text.find(kCodes[n]) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(PipeColoursTest, TextWithoutColoursHoldsNoCodeAfterRemoval) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"one code", "|04Toronto", "Toronto"},
+      {"codes that stay", "|00|16|B1", "|00|16|B1"},
+      {"a code inside a code", "|0|011", ""},
+      {"a letter before a code inside a code", "A|1|015", "A"},
+      {"a NUL between a bar and its digits",
+       std::string("|\0"
+                   "01X",
+                   5),
+       "X"},
+      {"three deep", "|0|0|0111", ""},
+      {"what is left stays", "|0|01", "|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "kept ";
+    appendWithoutPipeColours(out, c.text);
+    EXPECT_EQ(out, "kept " + c.expected);
+  }
+  // Whatever the text, none is left.
+  std::mt19937 rng(2511);
+  const std::string alphabet = std::string("||0123456789x\0", 15);
+  std::uniform_int_distribution<std::size_t> lengthOf(0, 24);
+  std::uniform_int_distribution<std::size_t> letterOf(0, alphabet.size() - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(lengthOf(rng), ' ');
+    for (char& c : text) c = alphabet[letterOf(rng)];
+    std::string out;
+    appendWithoutPipeColours(out, text);
+    if (holdsPipeColour(out) || out.find('\0') != std::string::npos) {
+      ADD_FAILURE() << "\"" << text << "\" left \"" << out << "\"";
+      return;
+    }
+  }
+}
+
 // The fifteen codes replaced one after another, "|01" first, each by the
 // tag the code makes on its own.
 std::string convertOneCodeAtATime(std::string text) {

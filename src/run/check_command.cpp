@@ -18,6 +18,7 @@
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/generate_page.h"
+#include "pages/json_feed.h"
 #include "pages/listed_records.h"
 #include "pages/page_input.h"
 #include "pages/page_kind.h"
@@ -66,6 +67,24 @@ bool holds(const std::vector<std::string_view>& tags, std::string_view tag) {
   return false;
 }
 
+// The tag of `known` that `typed` most likely was meant to be: one slip
+// away from a short tag, two from a longer one, between the "<!--" and
+// "-->"; nothing when none is that close.
+std::optional<std::string_view> nearestTag(std::string_view typed, const std::vector<std::string_view>& known) {
+  const auto inner = [](std::string_view tag) { return tag.substr(4, tag.size() - 7); };
+  std::optional<std::string_view> nearest;
+  std::size_t best = 0;
+  for (std::string_view tag : known) {
+    if (tag.size() < 7 || typed.size() < 7) continue;
+    const std::size_t distance = typingDistance(inner(typed), inner(tag));
+    const std::size_t allowed = inner(tag).size() <= 4 ? 1 : 2;
+    if (distance > allowed || (nearest && distance >= best)) continue;
+    nearest = tag;
+    best = distance;
+  }
+  return nearest;
+}
+
 std::vector<std::string_view> rowTagsOf(const PageKind& kind) {
   std::vector<std::string_view> tags;
   for (const TagDef& def : kind.tags) tags.push_back(def.tag);
@@ -90,6 +109,7 @@ class Check {
     outputFound_ = ctx_.fs.directoryExists(ctx_.settings.outputPath());
     for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
     checkIndexPage(input);
+    checkFeed(input);
     checkOutputDirectory();
     if (problems_ == 0) {
       writeColoured(ctx_.console, "`0every page would be built.`7", 1);
@@ -202,6 +222,12 @@ class Check {
   void showBoardDirectory(std::string_view label, const BoardDirectory& dir) {
     const std::string systemDirectory = ctx_.fs.hostPath(ctx_.settings.renegadePath()).value_or("");
     ConsoleText text = ConsoleText("`7  ").coloured(label).literal(dir.stored).coloured(" = ");
+    if (dir.how == FoundHow::nowhere && ctx_.fs.deniesSearch(dir.name)) {
+      // There, but closed to this user: each page that reads from it says
+      // so, as the run does.
+      show(where(text, dir.name).coloured("  `@access denied`7"));
+      return;
+    }
     if (dir.how == FoundHow::nowhere) {
       show(where(text, dir.name).coloured("  `@missing`7"));
       problem(ConsoleText().literal(dir.stored).coloured(" ").literal(foundText(dir, systemDirectory)));
@@ -231,13 +257,13 @@ class Check {
                     .literal(prefix + ".hta")
                     .coloured(" has no " + std::string(kListTag) + ": the page would list nothing"));
       }
-      checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
+      checkTags(*lines, prefix + ".hta", pageTags, rowTags, [&](const std::string& tag) -> std::string {
         if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
         return " is no tag of a " + std::string(kind.word) + " page template: it would stay in the page";
       });
     }
     if (const auto lines = templateLines("row template   ", base + ".htt")) {
-      checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
+      checkTags(*lines, prefix + ".htt", rowTags, pageTags, [&](const std::string& tag) -> std::string {
         if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
         return " is no tag of a " + std::string(kind.word) + " row: it would stay in the page";
       });
@@ -246,14 +272,7 @@ class Check {
     // What the run checks before it writes the page, where the run would
     // get that far: with the data file there (a missing one is skipped)
     // and the output directory (without it the run writes no page).
-    if (dataFound && outputFound_) {
-      try {
-        checkBeforeWriting(input, kind);
-      } catch (const ProcessExit& failure) {
-        problem(failure);
-        pageRefused_ = true;
-      }
-    }
+    if (dataFound && outputFound_) refusedIfThrows([&] { checkBeforeWriting(input, kind); });
   }
 
   // The front page, only where its page template is there: both its
@@ -268,20 +287,44 @@ class Check {
     std::vector<std::string_view> pageTags = pageTagNames();
     pageTags.push_back(kListTag);
     if (const auto lines = templateLines("page template  ", base + ".hta")) {
-      checkTags(*lines, prefix + ".hta", pageTags, [&](const std::string& tag) -> std::string {
+      checkTags(*lines, prefix + ".hta", pageTags, rowTags, [&](const std::string& tag) -> std::string {
         if (holds(rowTags, tag)) return " is a row tag: only the row template (.htt) fills it";
         return " is no tag of the front page's template: it would stay in the page";
       });
     }
     if (ctx_.fs.fileExists(base + ".htt")) {
       if (const auto lines = templateLines("row template   ", base + ".htt")) {
-        checkTags(*lines, prefix + ".htt", rowTags, [&](const std::string& tag) -> std::string {
+        checkTags(*lines, prefix + ".htt", rowTags, pageTags, [&](const std::string& tag) -> std::string {
           if (holds(pageTags, tag)) return " is a page-wide tag: only the page template (.hta) fills it";
           return " is no tag of a " + std::string(kind.word) + " row: it would stay in the page";
         });
       }
     }
     show(where(ConsoleText("`7  page           "), pageFileName(input, prefix)));
+    if (outputFound_) refusedIfThrows([&] { checkBeforeWritingIndexPage(input); });
+  }
+
+  // The feed's files, which "webtally json" writes into the output
+  // directory, checked as the run checks them.
+  void checkFeed(const PageInput& input) {
+    show(ConsoleText("`%json`7 (feed)"));
+    for (const std::string_view file : {kBoardJsonName, kUsersJsonName}) {
+      const std::string name = ctx_.settings.outputPath() + std::string(file);
+      show(where(ConsoleText("`7  feed file      "), name));
+      if (outputFound_) refusedIfThrows([&] { checkBeforeWritingFile(input, name); });
+    }
+  }
+
+  // Runs `step`, one of the run's checks before a write; what it ends
+  // with is a problem.
+  template <typename Step>
+  void refusedIfThrows(Step step) {
+    try {
+      step();
+    } catch (const ProcessExit& failure) {
+      problem(failure);
+      pageRefused_ = true;
+    }
   }
 
   // The data file a run would read, its records and how many are listed.
@@ -289,6 +332,12 @@ class Check {
   // is missing); a missing optional file still makes a page.
   bool checkData(const PageInput& input, const PageKind& kind) {
     PageData data = findPageData(input, kind);
+    if (std::optional<DataProblem> unreadable = unreadableData(input, kind, data)) {
+      // What the run says, and where it would skip the page, no page is
+      // checked.
+      problem(unreadable->message);
+      return false;
+    }
     const bool kept = listsKeptCallers(input, kind);
     if (kept) showKeptCallers(input);
     if (data.fileName.empty()) {
@@ -384,19 +433,26 @@ class Check {
   }
 
   // Each tag-like comment of the template that is not one of `known`, once,
-  // at the line it is first found on.
+  // at the line it is first found on; one that is no tag of the other
+  // template (`elsewhere`) either with the known tag it likely was meant
+  // to be.
   template <typename Why>
   void checkTags(const std::vector<std::string>& lines, const std::string& fileName,
-                 const std::vector<std::string_view>& known, Why why) {
+                 const std::vector<std::string_view>& known, const std::vector<std::string_view>& elsewhere, Why why) {
     std::set<std::string> told;
     for (std::size_t index = 0; index < lines.size(); ++index) {
       for (const std::string& tag : tagsOfLine(lines[index])) {
         if (holds(known, tag) || !told.insert(tag).second) continue;
-        problem(ConsoleText()
-                    .literal(fileName)
-                    .coloured(" line " + std::to_string(index + 1) + ": ")
-                    .literal(tag)
-                    .coloured(why(tag)));
+        ConsoleText text = ConsoleText()
+                               .literal(fileName)
+                               .coloured(" line " + std::to_string(index + 1) + ": ")
+                               .literal(tag)
+                               .coloured(why(tag));
+        if (const std::optional<std::string_view> meant =
+                holds(elsewhere, tag) ? std::nullopt : nearestTag(tag, known)) {
+          text.coloured(" (did you mean ").literal(std::string(*meant)).coloured("?)");
+        }
+        problem(text);
       }
     }
   }

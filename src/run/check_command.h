@@ -11,9 +11,11 @@ namespace webtally {
 // how many are listed), its two templates and what is wrong in them: no
 // "<!--liststats-->" in the page template, a tag-like comment (no spaces
 // in it, such as "<!--usrname-->") that is no tag of that template, a
-// page-wide tag in the row template; and for each page the checks a run
-// makes before it writes it (checkBeforeWriting), so that a page the run
-// could not write is a problem here. Problems go to the problem console
+// page-wide tag in the row template (with the tag it likely was meant to
+// be); and for each page, the front page and the feed's files the checks a
+// run makes before it writes them (checkBeforeWriting), so that a file the
+// run could not write is a problem here, as is a data file the run could
+// not read. Problems go to the problem console
 // (standard error). Ends the run (it never returns) with status 0 when
 // nothing is wrong, 1 otherwise. Needs only the loaded settings.
 [[noreturn]] void runCheckCommand(RunContext& ctx);

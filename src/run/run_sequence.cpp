@@ -54,7 +54,21 @@ void loadSystemRecord(RunContext& ctx) {
   }
   ctx.layouts = choice.layouts;
   ctx.system = SystemRecord(ctx.layouts->system);
-  readFirstRecord(*file, name, ctx.system.bytes());
+  try {
+    readFirstRecord(*file, name, ctx.system.bytes());
+  } catch (ProcessExit& failure) {
+    // Cut short (a copy that stopped early), or read with the layout of a
+    // longer version that WEBTALLY_LAYOUT names: either is mended.
+    const std::uint64_t size = file->size();
+    if (failure.status() != dos_error::readError || size >= ctx.layouts->system.size) throw;
+    const bool forced = !choice.unknownName && !ctx.env.get("WEBTALLY_LAYOUT").value_or("").empty();
+    throw failure.withHint(pathHint(
+        ctx.fs, name, "",
+        " is " + std::to_string(size) + " bytes, too short for a system record (" +
+            std::to_string(ctx.layouts->system.size) + ")" +
+            (forced ? " of the version WEBTALLY_LAYOUT names: unset it, or copy the board's own RENEGADE.DAT there"
+                    : ": copy the board's own RENEGADE.DAT there, whole")));
+  }
   ctx.directories = findBoardDirectories(ctx.fs, ctx.system, path);
 }
 

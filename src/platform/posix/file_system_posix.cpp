@@ -419,21 +419,42 @@ std::string userName() {
 // The hint for a directory `hostDir` whose permissions refused a new entry:
 // which user was refused, and where it needs to write. A cron job often
 // runs as another user than the one who set the directory up.
-ConsoleText writeAccessHint(const std::string& hostDir) {
-  std::string dir = hostDir;
-  while (dir.starts_with("./")) dir.erase(0, 2);
-  if (dir.empty() || dir.front() != '/') {
+// A host path told from the root, for a hint read elsewhere (a mail from
+// cron).
+std::string fromTheRoot(const std::string& hostPath) {
+  std::string path = hostPath;
+  while (path.starts_with("./")) path.erase(0, 2);
+  if (path.empty() || path.front() != '/') {
     char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) dir = std::string(cwd) + (dir.empty() || dir == "." ? "" : "/" + dir);
+    if (::getcwd(cwd, sizeof cwd) != nullptr) {
+      path = std::string(cwd) + (path.empty() || path == "." ? "" : "/" + path);
+    }
   }
+  return path;
+}
+
+ConsoleText writeAccessHint(const std::string& hostDir) {
   const std::string user = userName();
   return ConsoleText("`7running as user ")
       .literal(user)
       .coloured(", who may not write in ")
-      .host(dir)
+      .host(fromTheRoot(hostDir))
       .coloured(": give ")
       .literal(user)
       .coloured(" write access to it (chown or chmod), or run as a user who has it");
+}
+
+// The hint for a file `hostFile` that this user may not open: the board's
+// files are often the BBS user's, and a cron job runs as another.
+ConsoleText readAccessHint(const std::string& hostFile) {
+  const std::string user = userName();
+  return ConsoleText("`7running as user ")
+      .literal(user)
+      .coloured(", who may not read ")
+      .host(fromTheRoot(hostFile))
+      .coloured(": give ")
+      .literal(user)
+      .coloured(" read access to it (chmod, or a group of that user), or run as a user who has it");
 }
 
 bool permissionRefused(int err) { return err == EACCES || err == EPERM; }
@@ -566,7 +587,12 @@ std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
   // Without O_NONBLOCK a FIFO would hold the run until someone writes to
   // it; what is opened is checked before anything is read.
   const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) failWithErrno(errno, dos_error::accessDenied, "open", name);
+  if (fd < 0) {
+    const int err = errno;
+    if (!permissionRefused(err)) failWithErrno(err, dos_error::accessDenied, "open", name);
+    throw ioFailure(dos_error::accessDenied, "open of " + name + " (" + std::strerror(err) + ")")
+        .withHint(readAccessHint(*path));
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;

@@ -137,13 +137,17 @@ std::optional<HostName> hostNameOf(const std::string& name, const DriveRoots& dr
   if (root && !root->empty()) {
     // "X:NAME" and "X:\NAME" both name NAME in the mapped directory, as a
     // DOSBox drive mounted there shows them.
+    // A ".." stays at the drive's root, as on a drive of the system's own.
     path = wideFromUtf8(*root);
     while (!path.empty() && isSeparator(path.back())) path.pop_back();
-    std::wstring rest = wideFromUtf8(std::string_view(name).substr(2));
-    std::size_t start = 0;
-    while (start < rest.size() && isSeparator(rest[start])) ++start;
+    const std::string rest = name.substr(2);
+    const std::vector<std::string> components = withoutClimbing(splitComponents(rest));
     path += L'\\';
-    path += rest.substr(start);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+      if (i > 0) path += L'\\';
+      path += wideFromUtf8(components[i]);
+    }
+    if (!components.empty() && !rest.empty() && (rest.back() == '\\' || rest.back() == '/')) path += L'\\';
   } else {
     path = wideFromUtf8(name);
   }
@@ -410,6 +414,20 @@ ConsoleText writeAccessHint(const std::wstring& hostDir) {
       .coloured(" write access to it (the folder's Properties, Security), or run as a user who has it");
 }
 
+// The hint for a file `hostFile` that this user may not open: the board's
+// files are often another user's.
+ConsoleText readAccessHint(const std::wstring& hostFile) {
+  const std::string user = userName();
+  const std::string shown = user.empty() ? "the user this runs as" : user;
+  return ConsoleText("`7running as user ")
+      .literal(shown)
+      .coloured(", who may not read ")
+      .host(utf8FromWide(plainPath(hostFile)))
+      .coloured(": give ")
+      .literal(shown)
+      .coloured(" read access to it (the file's Properties, Security), or run as a user who has it");
+}
+
 // The report of a page or settings file that could not be begun because
 // no file could be made in its directory `where` (`hostDir` on this
 // machine): the page's own name would not tell the sysop that the folder
@@ -496,6 +514,10 @@ std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
     const auto info = informationOf(*host);
     if (info && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       throw ioFailure(dos_error::accessDenied, notRegular);
+    }
+    if (err == ERROR_ACCESS_DENIED) {
+      throw ioFailure(dos_error::accessDenied, "open of " + name + " (" + reasonOf(err) + ")")
+          .withHint(readAccessHint(host->full));
     }
     failWithError(err, dos_error::accessDenied, "open", name);
   }
