@@ -195,11 +195,16 @@ void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
   if (data.listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(data.layouts, fileSize);
 }
 
-bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit) {
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit,
+                       const PageRecordsWhole& whole) {
   PageData data = findPageData(input, kind);
   if (data.fileName.empty() && !listsKeptCallers(input, kind)) return false;
   const std::unique_ptr<InputFile> file = openPageRecords(input, kind, data, KeptCallersUse::save);
   RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
+  if (whole && data.listing == Listing::inOrder &&
+      whole(records, kind.firstListed(input.settings, records.recordCount()), data.layouts)) {
+    return true;
+  }
   forEachListed(kind, input.settings, data.layouts, records, data.listing,
                 [&](std::int64_t index, RecordBytes record) { visit(index, record, data.layouts); });
   return true;

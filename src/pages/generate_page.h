@@ -54,7 +54,14 @@ using PageRecordVisit = std::function<void(std::int64_t index, RecordBytes recor
 // Calls `visit` for every record the page of `kind` lists, in its order,
 // read from the file that page reads. False, with nothing visited, where
 // the board has no such file.
-bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit);
+//
+// `whole`, where given, is first offered the records of a file listed in
+// order, from the first the kind lists (first, the stream and the
+// layouts): where it takes them (returns true), nothing is visited.
+using PageRecordsWhole =
+    std::function<bool(const RecordStream& records, std::int64_t first, const BbsLayouts& layouts)>;
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit,
+                       const PageRecordsWhole& whole = {});
 
 // The checks made before the run writes the file `name` (a page or a
 // feed file), the same for a run and for "webtally check": it must not be

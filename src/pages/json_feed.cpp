@@ -10,6 +10,7 @@
 #include "datetime/date_text.h"
 #include "pages/generate_page.h"
 #include "pages/page_kind.h"
+#include "pages/row_workers.h"
 #include "pages/tag_replace.h"
 
 namespace webtally {
@@ -39,6 +40,13 @@ class FeedFile {
       : input_(input),
         file_(input.fs.createReplacing(input.settings.outputPath() + std::string(name), LinkHandling::replaceLink)),
         json_(kIndentedLevels, kFlushBytes + kFlushBytes / 2) {}
+
+  // Entries of a list made apart from the file, by one of the threads
+  // rendering it: the text takes up the list inside the feed's `depth`
+  // open containers, and is handed on by the caller.
+  FeedFile(const PageInput& input, std::size_t depth) : input_(input), json_(kIndentedLevels) {
+    json_.resumeInside(depth);
+  }
 
   JsonWriter& json() { return json_; }
 
@@ -132,12 +140,17 @@ class FeedFile {
   void list(std::string_view key, const PageKind& kind, Entry entry) {
     json_.key(key);
     json_.beginArray();
-    forEachPageRecord(input_, kind, [&](std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
-      json_.beginObject();
-      entry(*this, index, record, layouts);
-      json_.endObject();
-      maybeFlush();
-    });
+    forEachPageRecord(
+        input_, kind,
+        [&](std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
+          json_.beginObject();
+          entry(*this, index, record, layouts);
+          json_.endObject();
+          maybeFlush();
+        },
+        [&](const RecordStream& records, std::int64_t first, const BbsLayouts& layouts) {
+          return listInParallel(kind, entry, records, first, layouts);
+        });
     json_.endArray();
   }
 
@@ -145,6 +158,43 @@ class FeedFile {
   void flush() {
     if (!json_.text().empty()) file_->write(json_.text());
     json_.clear();
+  }
+
+  // The entries of a large list, rendered on several threads as the pages'
+  // rows are (see renderRecords), each block of entries written in order.
+  // Each block is made as if entries came before it, each entry after a
+  // comma; the first entry of the list loses its comma as it is written.
+  // False, with nothing done, for a list too small for threads.
+  template <typename Entry>
+  bool listInParallel(const PageKind& kind, Entry entry, const RecordStream& records, std::int64_t first,
+                      const BbsLayouts& layouts) {
+    if (!rendersInParallel(input_.rowSharing, records.recordCount() - first, records.recordBytes())) return false;
+    // The list is inside the top object and the list itself.
+    constexpr std::size_t kDepth = 2;
+    flush();
+    const auto makeRenderer = [&]() -> RowRenderer {
+      auto feed = std::make_shared<FeedFile>(input_, kDepth);
+      return [feed, entry, &kind, &layouts](std::int64_t index, RecordBytes record, std::string& out) {
+        if (!kind.listed(layouts, record)) return;
+        JsonWriter& json = feed->json();
+        json.beginObject();
+        entry(*feed, index, record, layouts);
+        json.endObject();
+        out.append(json.text());
+        json.clear();
+      };
+    };
+    bool any = false;
+    // An entry of a user is about this long.
+    constexpr std::size_t kEntryBytes = 100;
+    renderRecords(records, first, input_.rowSharing, kEntryBytes, makeRenderer, [&](std::string_view bytes) {
+      if (bytes.empty()) return;
+      if (!any) bytes.remove_prefix(1);  // the first entry's comma
+      any = true;
+      file_->write(bytes);
+    });
+    if (any) json_.membersWrittenApart();
+    return true;
   }
 
   const PageInput& input_;
