@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
   auto errors = makeStderrConsole(colourWanted(stderrIsTerminal(), env));
   TerminalFullScreen fullScreen(*terminal, fullScreenColourWanted(env));
   return runAndReport(
-      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
-      Services{*terminal, fs, env, clock, fullScreen, errors.get()},
+      commandLineArguments(argc, argv), Services{*terminal, fs, env, clock, fullScreen, errors.get()},
       [&] {
         terminal->finish();
         errors->finish();

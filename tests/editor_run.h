@@ -69,8 +69,10 @@ inline constexpr int kHelpRow = 22;
 inline constexpr int kQuestionRow = 18;
 inline const std::string kQuestion = "Save Configuration?  Yes  No";
 inline const std::string kMenuHelp = " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu";
-// Row 24 while a field is open.
+// Row 24 while a field is open: a text field, and a number field, which
+// does not take Ctrl+Y.
 inline const std::string kFieldHelp = "         help: [enter]=keep [esc]=give back [ctrl+y]=empty the field";
+inline const std::string kNumberHelp = std::string(22, ' ') + "help: [enter]=keep [esc]=give back";
 
 // "[D] user template prefix : USERS": the label padded to its colon.
 inline std::string itemRow(const Item& i, const std::string& value) {
@@ -360,11 +362,12 @@ class EditorRun {
                      std::string("item ") + key + " to open");
   }
 
-  // Waits for the open field to close with `value` shown.
-  bool closed(char key, const std::string& value) {
+  // Waits for the open field to close with `value` shown, and the help row
+  // empty or holding `notice` (a number kept back).
+  bool closed(char key, const std::string& value, const std::string& notice = "") {
     return waitUntil(
         [&](const PaneScreen& s) {
-          return s.row(kHelpRow).empty() && s.row(item(key).row) == itemRow(item(key), value) &&
+          return s.row(kHelpRow) == helpRow(notice) && s.row(item(key).row) == itemRow(item(key), value) &&
                  barOnlyOn(s, item(key));
         },
         std::string("item ") + key + " to close with " + value);

@@ -243,10 +243,19 @@ TEST_P(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashe
     char key;
     std::string typed;  // into the field emptied by Backspace
     std::string shown;
+    // A number kept back says so on the help row.
+    std::string notice = "";
   };
   const std::vector<NumberCase> numbers = {
-      {'G', "55", "55"}, {'G', "0", "55"}, {'G', "101", "55"}, {'G', "100", "100"}, {'G', "", "100"},
-      {'G', "1", "1"},   {'G', "7x", "7"}, {'I', "101", "30"}, {'I', "42", "42"},
+      {'G', "55", "55"},
+      {'G', "0", "55", "0 is not from 1 to 100: kept 55"},
+      {'G', "101", "55", "101 is not from 1 to 100: kept 55"},
+      {'G', "100", "100"},
+      {'G', "", "100", "no number given: kept 100"},
+      {'G', "1", "1"},
+      {'G', "7x", "7"},
+      {'I', "101", "30", "101 is not from 1 to 100: kept 30"},
+      {'I', "42", "42"},
   };
   for (const NumberCase& n : numbers) {
     SCOPED_TRACE(std::string(1, n.key) + " typed \"" + n.typed + "\"");
@@ -254,7 +263,7 @@ TEST_P(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashe
     run.pane().keys({"BSpace", "BSpace", "BSpace"});
     run.pane().type(n.typed);
     run.pane().keys({"Enter"});
-    ASSERT_TRUE(run.closed(n.key, n.shown));
+    ASSERT_TRUE(run.closed(n.key, n.shown, n.notice));
   }
 
   // The bar starts on Yes, and Enter takes it.
@@ -336,6 +345,118 @@ TEST_P(SettingsEditorTerminal, SaveQuestionAnswers) {
     expectNoEditorLeft(ending->screen);
     run.expectTerminalRestored(*ending);
   }
+}
+
+TEST_P(SettingsEditorTerminal, EachFieldNamesItsOwnKeysAndAKeptNumberSaysSo) {
+  REQUIRE_TMUX(tmux);
+  EditorRun run(*tmux, GetParam());
+  const Settings settings = run.settings();
+  const std::string original = bytesOf(settings);
+  run.start(original);
+  ASSERT_TRUE(run.waitForMenu());
+
+  // A number field takes no Ctrl+Y and does not offer it: typed after it,
+  // 15 follows the old number, and Enter keeps that number with a word.
+  const std::string old = std::to_string(settings.lastCallersLength);
+  ASSERT_TRUE(run.open('G'));
+  ASSERT_TRUE(
+      run.waitUntil([](const PaneScreen& s) { return s.row(kHelpRow + 2) == kNumberHelp; }, "the number field's keys"));
+  run.pane().keys({"C-y"});
+  run.pane().type("15");
+  ASSERT_TRUE(run.waitUntil([&](const PaneScreen& s) { return s.row(item('G').row) == itemRow(item('G'), old + "15"); },
+                            old + "15"));
+  run.pane().keys({"Enter"});
+  const std::string notice = old + "15 is not from 1 to 100: kept " + old;
+  ASSERT_TRUE(run.closed('G', old, notice));
+  PaneScreen kept = run.pane().capture();
+  const int from = static_cast<int>((80 - notice.size()) / 2);
+  EXPECT_TRUE(isRed(kept.cell(from, kHelpRow).foreground) && isRed(kept.cell(from + 1, kHelpRow).foreground))
+      << kept.dump();
+
+  // A text field takes Ctrl+Y and says so; opening it clears the notice.
+  ASSERT_TRUE(run.open('D'));
+  ASSERT_TRUE(
+      run.waitUntil([](const PaneScreen& s) { return s.row(kHelpRow + 2) == kFieldHelp; }, "the text field's keys"));
+  run.pane().keys({"Escape"});
+  ASSERT_TRUE(run.closed('D', settings.userPrefix));
+
+  ASSERT_TRUE(run.question());
+  run.pane().type("n");
+  const std::optional<Ending> ending = run.finish();
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->status, 0);
+  EXPECT_EQ(readFile(run.settingsFile()), original);
+}
+
+TEST_P(SettingsEditorTerminal, TheSaveQuestionTakenBackStartsOnYesWhenAskedAgain) {
+  REQUIRE_TMUX(tmux);
+  EditorRun run(*tmux, GetParam());
+  Settings settings = run.settings();
+  settings.outputPath = "WWW";
+  const std::string original = bytesOf(settings);
+  run.start(original);
+  ASSERT_TRUE(run.waitForMenu());
+  ASSERT_TRUE(run.question());
+  run.pane().keys({"Right"});
+  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return questionBarOn(s, false); }, "the bar on No"));
+  // Esc takes the question back: the menu as it was left.
+  run.pane().keys({"Escape"});
+  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return s.row(kQuestionRow).empty() && barOnlyOn(s, item('A')); },
+                            "the menu again"));
+  ASSERT_TRUE(run.question());
+  ASSERT_TRUE(run.waitUntil([](const PaneScreen& s) { return questionBarOn(s, true); }, "the bar on Yes again"));
+  run.pane().keys({"Enter"});
+
+  const std::optional<Ending> ending = run.finish();
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->status, 0);
+  EXPECT_EQ(readFile(run.settingsFile()), webtally::TestRecord::from(original)
+                                              .text(cfg::outputPath, "WWW" + kOwnSeparator)
+                                              .text(cfg::templatePath, settings.templatePath + kOwnSeparator)
+                                              .bytes());
+  run.expectTerminalRestored(*ending);
+}
+
+TEST_P(SettingsEditorTerminal, PathsBeyondAsciiShowAndAreStoredAsTheSystemNamesThem) {
+  REQUIRE_TMUX(tmux);
+  EditorRun run(*tmux, GetParam());
+  Settings settings = run.settings();
+  // As webtally-setup writes one on Linux (UTF-8, with letters code page
+  // 437 lacks: a Latin one shows as its plain letter, another as ?), and as
+  // a DOS program wrote one (code page 437).
+  settings.outputPath = "WWW/p\xc3\xa1gin\xc3\xa1s\xc3\xb8\xd0\xb6/";
+  settings.templatePath = "T\x82PL/";
+  const std::string original = bytesOf(settings);
+  run.start(original);
+  ASSERT_TRUE(run.waitForMenu());
+  PaneScreen menu;
+  ASSERT_TRUE(run.waitUntil(
+      [](const PaneScreen& s) {
+        return s.row(item('B').row) == itemRow(item('B'), "WWW/p\xc3\xa1gin\xc3\xa1so?/") &&
+               s.row(item('C').row) == itemRow(item('C'), "T\xc3\xa9PL/");
+      },
+      "both paths as their letters", &menu));
+
+  // The same letter typed into each is stored in the path's own form.
+  ASSERT_TRUE(run.open('B'));
+  run.pane().type("\xc3\xa9");
+  run.pane().keys({"Enter"});
+  ASSERT_TRUE(run.closed('B', "WWW/p\xc3\xa1gin\xc3\xa1so?/\xc3\xa9"));
+  ASSERT_TRUE(run.open('C'));
+  run.pane().type("\xc3\xa9");
+  run.pane().keys({"Enter"});
+  ASSERT_TRUE(run.closed('C', "T\xc3\xa9PL/\xc3\xa9"));
+  ASSERT_TRUE(run.question());
+  run.pane().type("y");
+
+  const std::optional<Ending> ending = run.finish();
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->status, 0);
+  EXPECT_EQ(readFile(run.settingsFile()),
+            webtally::TestRecord::from(original)
+                .text(cfg::outputPath, "WWW/p\xc3\xa1gin\xc3\xa1s\xc3\xb8\xd0\xb6/\xc3\xa9/")
+                .text(cfg::templatePath, "T\x82PL/\x82/")
+                .bytes());
 }
 
 TEST_P(SettingsEditorTerminal, SavingThroughALinkedSettingsFileKeepsTheLink) {
@@ -438,10 +559,13 @@ TEST(SettingsEditorTerminalSize, RefusesToStartWithoutAFullSizedTerminal) {
     std::string redirect;
     std::string message;
   };
+  // A refusal for the size stands on one line of the terminal it refuses.
+  const std::string small = "the settings editor needs at least 80x24, and this terminal is ";
   const std::vector<Case> cases = {
-      {"70x20", 70, 20, "", need + " of at least 80x24 characters, and this one has 70x20!"},
-      {"one column short", 79, 25, "", need + " of at least 80x24 characters, and this one has 79x25!"},
-      {"one row short", 80, 23, "", need + " of at least 80x24 characters, and this one has 80x23!"},
+      {"70x20", 70, 20, "", small + "70x20!"},
+      {"one column short", 79, 25, "", small + "79x25!"},
+      {"79x24", 79, 24, "", small + "79x24!"},
+      {"one row short", 80, 23, "", small + "80x23!"},
       {"standard input from /dev/null", 80, 25, "< /dev/null", need + ", and standard input is not one!"},
       {"standard output to a file", 80, 25, "> ../output-file", need + ", and standard output is not one!"},
   };
@@ -466,8 +590,9 @@ TEST(SettingsEditorTerminalSize, RefusesToStartWithoutAFullSizedTerminal) {
       const PaneScreen joined = run.pane().captureJoined();
       EXPECT_NE(joined.dump().find(c.message), std::string::npos) << joined.dump();
     } else {
-      const PaneScreen joined = run.pane().captureJoined();
-      EXPECT_EQ(joined.row(5), c.message) << joined.dump();
+      // As the terminal shows it, not joined: a wrapped message fails.
+      const PaneScreen shown = run.pane().capture();
+      EXPECT_EQ(shown.row(5), c.message) << shown.dump();
       ASSERT_TRUE(run.waitForOutput());
       written = readFile(run.file("output"));
     }
@@ -493,10 +618,34 @@ TEST_P(SettingsEditorTerminal, RedrawsWhenTheTerminalIsResized) {
   const std::string cursor = "1 35 8";
   ASSERT_TRUE(run.waitForQuery("#{cursor_flag} #{cursor_x} #{cursor_y}", cursor));
 
-  // A smaller terminal loses what it showed; the editor draws it all again
-  // once the size is back, and the field goes on taking keys.
-  run.pane().resize(50, 15);
-  EXPECT_EQ(run.pane().query("#{pane_width}x#{pane_height}"), "50x15");
+  // A smaller terminal shows a notice on one line that fits it instead of
+  // a cropped screen; the editor draws it all again once the size is back,
+  // and the field goes on taking keys.
+  struct Smaller {
+    int columns;
+    int rows;
+    std::string notice;
+  };
+  const std::vector<Smaller> smaller = {
+      {50, 15, "needs 80x24, has 50x15"},
+      {80, 23, "the settings editor needs 80x24 and this terminal has 80x23: make it larger"},
+      {79, 30, "the settings editor needs 80x24 and this terminal has 79x30: make it larger"},
+  };
+  for (const Smaller& size : smaller) {
+    SCOPED_TRACE(size.notice);
+    run.pane().resize(size.columns, size.rows);
+    EXPECT_EQ(run.pane().query("#{pane_width}x#{pane_height}"),
+              std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    PaneScreen notice;
+    EXPECT_TRUE(run.waitUntil(
+        [&](const PaneScreen& s) {
+          for (int r = 2; r <= s.rowCount(); ++r) {
+            if (!s.row(r).empty()) return false;
+          }
+          return s.row(1) == size.notice;
+        },
+        "the notice alone", &notice));
+  }
   run.pane().resize(GetParam().columns, GetParam().rows);
   ASSERT_TRUE(run.waitUntil([&](const PaneScreen& s) { return look(s) == look(before); }, "the redrawn screen"));
   EXPECT_TRUE(run.waitForQuery("#{cursor_flag} #{cursor_x} #{cursor_y}", cursor));

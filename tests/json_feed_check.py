@@ -51,8 +51,12 @@ def find(root, name):
     return None
 
 
-def run_json(bbs, what):
-    result = subprocess.run([webtally, "json"], cwd=bbs, capture_output=True)
+def run_json(bbs, what, zone=None):
+    env = dict(os.environ)
+    env.pop("TZ", None)
+    if zone is not None:
+        env["WEBTALLY_BOARD_ZONE"] = zone
+    result = subprocess.run([webtally, "json"], cwd=bbs, capture_output=True, env=env)
     if result.returncode != 0:
         sys.exit(f"{what}: webtally json ended with {result.returncode}:\n{result.stdout.decode(errors='replace')}")
     documents = {}
@@ -80,14 +84,34 @@ def raw_texts(bbs):
     return texts
 
 
+def check_agreement(board, users, zone, what):
+    """The counts and the newest moment agree with the lists; every moment
+    carries the zone's offset."""
+    nodes = board["nodes"]
+    if board["bbs"]["nodesInUse"] != sum(1 for n in nodes if n["inUse"]):
+        sys.exit(f"{what}: nodesInUse is not the nodes in use")
+    if board["bbs"]["usersListed"] != len(users["users"]):
+        sys.exit(f"{what}: usersListed is not the users listed")
+    if len({tuple(n) for n in nodes}) > 1:
+        sys.exit(f"{what}: nodes of more than one shape")
+    moments = [m for c in board["lastCallers"] for m in (c["logon"], c["logoff"]) if m]
+    moments += [n["since"] for n in nodes if n["inUse"] and n["since"]]
+    if board["asOf"] != (max(moments) if moments else None):
+        sys.exit(f"{what}: asOf {board['asOf']} is not the newest moment shown")
+    moments += [u["lastOn"] for u in users["users"] if u["lastOn"]]
+    if not moments or any(not m.endswith(zone) for m in moments):
+        sys.exit(f"{what}: moments without the offset {zone}")
+
+
 checked = 0
 with tempfile.TemporaryDirectory() as scratch:
     for layout in RECORD_SIZES:
         bbs = os.path.join(scratch, layout)
         subprocess.run([setup, "sample", "--layout", layout, bbs], check=True, capture_output=True)
-        documents, text = run_json(bbs, f"the {layout} sample")
+        documents, text = run_json(bbs, f"the {layout} sample", "+02:00")
         if not documents["users"]["users"] or not documents["board"]["lastCallers"]:
             sys.exit(f"the {layout} sample: empty lists")
+        check_agreement(documents["board"], documents["users"], "+02:00", f"the {layout} sample")
         for name in real_names(find(bbs, "USERS.DAT"), RECORD_SIZES[layout]):
             if name in text:
                 sys.exit(f"the {layout} sample: the real name {name!r} is in the feed")

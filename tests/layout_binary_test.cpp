@@ -900,7 +900,7 @@ TEST(CopiedBoard, SetupSaysWhereTheDataDirectoryIsOrWhatToSet) {
   const std::vector<Case> cases = {
       {"beside RENEGADE.DAT", "C:\\RENEGADE\\DATA\\", "BBS/DATA",
        "The data directory C:\\RENEGADE\\DATA\\ is read from {root}" + hostSeparated("/BBS/DATA") +
-           " (found below RENEGADE.DAT's directory (" + whyNotAsStored("C:\\RENEGADE\\DATA") + ")).\n"},
+           ", found below RENEGADE.DAT's directory (" + whyNotAsStored("C:\\RENEGADE\\DATA") + ").\n"},
       {"beside the board's folder", "C:\\FILES\\DATA\\", "FILES/DATA",
        "note: the data directory C:\\FILES\\DATA\\ is found neither as stored (" + whyNotAsStored("C:\\FILES\\DATA") +
            ") nor below {root}" + hostSeparated("/BBS") + ": set WEBTALLY_DRIVE_C={root}\n"},

@@ -19,4 +19,9 @@ TEST(PosixOnlyBinaryTest, SettingsEditorInATerminal) {
   GTEST_SKIP() << "drives the settings editor through tmux, which runs on POSIX terminals only";
 }
 
+TEST(PosixOnlyBinaryTest, FeedMomentsInTheZoneOfTz) {
+  GTEST_SKIP() << "sets the machine's zone through TZ, which the C library of POSIX systems reads; Windows keeps "
+                  "its zone in its own settings";
+}
+
 }  // namespace

@@ -22,7 +22,7 @@ using webtally::testing_pages::kHeader;
 const char* const kPageWideTags[] = {
     "<!--bbsname-->",    "<!--bbsphone-->",  "<!--sysopname-->",  "<!--lastupdate-->",     "<!--totalcalls-->",
     "<!--totalusers-->", "<!--totaltime-->", "<!--totalposts-->", "<!--totaldl-->",        "<!--totalul-->",
-    "<!--daysonline-->", "<!--liststats-->", "<!--onlinenow-->",  "<!--lastupdatetime-->",
+    "<!--daysonline-->", "<!--liststats-->", "<!--onlinenow-->",  "<!--lastupdatetime-->", "<!--asof-->",
 };
 
 TEST(SampleBbs, AllBuildsFiveWellFormedPagesAndTheirFrontPage) {
@@ -184,7 +184,7 @@ TEST(SampleBbs, LayoutOptionWritesTheFilesOfEachRenegade) {
        "Board files: RENEGADE.DAT is 9473 bytes: Renegade Y2K.\n"},
       {"1.19",
        {{"BBS/RENEGADE.DAT", 11473},
-        {"BBS/DATA/USERS.DAT", 15 * 562},
+        {"BBS/DATA/USERS.DAT", 16 * 562},  // the new-user template, then the 15 users
         {"BBS/DATA/BBSLIST.DAT", 8 * 595},
         {"BBS/DATA/LASTON.DAT", 18 * 128},
         {"BBS/DATA/HISTORY.DAT", 60 * 132},
@@ -223,7 +223,7 @@ TEST(SampleBbs, LayoutOptionWritesTheFilesOfEachRenegade) {
     // MULTNODE.DAT in a directory of its own.
     const auto directoryLine = [&](const std::string& label, const std::string& name) {
       return "The " + label + " BBS\\" + name + "\\ is read from " + (fs::canonical(dir) / "BBS" / name).string() +
-             " (found as stored).\n";
+             ", found as stored.\n";
     };
     std::string directories = directoryLine("data directory", "DATA");
     if (fs::exists(dir / "BBS/NODES")) directories += directoryLine("node data directory", "NODES");
@@ -239,9 +239,13 @@ TEST(SetupTool, RefusesWhatItCannotDoAndWritesNothing) {
   };
   const std::vector<Case> cases = {
       {{}, "say what to do: sample or settings (see webtally-setup --help)"},
-      {{"samples", "x"}, "unknown use 'samples': sample or settings (see webtally-setup --help)"},
+      {{"samples", "x"},
+       "unknown use 'samples' (did you mean sample?): sample or settings (see webtally-setup --help)"},
+      {{"smaple", "x"}, "unknown use 'smaple' (did you mean sample?): sample or settings (see webtally-setup --help)"},
+      {{"\xc3\xa9\tx"}, "unknown use '\xc3\xa9\\tx': sample or settings (see webtally-setup --help)"},
       {{"sample", "--shown-callers", "0", "x"}, "--shown-callers wants a whole number from 1 to 100, not '0'"},
       {{"sample", "--colour", "1", "x"}, "unknown option '--colour' (see --help)"},
+      {{"sample", "--calers", "1", "x"}, "unknown option '--calers' (did you mean --callers?) (see --help)"},
       {{"sample", "--layout", "1.40", "x"}, "--layout wants y2k, 1.19 or y2k-bbs, not '1.40'"},
       {{"settings", "--renegade", "x", "--output", "x"},
        "settings: --templates must be given (see webtally-setup settings --help)"},

@@ -959,6 +959,9 @@ TEST(WebtallyErrors, UsageForNoWordOrAnUnknownOne) {
       {{"all!"}, false, "unknown word \"all!\" (did you mean all?)"},
       {{"--helpme"}, false, "unknown word \"--helpme\" (did you mean --help?)"},
       {{"HISTROY", "users"}, false, "unknown word \"HISTROY\" (did you mean history?)"},
+      // The word as typed: UTF-8 as it is, a control character escaped.
+      {{"\xc3\xa9users"}, false, "unknown word \"\xc3\xa9users\" (did you mean users?)"},
+      {{"a\tb"}, false, "unknown word \"a\\tb\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -131,3 +131,20 @@ if grep -q 'problem\|error\|warning\|skipping' "$work/readme.out" "$work/readme.
   exit 1
 fi
 echo "README.txt: its first steps and its own BBS's commands make the five pages and INDEX.htm each under Windows"
+
+# The sample's Try-it line, typed at a prompt on another drive than the
+# sample's: the sample on Z: (Wine's view of the root), the prompt on C:.
+# A plain cd there would leave the prompt on C: and build nothing.
+try_board=$work/try-it/board
+mkdir -p "$work/try-it"
+try_line=$(cd "$drive_c" && "$wine" "$folder/webtally-setup.exe" sample "$(winepath -w "$try_board")" |
+  tr -d '\r' | sed -n 's/^Try it: //p')
+[ -n "$try_line" ] || { echo "webtally-setup.exe sample printed no Try it line" >&2; exit 1; }
+(cd "$drive_c" && TZ=UTC0 "$wine" cmd /c "$try_line" >"$work/try-it.out" 2>&1) || {
+  echo "the Try it line ($try_line) failed:" >&2
+  cat "$work/try-it.out" >&2
+  exit 1
+}
+pages=$(ls "$try_board/WWW" | wc -l)
+[ "$pages" = 6 ] || { echo "the Try it line ($try_line) made $pages pages instead of 6" >&2; exit 1; }
+echo "the sample's Try it line builds its pages typed at a prompt on another drive"

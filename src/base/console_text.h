@@ -18,7 +18,9 @@ namespace webtally {
 //    and in the program's Windows names), shown as those characters, so
 //    that what the sysop copies from a hint names that very path. It is
 //    literal too: no code in it applies, and a control character or a byte
-//    that is no UTF-8 shows as its code page 437 glyph.
+//    that is no UTF-8 shows as its code page 437 glyph. A setting in the
+//    system's form and a command-line word (escaped by shownArgument) are
+//    shown this way too.
 // Neighbouring pieces of the same kind are kept as one.
 class ConsoleText {
  public:

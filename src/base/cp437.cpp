@@ -99,4 +99,56 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t cp) {
   return std::nullopt;
 }
 
+std::uint8_t nearestCp437(char32_t cp) {
+  if (const std::optional<std::uint8_t> exact = unicodeToCp437(cp)) return *exact;
+  // U+00C0..U+017F (Latin-1's letters and Latin Extended-A): the letter
+  // each stands on where code page 437 lacks it; "." marks those it has.
+  static constexpr char kBaseLetters[] =
+      "AAAA....E.EEIIIID.OOOO.?OUUU.Y?....a............d....o..o....y?."
+      "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
+      "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+  constexpr char32_t kFirst = 0xC0;
+  if (cp >= kFirst && cp < kFirst + sizeof kBaseLetters - 1)
+    return static_cast<std::uint8_t>(kBaseLetters[cp - kFirst]);
+  return '?';
+}
+
+std::pair<char32_t, std::size_t> utf8At(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return {0, 0};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+  } else {
+    return {0, 0};
+  }
+  if (at + length > text.size()) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (byte(at + i) & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, length};
+}
+
+bool isUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8At(text, at).second;
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 }  // namespace webtally

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace webtally {
 
@@ -20,5 +23,19 @@ void appendUtf8(std::string& out, char32_t cp);
 // cp437ToUnicode. Code points that no byte shows, including the C0 control
 // characters U+0001..U+001F and U+007F, give nothing.
 std::optional<std::uint8_t> unicodeToCp437(char32_t cp);
+
+// The code page 437 byte that shows `cp` best: its own glyph where code
+// page 437 has one, else for a Latin letter with a mark code page 437
+// lacks ("\u0151", "\u00f8") the letter without it ("o"), else "?".
+std::uint8_t nearestCp437(char32_t cp);
+
+// The UTF-8 sequence that starts `text` at `at`: its code point and length,
+// or length 0 where the bytes there are no shortest, valid UTF-8 (a
+// surrogate or a value above U+10FFFF included). An ASCII byte is a
+// sequence of length 1.
+std::pair<char32_t, std::size_t> utf8At(std::string_view text, std::size_t at);
+
+// Whether `text` is UTF-8 throughout (an empty or ASCII text is).
+bool isUtf8(std::string_view text);
 
 }  // namespace webtally

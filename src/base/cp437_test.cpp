@@ -53,6 +53,24 @@ TEST(Cp437Test, CodePointsWithoutAByteGiveNothing) {
   }
 }
 
+TEST(Cp437Test, NearestGlyph) {
+  struct Case {
+    char32_t cp;
+    std::uint8_t byte;
+  };
+  const std::vector<Case> cases = {
+      {U'\u00e9', 0x82},                    // its own glyph
+      {U'\u2500', 0xC4}, {U'\u00c0', 'A'},  // A grave
+      {U'\u00f8', 'o'},  {U'\u00d8', 'O'}, {U'\u0151', 'o'},
+      {U'\u0142', 'l'},  {U'\u017e', 'z'}, {U'\u00d7', '?'},  // the multiplication sign is no letter
+      {U'\u0436', '?'},  {U'\u20ac', '?'}, {U'\U0001F600', '?'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.cp));
+    EXPECT_EQ(nearestCp437(c.cp), c.byte);
+  }
+}
+
 TEST(Cp437Test, Utf8EncodingLengths) {
   struct Case {
     char32_t cp;

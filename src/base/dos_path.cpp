@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/cp437.h"
+#include "base/text_utils.h"
 
 namespace webtally {
 namespace {
@@ -174,9 +175,24 @@ std::string directoryProbeName(const std::string& dosName) {
   return name + "\\.";
 }
 
+std::string unmappedDriveAdvice(const std::string& name) {
+  // Only a name that starts with a drive has no host path.
+  const char letter = name.empty() ? 'C' : upperCaseChar(name.front());
+  const std::string drive(1, letter);
+  return "drive " + drive + ": is not mapped: set WEBTALLY_DRIVE_" + drive + " to the directory that holds drive " +
+         drive;
+}
+
+std::string withoutDotComponents(std::string path) {
+  for (std::size_t at = path.find("/./"); at != std::string::npos; at = path.find("/./", at)) path.erase(at, 2);
+  if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0)
+    path.erase(path.size() - (path.size() > 2 ? 2 : 1));
+  return path;
+}
+
 std::optional<std::string> hostPathOf(const std::string& dosName, const DirectoryView& view, const DriveRoots& drives) {
-  if (auto existing = resolveExisting(dosName, view, drives)) return existing;
-  if (auto created = resolveForCreate(dosName, view, drives)) return created;
+  if (auto existing = resolveExisting(dosName, view, drives)) return withoutDotComponents(*existing);
+  if (auto created = resolveForCreate(dosName, view, drives)) return withoutDotComponents(*created);
   const auto start = startOf(dosName, drives);
   if (!start) return std::nullopt;
   std::string path = start->base;
@@ -185,7 +201,7 @@ std::optional<std::string> hostPathOf(const std::string& dosName, const Director
     path += component;
   }
   if (path.rfind("./", 0) == 0) path.erase(0, 2);
-  return path;
+  return withoutDotComponents(path);
 }
 
 }  // namespace webtally

@@ -37,11 +37,22 @@ std::optional<std::string> resolveExisting(const std::string& dosName, const Dir
 std::optional<std::string> resolveForCreate(const std::string& dosName, const DirectoryView& view,
                                             const DriveRoots& drives);
 
+// What to do about a name that starts with a drive that is not mapped:
+// "drive C: is not mapped: set WEBTALLY_DRIVE_C to the directory that holds
+// drive C", the same words wherever it is said.
+std::string unmappedDriveAdvice(const std::string& name);
+
+// A host path without its "." components, which name the directory they
+// are in: "/srv/bbs/./DATA" is "/srv/bbs/DATA" and "/srv/bbs/." is
+// "/srv/bbs". A leading "./" and "." alone stay; ".." is kept, as a link
+// may lead it elsewhere than the name's parent.
+std::string withoutDotComponents(std::string path);
+
 // Where `dosName` is on this machine, for telling the sysop: the host path
 // of the existing entry it names; failing that, the host path it would be
 // created at; failing that, the name spelled as a host path (a mapped drive
 // replaced by its directory, "\" turned into "/"). Nothing when it starts
-// with a drive that is not mapped.
+// with a drive that is not mapped. Without "." components.
 std::optional<std::string> hostPathOf(const std::string& dosName, const DirectoryView& view, const DriveRoots& drives);
 
 // The name tested when asking whether `dosName` is a directory: one trailing

@@ -200,10 +200,33 @@ TEST(DosPathTest, HostPathsForMessages) {
       {"a missing directory", "C:\\NOPE\\X.DAT", "/srv/bbs/NOPE/X.DAT"},
       {"a relative name", "RG\\RENEGADE.DAT", "RG/RENEGADE.DAT"},
       {"an unmapped drive", "D:\\RG", std::nullopt},
+      {"\".\" components", ".\\RG\\.\\DATA\\.", "./RG/DATA"},
+      {"\".\" components of a found file", "C:\\.\\DATA\\.\\USERS.DAT", "/srv/bbs/DATA/USERS.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(hostPathOf(c.dos, view, drives), c.host);
+  }
+}
+
+TEST(DosPathTest, DotComponentsLeaveShownPaths) {
+  struct Case {
+    const char* path;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"/srv/bbs/./data", "/srv/bbs/data"},
+      {"/srv/././bbs/.", "/srv/bbs"},
+      {"./data/./x", "./data/x"},
+      {"/.", "/"},
+      {".", "."},
+      {"/srv/../bbs/.hidden", "/srv/../bbs/.hidden"},
+      {"/srv/bbs./x", "/srv/bbs./x"},
+      {"./.", "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(withoutDotComponents(c.path), c.shown);
   }
 }
 

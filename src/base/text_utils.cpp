@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/cp437.h"
+
 namespace webtally {
 namespace {
 
@@ -255,6 +257,56 @@ std::size_t typingDistance(std::string_view a, std::string_view b) {
     std::swap(last, row);
   }
   return last[b.size()];
+}
+
+std::string shownArgument(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  const auto escape = [&](unsigned char byte) {
+    switch (byte) {
+      case '\t':
+        out += "\\t";
+        return;
+      case '\n':
+        out += "\\n";
+        return;
+      case '\r':
+        out += "\\r";
+        return;
+      default:
+        out += "\\x";
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0x0F]);
+    }
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [cp, length] = utf8At(text, at);
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+    if (length == 0 || control) {
+      // A C1 control is escaped byte by byte, as an invalid byte is.
+      const std::size_t bytes = length == 0 ? 1 : length;
+      for (std::size_t i = 0; i < bytes; ++i) escape(static_cast<unsigned char>(text[at + i]));
+      at += bytes;
+      continue;
+    }
+    out.append(text.substr(at, length));
+    at += length;
+  }
+  return out;
+}
+
+std::optional<std::string> nearestWord(std::string_view typed, std::span<const std::string> known) {
+  std::optional<std::string> nearest;
+  std::size_t best = 0;
+  for (const std::string& word : known) {
+    const std::size_t distance = typingDistance(typed, word);
+    const std::size_t allowed = word.size() <= 4 ? 1 : 2;
+    if (distance > allowed || (nearest && distance >= best)) continue;
+    nearest = word;
+    best = distance;
+  }
+  return nearest;
 }
 
 }  // namespace webtally

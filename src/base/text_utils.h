@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -94,5 +96,18 @@ std::uint8_t centreColumn(const std::string& text);
 // neighbours) turn `a` into `b`, ASCII letter case ignored: the measure of
 // a typing mistake.
 std::size_t typingDistance(std::string_view a, std::string_view b);
+
+// A word of the command line as a message shows it: the system's text, so
+// valid UTF-8 stays as it is, while a control character (C0, DEL and the
+// C1 controls) and a byte that is no UTF-8 become an escape that acts on no
+// terminal: "\t", "\n", "\r", else "\x" and two lower-case hexadecimal
+// digits per byte ("\xff"). A backslash stays as it is, as paths hold it.
+std::string shownArgument(std::string_view text);
+
+// The one of `known` that `typed` most likely was meant to be: one slip
+// (typingDistance) away from a word of up to four characters, two from a
+// longer one, the closest winning and the first of equals; nothing when
+// none is that close.
+std::optional<std::string> nearestWord(std::string_view typed, std::span<const std::string> known);
 
 }  // namespace webtally

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -227,6 +228,51 @@ TEST(TextUtilsTest, TypingDistanceCountsEachSlipOnce) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
     EXPECT_EQ(typingDistance(c.a, c.b), c.distance);
     EXPECT_EQ(typingDistance(c.b, c.a), c.distance);
+  }
+}
+
+TEST(TextUtilsTest, ShownArgumentKeepsUtf8AndEscapesTheRest) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII and a backslash stay", "C:\\RG users", "C:\\RG users"},
+      {"UTF-8 stays as it is", "\xc3\xa9users \xe2\x94\x80 \xf0\x9f\x99\x82",
+       "\xc3\xa9users \xe2\x94\x80 \xf0\x9f\x99\x82"},
+      {"tab, line feed and carriage return by name", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
+      {"other control characters in hexadecimal", std::string("\x01\x1b\x7f", 3) + std::string(1, '\0'),
+       "\\x01\\x1b\\x7f\\x00"},
+      {"a C1 control byte by byte", "\xc2\x85", "\\xc2\\x85"},
+      {"a byte that is no UTF-8",
+       "\xff"
+       "abc",
+       "\\xffabc"},
+      {"half a character", "ab\xc3", "ab\\xc3"},
+      {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},
+      {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"code page 437 text is no UTF-8", "pag\x82s", "pag\\x82s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shownArgument(c.typed), c.shown);
+  }
+}
+
+TEST(TextUtilsTest, NearestWordAllowsOneSlipInAShortWordAndTwoInALonger) {
+  const std::vector<std::string> known = {"all", "sample", "settings"};
+  struct Case {
+    const char* typed;
+    std::optional<std::string> nearest;
+  };
+  const std::vector<Case> cases = {
+      {"al", "all"},        {"a", std::nullopt},     {"smaple", "sample"}, {"setings", "settings"},
+      {"SAMPEL", "sample"}, {"xyzzy", std::nullopt}, {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(nearestWord(c.typed, known), c.nearest);
   }
 }
 

@@ -124,6 +124,7 @@ constexpr BbsLayouts kY2k{
     .noDates = {0, 0, 0},
     .zeroLogoffIsOnline = false,
     .lastCallersEmptiedDaily = false,
+    .userTemplateAtZero = false,
 };
 
 // Renegade 1.19 to 1.40, field by field. MULTNODE.DAT is kept in the data
@@ -231,6 +232,7 @@ constexpr BbsLayouts k119{
     .noDates = {-2145916799, -2146003199, 1},
     .zeroLogoffIsOnline = true,
     .lastCallersEmptiedDaily = true,
+    .userTemplateAtZero = true,
 };
 
 constexpr std::array<std::uint64_t, 1> kY2kSystemSizes = {kSystem.size};

@@ -128,6 +128,10 @@ struct BbsLayouts {
   // Whether the BBS empties LASTON.DAT at its daily maintenance, so that it
   // holds only today's calls (webtally then keeps the calls it has seen).
   bool lastCallersEmptiedDaily;
+  // Whether USERS.DAT's record 0 is the template new users' records are
+  // made from, the sysop then being user 1. Either way record 0 is no
+  // user, and no list shows it.
+  bool userTemplateAtZero;
 };
 
 // The files of Renegade Y2K (RENEGADE.DAT of 9473 bytes, USERS.DAT 512,

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/cp437.h"
+
 namespace webtally {
 namespace {
 
@@ -120,35 +122,6 @@ void writeCodes(Console& console, std::string_view view) {
     console.putChar(static_cast<std::uint8_t>(c));
     ++p;
   }
-}
-
-// The UTF-8 sequence that starts `text` at `at`: its code point and length,
-// or length 0 where the bytes there are no (shortest, valid) UTF-8.
-std::pair<char32_t, std::size_t> utf8At(const std::string& text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return {0, 0};
-  }
-  if (at + length > text.size()) return {0, 0};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
-    cp = (cp << 6) | (byte(at + i) & 0x3F);
-  }
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
-  return {cp, length};
 }
 
 // A path of this machine, as the system names it: its UTF-8 characters as

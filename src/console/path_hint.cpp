@@ -1,9 +1,9 @@
 #include "console/path_hint.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
+#include "base/dos_path.h"
 #include "console/colour_writer.h"
 
 namespace webtally {
@@ -14,13 +14,7 @@ ConsoleText pathHint(FileSystem& fs, const std::string& name, std::string_view b
   return ConsoleText("`7").coloured(before).host(*path).coloured(after);
 }
 
-ConsoleText unmappedDriveHint(const std::string& name) {
-  // Only a name that starts with a drive has no host path.
-  const char letter = name.empty() ? 'C' : static_cast<char>(std::toupper(static_cast<unsigned char>(name.front())));
-  const std::string drive(1, letter);
-  return ConsoleText("`7drive " + drive + ": is not mapped: set WEBTALLY_DRIVE_" + drive +
-                     " to the directory that holds drive " + drive);
-}
+ConsoleText unmappedDriveHint(const std::string& name) { return ConsoleText("`7" + unmappedDriveAdvice(name)); }
 
 void writeProblem(Console& console, const ConsoleText& message, const ConsoleText& hint, int lineEnds) {
   writeColoured(console, message, 1);

@@ -1,5 +1,6 @@
 #include "datetime/date_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/text_utils.h"
@@ -68,7 +69,7 @@ std::string momentText(const LocalMoment& moment) {
   return text;
 }
 
-void appendIsoMoment(std::string& out, std::int32_t t, int offsetHours) {
+void appendIsoMoment(std::string& out, std::int32_t t, int offsetHours, int clockOffsetSeconds) {
   const std::int32_t local = storedTime(std::int64_t{t} + std::int64_t{offsetHours} * 3600);
   const int second = static_cast<int>((std::int64_t{local} % 86400 + 86400) % 86400);
   // Put together in place and appended once.
@@ -81,6 +82,19 @@ void appendIsoMoment(std::string& out, std::int32_t t, int offsetHours) {
   pair(text + 14, second / 60 % 60);
   text[16] = ':';
   pair(text + 17, second % 60);
+  out.append(text, sizeof text);
+  appendUtcOffset(out, clockOffsetSeconds + offsetHours * 3600);
+}
+
+void appendUtcOffset(std::string& out, int offsetSeconds) {
+  const int minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
+  // Two digits of hours, as ISO 8601 has them; no zone is a day away.
+  const int hours = std::min(minutes / 60, 99);
+  char text[6];
+  text[0] = offsetSeconds < 0 && minutes > 0 ? '-' : '+';
+  std::memcpy(text + 1, kDigitPairs + 2 * hours, 2);
+  text[3] = ':';
+  std::memcpy(text + 4, kDigitPairs + 2 * (minutes % 60), 2);
   out.append(text, sizeof text);
 }
 

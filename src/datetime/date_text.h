@@ -41,10 +41,18 @@ void appendStamp(std::string& out, std::int32_t t, StampStyle style, int offsetH
 // date and time in the style of the pages' stamps.
 std::string momentText(const LocalMoment& moment);
 
-// Appends "YYYY-MM-DDTHH:MM:SS" (ISO 8601 without a zone) of the stored
-// moment `t` shifted as a whole by `offsetHours` hours, so its date and its
-// time always agree (a page's stamp shifts only the time).
-void appendIsoMoment(std::string& out, std::int32_t t, int offsetHours);
+// Appends "YYYY-MM-DDTHH:MM:SS+hh:mm" (ISO 8601) of the stored moment `t`,
+// a time of the board's clock, which is `clockOffsetSeconds` ahead of UTC
+// then. The wall time is `t` shifted as a whole by `offsetHours` hours (so
+// its date and its time always agree, as a page's stamp does) and the
+// offset written moves with it, so the text names the same instant
+// whatever the shift: 12:00 on a clock kept on UTC shifted by -5 hours is
+// "07:00:00-05:00". A zero offset is "+00:00".
+void appendIsoMoment(std::string& out, std::int32_t t, int offsetHours, int clockOffsetSeconds);
+
+// Appends "+hh:mm" or "-hh:mm" of an offset from UTC in seconds (any
+// seconds beyond whole minutes dropped).
+void appendUtcOffset(std::string& out, int offsetSeconds);
 
 // Appends "YYYY-MM-DD" of the stored moment `t`, with no time-zone shift:
 // a day, as the pages show one.

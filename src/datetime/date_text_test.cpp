@@ -72,25 +72,32 @@ TEST(DateTextTest, StampTexts) {
 
 // ISO moments shift the whole moment, so the date follows the time across
 // midnight; a shift past either end of the 32-bit range is pinned there.
+// The offset written is the clock's moved by the shift: the same instant.
 TEST(DateTextTest, IsoMomentsAndDays) {
   struct Case {
     std::int32_t t;
     int offset;
+    int clockSeconds;
     const char* moment;
     const char* day;
   };
   const Case cases[] = {
-      {0, 0, "1970-01-01T00:00:00", "1970-01-01"},
-      {3600, -5, "1969-12-31T20:00:00", "1970-01-01"},
-      {951782400 + 86399, 1, "2000-03-01T00:59:59", "2000-02-29"},  // the leap day's last second
-      {1000000000, 10, "2001-09-09T11:46:40", "2001-09-09"},
-      {std::numeric_limits<std::int32_t>::max(), 10, "2038-01-19T03:14:07", "2038-01-19"},
-      {std::numeric_limits<std::int32_t>::min(), -11, "1901-12-13T20:45:52", "1901-12-13"},
+      {0, 0, 0, "1970-01-01T00:00:00+00:00", "1970-01-01"},
+      {3600, -5, 0, "1969-12-31T20:00:00-05:00", "1970-01-01"},
+      {951782400 + 86399, 1, 0, "2000-03-01T00:59:59+01:00", "2000-02-29"},  // the leap day's last second
+      {1000000000, 10, 0, "2001-09-09T11:46:40+10:00", "2001-09-09"},
+      {1000000000, 0, 19800, "2001-09-09T01:46:40+05:30", "2001-09-09"},
+      {1000000000, 0, -12600, "2001-09-09T01:46:40-03:30", "2001-09-09"},
+      {1000000000, -5, 3600, "2001-09-08T20:46:40-04:00", "2001-09-09"},
+      {1000000000, 1, -3600, "2001-09-09T02:46:40+00:00", "2001-09-09"},
+      {1000000000, 0, -59, "2001-09-09T01:46:40+00:00", "2001-09-09"},  // no whole minute
+      {std::numeric_limits<std::int32_t>::max(), 10, 0, "2038-01-19T03:14:07+10:00", "2038-01-19"},
+      {std::numeric_limits<std::int32_t>::min(), -11, 0, "1901-12-13T20:45:52-11:00", "1901-12-13"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moment);
     std::string moment = "at ";
-    appendIsoMoment(moment, c.t, c.offset);
+    appendIsoMoment(moment, c.t, c.offset, c.clockSeconds);
     EXPECT_EQ(moment, std::string("at ") + c.moment);
     std::string day;
     appendIsoDay(day, c.t);

@@ -1,10 +1,12 @@
 #include "editor/field_input.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/text_utils.h"
 #include "console/colour_writer.h"
 #include "editor/editor_context.h"
+#include "editor/field_text.h"
 #include "editor/menu_window.h"
 #include "terminal/cursor_shape.h"
 
@@ -55,11 +57,18 @@ void goToHelp(EditorContext& ed, const std::string& help) {
   ed.screen.goTo(centreColumn(help), ed.menu.helpRow);
 }
 
-// Rewrites the text from position p (1-based) to its end, plus `extra`,
+// Writes each byte as its glyph at the cursor, in the current colours: a
+// control character in a setting shows as its sign and never acts.
+void sendGlyphs(EditorContext& ed, const std::string& glyphs) {
+  for (const char c : glyphs) ed.screen.putGlyph(static_cast<std::uint8_t>(c));
+}
+
+// Rewrites the text from character p (1-based) to its end, plus `extra`,
 // leaving the cursor where it was.
-void redrawTail(EditorContext& ed, const std::string& text, std::size_t p, const std::string& extra) {
+void redrawTail(EditorContext& ed, const FieldText& text, std::size_t p, const std::string& extra) {
   saveCursor(ed);
-  sendAnsi(ed, (p <= text.size() ? text.substr(p - 1) : std::string()) + extra);
+  sendGlyphs(ed, text.glyphs(p - 1));
+  sendAnsi(ed, extra);
   restoreCursor(ed);
 }
 
@@ -104,75 +113,82 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, FieldKind kind) {
   MenuItem& item = menu.item(menu.current);
   const std::size_t width = static_cast<std::size_t>(std::max(item.width, 0));
 
-  showFieldHelpLine(ed);
+  showFieldHelpLine(ed, kind == FieldKind::text);
+  clearHelpRow(ed);
   if (!item.helpText.empty()) {
     goToHelp(ed, item.helpText);
     writeColoured(ed.screen, "|U2" + item.helpText, 0);
   }
   ed.screen.goTo(item.valueColumn + 2, item.row);
-  std::string text = item.value.substr(0, width);
+  // The working text, a character per cell; p counts characters.
+  FieldText text = FieldText::of(item.value);
+  if (text.chars.size() > width) text.chars.resize(width);
 
   writeColoured(ed.screen, "|U5", 0);
   saveCursor(ed);
   if (menu.padValues) sendAnsi(ed, std::string(width, ' '));
   restoreCursor(ed);
-  sendAnsi(ed, text);
-  std::size_t p = text.size() + 1;
+  sendGlyphs(ed, text.glyphs());
+  std::size_t p = text.chars.size() + 1;
 
   Key k = Key::typed(0);
   do {
     k = readFieldKey(ed, kind);
     if (upperCaseKeys) k = k.upperCased();
     const std::uint8_t c = k.character();
+    const std::size_t length = text.chars.size();
     if (k.is(SpecialKey::left)) {
       if (p > 1) {
         cursorLeft(ed, 1);
         --p;
       }
     } else if (k.is(SpecialKey::right)) {
-      if (p <= text.size()) {
+      if (p <= length) {
         cursorRight(ed, 1);
         ++p;
       }
     } else if (k.is(SpecialKey::del)) {
-      if (p <= text.size()) text.erase(p - 1, 1);
+      if (p <= length) text.chars.erase(text.chars.begin() + static_cast<std::ptrdiff_t>(p - 1));
       redrawTail(ed, text, p, " ");
     } else if (k.is(SpecialKey::home)) {
       cursorLeft(ed, static_cast<int>(p - 1));
       p = 1;
     } else if (k.is(SpecialKey::end)) {
-      cursorRight(ed, static_cast<int>(text.size() - p + 1));
-      p = text.size() + 1;
+      cursorRight(ed, static_cast<int>(length - p + 1));
+      p = length + 1;
     } else if (k.isSpecial()) {
       // Up and Down: a one-line field has nowhere to go.
     } else if (c == key::backspace) {
       if (p > 1) {
         sendAnsi(ed, "\b \b");
         --p;
-        text.erase(p - 1, 1);
+        text.chars.erase(text.chars.begin() + static_cast<std::ptrdiff_t>(p - 1));
         redrawTail(ed, text, p, " ");
       }
     } else if (typeable(c)) {
       // A full field refuses the character; there is no overwrite mode.
-      if (text.size() < width) {
-        sendAnsiChar(ed, c);
-        text.insert(p - 1, 1, static_cast<char>(c));
+      if (length < width) {
+        // An emptied field holds no form of its own any more: what is
+        // typed into it is a name as the system spells it.
+        if (length == 0) text.utf8 = true;
+        sendGlyphs(ed, std::string(1, static_cast<char>(c)));
+        text.chars.insert(text.chars.begin() + static_cast<std::ptrdiff_t>(p - 1), text.typed(c));
         ++p;
-        if (p <= text.size()) redrawTail(ed, text, p, "");
+        if (p <= text.chars.size()) redrawTail(ed, text, p, "");
       }
     } else if (c == key::ctrlY) {
       cursorLeft(ed, static_cast<int>(p - 1));
       saveCursor(ed);
       sendAnsi(ed, std::string(width, ' '));
       restoreCursor(ed);
-      text.clear();
+      text.chars.clear();
       p = 1;
     }
   } while (!k.is(key::enter) && !k.is(key::esc));
 
-  if (k.is(key::esc)) text = item.value;
+  const std::string result = k.is(key::esc) ? item.value : text.stored();
   ed.screen.goTo(item.valueColumn + 2, item.row);
-  if (!menu.numberMode) item.value = text;
+  if (!menu.numberMode) item.value = result;
   writeItemValue(ed, item);
   if (!item.helpText.empty()) {
     goToHelp(ed, item.helpText);
@@ -181,23 +197,48 @@ std::string editField(EditorContext& ed, bool upperCaseKeys, FieldKind kind) {
   }
   showMenuHelpLine(ed);
   menu.numberMode = false;
-  return text;
+  return result;
 }
 
 std::int32_t editNumber(EditorContext& ed, std::int32_t minimum, std::int32_t maximum) {
   MenuWindow& menu = ed.menu;
   menu.numberMode = true;
+  const std::string before = menu.item(menu.current).value;
   const std::string entered = editField(ed, true, FieldKind::number);
   MenuItem& item = menu.item(menu.current);
   std::int32_t number = textToInt(entered);
-  if (number < minimum || number > maximum) number = textToInt(item.value);
+  const bool givenBack = entered == before;
+  if (number < minimum || number > maximum) {
+    number = textToInt(item.value);
+    // Enter on an entry that is not taken looks like a kept edit; the help
+    // row says what became of it. Esc, which gives back on purpose, says
+    // nothing.
+    if (!givenBack) {
+      const std::string why = entered.empty()
+                                  ? std::string("no number given")
+                                  : entered + " is not from " + intToText(minimum) + " to " + intToText(maximum);
+      const std::string notice = "|U1" + why + ": kept " + intToText(number);
+      goToHelp(ed, notice);
+      writeColoured(ed.screen, notice, 0);
+    }
+  }
   ed.screen.goTo(item.valueColumn + 2, item.row);
   writeColoured(ed.screen, padText("|B0|U2" + intToText(number), item.width, 0), 0);
   item.value = intToText(number);
   return number;
 }
 
-bool askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes) {
+void clearHelpRow(EditorContext& ed) {
+  const TextAttribute was = ed.screen.attribute();
+  ed.screen.goTo(1, std::min(ed.menu.helpRow, 24));
+  ed.screen.setForeground(7);
+  ed.screen.setBackground(0);
+  ed.screen.clearToEndOfLine();
+  ed.screen.setForeground(static_cast<std::uint8_t>(was.foreground + (was.blink ? 16 : 0)));
+  ed.screen.setBackground(was.background);
+}
+
+std::optional<bool> askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes) {
   hideCursor(ed.screen);
   if (!prompt.empty()) writeColoured(ed.screen, prompt, 0);
   const std::string words[2] = {"Yes", "No"};
@@ -217,7 +258,7 @@ bool askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes) {
   };
   draw(selected, true);
 
-  bool answer = false;
+  std::optional<bool> answer;
   for (;;) {
     const Key k = readKey(ed.keyboard).upperCased();
     if (k.is(SpecialKey::right) || k.is(SpecialKey::left)) {
@@ -233,6 +274,8 @@ bool askYesNo(EditorContext& ed, const std::string& prompt, bool defaultYes) {
       break;
     } else if (k.is('N')) {
       answer = false;
+      break;
+    } else if (k.is(key::esc)) {
       break;
     }
   }

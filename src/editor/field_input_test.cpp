@@ -1,5 +1,6 @@
 #include "editor/field_input.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,13 @@ TEST_F(FieldInputTest, EditingKeys) {
        "ABX"},
       {"up and down do nothing", "A", 8, FieldKind::text, true, {up, down, kEnter}, "A"},
       {"tab and 255 are not typed", "", 8, FieldKind::text, true, {9, 255, kEnter}, ""},
-      {"high code page 437 letters are typed as they are", "", 8, FieldKind::text, true, {130, kEnter}, "\x82"},
+      {"high code page 437 letters beside code page 437 are typed as they are",
+       "\x81",
+       8,
+       FieldKind::text,
+       true,
+       {130, kEnter},
+       "\x81\x82"},
       {"ctrl+y empties the field", "ABC", 8, FieldKind::text, true, {left, kCtrlY, 'x', kEnter}, "X"},
       {"ctrl+y means nothing in a number field", "12", 8, FieldKind::number, true, {kCtrlY, kEnter}, "12"},
       {"a number field takes digits only", "", 8, FieldKind::number, false, typed("4a-2"), "42"},
@@ -194,20 +201,92 @@ TEST_F(FieldInputTest, TheValueLeftBehindIsShownLiterally) {
   EXPECT_TRUE(coloured(kRow, kFieldColumn, kFieldColumn + 9, kWhite, kBlack));
 }
 
+TEST_F(FieldInputTest, AUtf8ValueIsEditedACharacterPerCell) {
+  const int left = extendedKey(scan_code::left), home = extendedKey(scan_code::home);
+  struct Case {
+    const char* name;
+    std::string value;
+    int width;
+    std::vector<int> steps;
+    std::string result;
+    // The field's cells afterwards, as code page 437 bytes.
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"a typed letter beyond ASCII is stored as UTF-8", "RG", 8, {130, kEnter}, "RG\xc3\xa9", "RG\x82     "},
+      {"shown as its glyph, kept on enter", "/\xc3\x9cn", 8, {kEnter}, "/\xc3\x9cn", "/\x9an     "},
+      {"backspace takes a whole character", "pag\xc3\xa9s", 8, {left, kBackspace, kEnter}, "pags", "pags    "},
+      {"a character code page 437 lacks shows as ? and is kept",
+       "\xd0\xb6",
+       8,
+       {home, 'x', kEnter},
+       "x\xd0\xb6",
+       "x?      "},
+      {"the width counts characters",
+       "\xc3\xa9\xc3\xa9\xc3\xa9",
+       4,
+       {'a', 'b', kEnter},
+       "\xc3\xa9\xc3\xa9\xc3\xa9"
+       "a",
+       "\x82\x82\x82"
+       "a"},
+      {"a control character shows as its glyph and stays", "a\rb", 8, {kEnter}, "a\rb", "a\rb     "},
+      {"code page 437 emptied takes UTF-8", "P\x82", 8, {kCtrlY, 130, kEnter}, "\xc3\xa9", "\x82       "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys = ScriptedKeyboard();
+    openField(c.value, c.width);
+    play(keys, c.steps);
+    EXPECT_EQ(editField(ed, false, FieldKind::text), c.result);
+    EXPECT_EQ(ed.menu.item(1).value, c.result);
+    EXPECT_EQ(field(c.width), c.shown);
+    // Nothing is drawn past the field.
+    EXPECT_EQ(screen.cell(kFieldColumn + c.width, kRow).ch, ' ');
+  }
+}
+
+TEST_F(FieldInputTest, TheHelpLineNamesTheKeysOfTheField) {
+  struct Case {
+    const char* name;
+    FieldKind kind;
+    std::string helpLine;
+  };
+  const std::string keep = "help: [enter]=keep [esc]=give back";
+  const std::vector<Case> cases = {
+      {"a text field takes ctrl+y", FieldKind::text, keep + " [ctrl+y]=empty the field"},
+      {"a number field does not", FieldKind::number, keep},
+      {"a file name field does not", FieldKind::fileName, keep},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys = ScriptedKeyboard();
+    openField("12", 8);
+    std::string seen;
+    keys.onRead([&](std::size_t) { seen = rowTextTrimmed(screen, 24); });
+    keys.code(kEnter);
+    editField(ed, true, c.kind);
+    EXPECT_EQ(seen, std::string(static_cast<std::size_t>(centreColumn(c.helpLine) - 1), ' ') + c.helpLine);
+  }
+}
+
 TEST_F(FieldInputTest, NumberEntryKeepsItsBounds) {
   struct Case {
     const char* name;
     std::vector<int> steps;
     std::int32_t result;
+    // What the help row says afterwards.
+    std::string notice;
   };
   const std::vector<Case> cases = {
-      {"accepted", typed("42"), 42},
-      {"letters are ignored", typed("4x2"), 42},
-      {"lowest", typed("1"), 1},
-      {"highest", typed("100"), 100},
-      {"below the range keeps the old number", typed("0"), 10},
-      {"above the range keeps the old number", typed("150"), 10},
-      {"empty keeps the old number", typed(""), 10},
+      {"accepted", typed("42"), 42, ""},
+      {"letters are ignored", typed("4x2"), 42, ""},
+      {"lowest", typed("1"), 1, ""},
+      {"highest", typed("100"), 100, ""},
+      {"below the range keeps the old number", typed("0"), 10, "0 is not from 1 to 100: kept 10"},
+      {"above the range keeps the old number", typed("150"), 10, "150 is not from 1 to 100: kept 10"},
+      {"empty keeps the old number", typed(""), 10, "no number given: kept 10"},
+      {"esc gives back without a word", {'5', kEsc}, 10, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,6 +295,12 @@ TEST_F(FieldInputTest, NumberEntryKeepsItsBounds) {
     keys.code(kBackspace).code(kBackspace);
     play(keys, c.steps);
     EXPECT_EQ(editNumber(ed, 1, 100), c.result);
+    const std::string helpRow = rowTextTrimmed(screen, 22);
+    EXPECT_EQ(helpRow, c.notice.empty() ? "" : std::string(centreColumn(c.notice) - 1, ' ') + c.notice);
+    if (!c.notice.empty()) {
+      const int from = centreColumn(c.notice);
+      EXPECT_TRUE(coloured(22, from, from + static_cast<int>(c.notice.size()) - 1, kLightRed, kBlack));
+    }
     EXPECT_EQ(ed.menu.item(1).value, std::to_string(c.result));
     std::string shown = std::to_string(c.result);
     shown.resize(8, ' ');
@@ -223,15 +308,21 @@ TEST_F(FieldInputTest, NumberEntryKeepsItsBounds) {
     EXPECT_TRUE(coloured(kRow, kFieldColumn, kFieldColumn + 7, kWhite, kBlack));
     EXPECT_FALSE(ed.menu.numberMode);
   }
-  keys = ScriptedKeyboard();
+}
+
+TEST_F(FieldInputTest, TheNextFieldClearsANotice) {
   openField("10", 8);
-  keys.type("5").code(kEsc);
-  EXPECT_EQ(editNumber(ed, 1, 100), 10);
+  keys.code(kBackspace).code(kBackspace).type("0").code(kEnter);
+  editNumber(ed, 1, 100);
+  ASSERT_NE(rowTextTrimmed(screen, 22), "");
+  keys.code(kEnter);
+  editField(ed, true, FieldKind::text);
+  EXPECT_EQ(rowTextTrimmed(screen, 22), "");
 }
 
 class AskYesNoTest : public ::testing::Test, protected EditorFixture {
  protected:
-  bool ask(bool defaultYes) {
+  std::optional<bool> ask(bool defaultYes) {
     screen.goTo(1, 18);
     return askYesNo(ed, "Save Configuration? ", defaultYes);
   }
@@ -245,7 +336,7 @@ TEST_F(AskYesNoTest, Answers) {
     const char* name;
     bool defaultYes;
     std::vector<int> steps;
-    bool answer;
+    std::optional<bool> answer;
   };
   const std::vector<Case> cases = {
       {"enter takes the default yes", true, {kEnter}, true},
@@ -256,7 +347,8 @@ TEST_F(AskYesNoTest, Answers) {
       {"right then enter", true, {right, kEnter}, false},
       {"left from yes selects no", true, {left, kEnter}, false},
       {"right twice comes back to yes", true, {right, right, kEnter}, true},
-      {"other keys do nothing", true, {'x', extendedKey(scan_code::down), kEsc, kEnter}, true},
+      {"other keys do nothing", true, {'x', extendedKey(scan_code::down), kEnter}, true},
+      {"esc takes the question back", true, {right, kEsc}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,7 +369,7 @@ TEST_F(AskYesNoTest, BarMovesBetweenTheWords) {
     bars.push_back(barOverYes() ? "yes" : barOverNo() ? "no" : "?");
   });
   keys.extended(scan_code::right).extended(scan_code::left).code('y');
-  EXPECT_TRUE(ask(false));
+  EXPECT_EQ(ask(false), true);
   EXPECT_EQ(bars, (std::vector<std::string>{"no", "yes", "no"}));
   EXPECT_EQ(rowTextTrimmed(screen, 18), "Save Configuration?  Yes  No");
   // "y" answers without moving the bar; the words off the bar are light red.

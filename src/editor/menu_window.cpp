@@ -3,6 +3,7 @@
 #include "base/text_utils.h"
 #include "console/colour_writer.h"
 #include "editor/editor_context.h"
+#include "editor/field_text.h"
 #include "editor/key_reader.h"
 #include "terminal/cursor_shape.h"
 
@@ -13,9 +14,10 @@ const std::string kMenuHelpLine =
     "|15help|07: |08[|15arrow keys|08]|07=|15move lightbar |08[|15enter|07/|15hotkey|08]|07=|15select item "
     "|08[|15esc|08]|07=|15quit menu";
 
-// While a field is edited its keys are the ones that count.
-const std::string kFieldHelpLine =
-    "|15help|07: |08[|15enter|08]|07=|15keep |08[|15esc|08]|07=|15give back |08[|15ctrl+y|08]|07=|15empty the field";
+// While a field is edited its keys are the ones that count; only a field
+// that takes every key takes Ctrl+Y.
+const std::string kFieldHelpLine = "|15help|07: |08[|15enter|08]|07=|15keep |08[|15esc|08]|07=|15give back";
+const std::string kEmptyKeyHelp = " |08[|15ctrl+y|08]|07=|15empty the field";
 
 // Writes a help line centred on the menu's help line row, over whatever
 // help line stood there, in the colours of the menu.
@@ -112,12 +114,13 @@ void addMenuItem(EditorContext& ed, int labelColumn, int row, const std::string&
 }
 
 void writeItemValue(EditorContext& ed, const MenuItem& item) {
-  // A value is the sysop's text, shown as the open field shows it: a colour
-  // code in it stays on screen and a control character is its glyph, never
-  // an action.
+  // A value is the sysop's text, shown as the open field shows it (a cell
+  // per character of its FieldText): a colour code in it stays on screen
+  // and a control character is its glyph, never an action.
+  const std::string glyphs = FieldText::of(item.value).glyphs();
   ConsoleText shown("|B0|U2");
-  shown.literal(item.value);
-  const int room = item.width - static_cast<int>(item.value.size());
+  shown.literal(glyphs);
+  const int room = item.width - static_cast<int>(glyphs.size());
   if (ed.menu.padValues && room > 0) shown.coloured(std::string(static_cast<std::size_t>(room), ' '));
   writeColoured(ed.screen, shown, 0);
 }
@@ -143,7 +146,9 @@ void drawMenu(EditorContext& ed) {
 
 void showMenuHelpLine(EditorContext& ed) { drawHelpLine(ed, kMenuHelpLine); }
 
-void showFieldHelpLine(EditorContext& ed) { drawHelpLine(ed, kFieldHelpLine); }
+void showFieldHelpLine(EditorContext& ed, bool takesCtrlY) {
+  drawHelpLine(ed, takesCtrlY ? kFieldHelpLine + kEmptyKeyHelp : kFieldHelpLine);
+}
 
 std::uint8_t runMenu(EditorContext& ed) {
   MenuWindow& menu = ed.menu;

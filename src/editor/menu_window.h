@@ -68,9 +68,9 @@ void setHelpRow(EditorContext& ed, int row);
 void addMenuItem(EditorContext& ed, int labelColumn, int row, const std::string& label, int width,
                  const std::string& value, const std::string& helpText);
 
-// Writes the item's value at the cursor, literally (colour codes and control
-// characters show as their glyphs), white on black and padded to the item's
-// width where the menu pads values.
+// Writes the item's value at the cursor, a cell per character as FieldText
+// shows it (colour codes and control characters show as their glyphs),
+// white on black and padded to the item's width where the menu pads values.
 void writeItemValue(EditorContext& ed, const MenuItem& item);
 
 // Draws every item with a label, its value, and the menu help line when
@@ -78,11 +78,11 @@ void writeItemValue(EditorContext& ed, const MenuItem& item);
 void drawMenu(EditorContext& ed);
 
 // Puts the menu's help line (its keys: arrows, Enter or a hotkey, Esc), or
-// the help line of a field being edited (Enter, Esc, Ctrl+Y), in the place
-// of the other; nothing when the menu shows no help line. The cursor is
-// left at the line's end.
+// the help line of a field being edited (Enter, Esc, and Ctrl+Y when
+// `takesCtrlY`), in the place of the other; nothing when the menu shows no
+// help line. The cursor is left at the line's end.
 void showMenuHelpLine(EditorContext& ed);
-void showFieldHelpLine(EditorContext& ed);
+void showFieldHelpLine(EditorContext& ed, bool takesCtrlY);
 
 // Runs the lightbar until an item is chosen with Enter or its hotkey (the
 // upper-cased hotkey is returned; 1 for an item without one) or the menu is

@@ -1,11 +1,13 @@
 #include "editor/settings_editor.h"
 
 #include <array>
+#include <optional>
 
 #include "base/process_exit.h"
 #include "base/text_utils.h"
 #include "editor/editor_context.h"
 #include "editor/field_input.h"
+#include "editor/field_text.h"
 #include "editor/key_reader.h"
 #include "editor/menu_window.h"
 #include "platform/keyboard.h"
@@ -52,6 +54,15 @@ void endAsDirectory(SettingsRecord& settings, SettingsField field) {
 
 namespace {
 
+// Stores an edited text; one longer than the field's room (a character
+// of code page 437 takes up to three bytes as UTF-8) is cut between two
+// characters.
+void storeText(SettingsRecord& settings, SettingsField field, const std::string& edited) {
+  settings.setText(field, edited);
+  const std::size_t room = settings.text(field).size();
+  if (room < edited.size()) settings.setText(field, wholeCharacters(edited, room));
+}
+
 bool editUntilDone(EditorContext& ed, SettingsRecord& settings) {
   openMenuWindow(ed, "webtally config", 4, 25, 12, true, true);
   setHelpRow(ed, 22);
@@ -63,23 +74,31 @@ bool editUntilDone(EditorContext& ed, SettingsRecord& settings) {
 
   for (;;) {
     const std::uint8_t choice = runMenu(ed);
-    if (choice == key::esc) break;
-    for (const SettingItem& item : kItems) {
-      if (choice != static_cast<std::uint8_t>(item.label[0])) continue;
-      // setText cuts to the field's capacity (120 or 30); an edited text,
-      // at most the field's width (50 or 8), always fits. Directories and
-      // prefixes keep the case they are typed in: on this machine file
-      // names and web addresses tell cases apart.
-      if (item.number) {
-        settings.setNumber(item.field, static_cast<std::int16_t>(editNumber(ed, 1, 100)));
-      } else {
-        settings.setText(item.field, editField(ed, false, FieldKind::text));
+    if (choice != key::esc) {
+      for (const SettingItem& item : kItems) {
+        if (choice != static_cast<std::uint8_t>(item.label[0])) continue;
+        // Directories and prefixes keep the case they are typed in: on
+        // this machine file names and web addresses tell cases apart.
+        if (item.number) {
+          settings.setNumber(item.field, static_cast<std::int16_t>(editNumber(ed, 1, 100)));
+        } else {
+          storeText(settings, item.field, editField(ed, false, FieldKind::text));
+        }
       }
+      continue;
     }
+    clearHelpRow(ed);
+    ed.screen.goTo(1, 18);
+    // Asked afresh each time, so it starts on Yes each time.
+    const std::optional<bool> save = askYesNo(ed, "Save Configuration? ", true);
+    if (save) {
+      if (!*save) return false;
+      break;
+    }
+    // Esc takes the question back: the menu again, as it was left.
+    ed.screen.goTo(1, 18);
+    ed.screen.clearToEndOfLine();
   }
-
-  ed.screen.goTo(1, 18);
-  if (!askYesNo(ed, "Save Configuration? ", true)) return false;
   for (SettingsField path : {SettingsField::renegadePath, SettingsField::outputPath, SettingsField::templatePath}) {
     endAsDirectory(settings, path);
   }

@@ -195,11 +195,13 @@ void fitPageData(const PageKind& kind, PageData& data, std::uint64_t fileSize) {
   if (data.listing == Listing::inOrder && kind.fitToFile != nullptr) kind.fitToFile(data.layouts, fileSize);
 }
 
-bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit,
-                       const PageRecordsWhole& whole) {
+namespace {
+
+bool visitPageRecords(const PageInput& input, const PageKind& kind, KeptCallersUse use, const PageRecordVisit& visit,
+                      const PageRecordsWhole& whole = {}) {
   PageData data = findPageData(input, kind);
   if (data.fileName.empty() && !listsKeptCallers(input, kind)) return false;
-  const std::unique_ptr<InputFile> file = openPageRecords(input, kind, data, KeptCallersUse::save);
+  const std::unique_ptr<InputFile> file = openPageRecords(input, kind, data, use);
   RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
   if (whole && data.listing == Listing::inOrder &&
       whole(records, kind.firstListed(input.settings, records.recordCount()), data.layouts)) {
@@ -208,6 +210,13 @@ bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageR
   forEachListed(kind, input.settings, data.layouts, records, data.listing,
                 [&](std::int64_t index, RecordBytes record) { visit(index, record, data.layouts); });
   return true;
+}
+
+}  // namespace
+
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit,
+                       const PageRecordsWhole& whole) {
+  return visitPageRecords(input, kind, KeptCallersUse::save, visit, whole);
 }
 
 // Paths and prefixes come from the settings and the system record, so they
@@ -261,6 +270,27 @@ std::size_t countNodesInUse(const PageInput& input) {
     if (NodeView(record, layouts.nodes).number(NodeField::nodeUser) != 0) ++inUse;
   });
   return inUse;
+}
+
+std::optional<std::int32_t> newestMoment(const PageInput& input) {
+  std::int32_t newest = 0;
+  const auto consider = [&](std::int64_t t) {
+    if (t > newest) newest = static_cast<std::int32_t>(t);
+  };
+  // Looked at only: the pages and the feed merge the kept callers.
+  visitPageRecords(input, kLastCallersPage, KeptCallersUse::look,
+                   [&](std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+                     const LastCallerView call(record, layouts.lastCallers);
+                     consider(call.number(LastCallerField::logonTime));
+                     consider(call.number(LastCallerField::logoffTime));
+                   });
+  visitPageRecords(input, kNodesPage, KeptCallersUse::look,
+                   [&](std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+                     const NodeView node(record, layouts.nodes);
+                     if (node.number(NodeField::nodeUser) != 0) consider(node.number(NodeField::logonTime));
+                   });
+  if (newest == 0) return std::nullopt;
+  return newest;
 }
 
 void generateIndexPage(const PageInput& input) {

@@ -93,6 +93,12 @@ inline constexpr std::string_view kIndexPrefix = "INDEX";
 // the board has no node file.
 std::size_t countNodesInUse(const PageInput& input);
 
+// The newest moment the pages show of the board's activity: the latest
+// logon or logoff of the listed last callers, or logon of a caller on a
+// listed node. Nothing where none is stored. Made from the data alone, so
+// it changes only when the board does.
+std::optional<std::int32_t> newestMoment(const PageInput& input);
+
 // Builds INDEX.htm from INDEX.hta where the template directory holds one
 // (otherwise does nothing): the page-wide tags of every line are filled,
 // and where INDEX.htt is there too a list tag lists the last callers with

@@ -1,12 +1,14 @@
 #include "pages/json_feed.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/json_writer.h"
 #include "base/text_utils.h"
 #include "base/version.h"
 #include "console/colour_writer.h"
+#include "console/path_hint.h"
 #include "datetime/date_text.h"
 #include "pages/generate_page.h"
 #include "pages/page_kind.h"
@@ -19,6 +21,9 @@ namespace {
 // Large enough that writing costs few system calls, small enough to keep
 // the program's memory flat whatever the number of users.
 constexpr std::size_t kFlushBytes = 1 << 20;
+
+// The version of the feed's shape, which its schemas name.
+constexpr std::int64_t kFeedSchema = 2;
 
 // The members of the top object on lines of their own, and each entry of
 // its lists on one line.
@@ -90,7 +95,8 @@ class FeedFile {
     json_.boolean(value);
   }
 
-  // A stored moment in local time; 0 (no moment) is null.
+  // A stored moment with the offset of the board's clock then; 0 (no
+  // moment) is null.
   void moment(std::string_view key, std::int32_t t) {
     json_.key(key);
     if (t == 0) {
@@ -98,8 +104,13 @@ class FeedFile {
       return;
     }
     scratch_.clear();
-    appendIsoMoment(scratch_, t, input_.zoneOffsetHours);
+    appendIsoMoment(scratch_, t, input_.zoneOffsetHours, input_.boardZone.zone.offsetAt(t));
     json_.string(scratch_);
+  }
+
+  void null(std::string_view key) {
+    json_.key(key);
+    json_.null();
   }
 
   // A history day: a stored moment of the day, or a text "MM-DD-YYYY"
@@ -172,13 +183,20 @@ class FeedFile {
     // The list is inside the top object and the list itself.
     constexpr std::size_t kDepth = 2;
     flush();
+    // Each thread's entries are made with a copy of the run's input of its
+    // own: the board's zone keeps what it learnt of each day.
+    struct Worker {
+      explicit Worker(const PageInput& from) : input(from), feed(input, kDepth) {}
+      PageInput input;
+      FeedFile feed;
+    };
     const auto makeRenderer = [&]() -> RowRenderer {
-      auto feed = std::make_shared<FeedFile>(input_, kDepth);
-      return [feed, entry, &kind, &layouts](std::int64_t index, RecordBytes record, std::string& out) {
+      auto worker = std::make_shared<Worker>(input_);
+      return [worker, entry, &kind, &layouts](std::int64_t index, RecordBytes record, std::string& out) {
         if (!kind.listed(layouts, record)) return;
-        JsonWriter& json = feed->json();
+        JsonWriter& json = worker->feed.json();
         json.beginObject();
-        entry(*feed, index, record, layouts);
+        entry(worker->feed, index, record, layouts);
         json.endObject();
         out.append(json.text());
         json.clear();
@@ -205,6 +223,10 @@ class FeedFile {
   std::string cased_;
 };
 
+// The board's name and RENEGADE.DAT's totals, and beside them what a page
+// would otherwise count itself in the lists: the nodes in use and the
+// users listed (fewer than RENEGADE.DAT's count, which takes in deleted
+// users).
 void writeBbs(const PageInput& input, FeedFile& feed) {
   using F = SystemField;
   const SystemView system = input.system.view();
@@ -215,6 +237,10 @@ void writeBbs(const PageInput& input, FeedFile& feed) {
   feed.text("name", fieldText(system, layout, F::bbsName));
   feed.text("sysop", fieldText(system, layout, F::sysopName));
   feed.text("phone", fieldText(system, layout, F::bbsPhone));
+  feed.number("nodesInUse", static_cast<std::int64_t>(countNodesInUse(input)));
+  std::int64_t usersListed = 0;
+  forEachPageRecord(input, kUsersPage, [&](std::int64_t, RecordBytes, const BbsLayouts&) { ++usersListed; });
+  feed.number("usersListed", usersListed);
   json.key("totals");
   json.beginObject();
   feed.number("calls", system.number(F::totalCalls));
@@ -229,14 +255,18 @@ void writeBbs(const PageInput& input, FeedFile& feed) {
 }
 
 // A node as the node page shows it: who is on it and since when, but not
-// the caller's age or sex.
+// the caller's age or sex. A node without a caller has the same members,
+// null: what the record still holds is an earlier caller's.
 void nodeEntry(FeedFile& feed, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
   using F = NodeField;
   const NodeView node(record, layouts.nodes);
   const bool inUse = node.number(F::nodeUser) != 0;
   feed.number("node", index + 1);
   feed.boolean("inUse", inUse);
-  if (!inUse) return;
+  if (!inUse) {
+    for (const char* key : {"user", "location", "description", "since"}) feed.null(key);
+    return;
+  }
   feed.name("user", fieldText(node, layouts.nodes, F::userName));
   feed.text("location", fieldText(node, layouts.nodes, F::location));
   feed.text("description", fieldText(node, layouts.nodes, F::description));
@@ -307,11 +337,15 @@ void writeBoard(const PageInput& input) {
   FeedFile feed(input, kBoardJsonName);
   JsonWriter& json = feed.json();
   json.beginObject();
-  feed.number("schema", 1);
+  feed.number("schema", kFeedSchema);
   json.key("generator");
   json.string(std::string("webtally ") + kVersionText);
   json.key("layout");
   json.string(input.layouts->name);
+  // How current the feed is, from the data itself: the same board gives
+  // the same text.
+  const std::optional<std::int32_t> newest = newestMoment(input);
+  feed.moment("asOf", newest.value_or(0));
   writeBbs(input, feed);
   feed.list("nodes", kNodesPage, nodeEntry);
   feed.list("lastCallers", kLastCallersPage, lastCallerEntry);
@@ -326,7 +360,7 @@ void writeUsers(const PageInput& input) {
   writeColoured(input.console, "`%generating users.json... ", 0);
   FeedFile feed(input, kUsersJsonName);
   feed.json().beginObject();
-  feed.number("schema", 1);
+  feed.number("schema", kFeedSchema);
   feed.list("users", kUsersPage, userEntry);
   feed.json().endObject();
   feed.commit();
@@ -336,6 +370,13 @@ void writeUsers(const PageInput& input) {
 }  // namespace
 
 void writeJsonFeed(const PageInput& input) {
+  if (const std::optional<std::string>& unread = input.boardZone.unreadValue) {
+    ConsoleText warning("`$warning: ");
+    warning.literal(std::string(kBoardZoneVariable) + "=" + *unread).coloured(" names no zone, so it is not used`7");
+    writeProblem(input.problemConsole(), warning,
+                 ConsoleText("`7set it to UTC or to the offset of the board's clock, as +01:00 or -05:00, or unset "
+                             "it"));
+  }
   // Neither file is begun before both could be written.
   for (const std::string_view name : {kBoardJsonName, kUsersJsonName}) {
     checkBeforeWritingFile(input, input.settings.outputPath() + std::string(name));

@@ -1,5 +1,6 @@
 #include "pages/json_feed.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,10 @@ TEST(JsonFeed, UsersAreTheListedOnesWithNothingPersonal) {
   const std::string users = board.file("users.json");
   EXPECT_EQ(users,
             "{\n"
-            "  \"schema\": 1,\n"
+            "  \"schema\": 2,\n"
             "  \"users\": [\n"
-            "    {\"number\":1,\"user\":\"Night Owl\",\"location\":\"Tampa, FL\",\"lastOn\":\"2004-07-04T23:00:00\"},\n"
+            "    {\"number\":1,\"user\":\"Night Owl\",\"location\":\"Tampa, FL\","
+            "\"lastOn\":\"2004-07-04T23:00:00-05:00\"},\n"
             "    {\"number\":3,\"user\":\"A\\\"b\\\\c\xe2\x98\xba\xe2\x99\xaa\xe2\x97\x99"
             "de\xc3\xa9\",\"location\":\"Tampa, FL\","
             "\"lastOn\":null}\n"
@@ -91,6 +93,9 @@ TEST(JsonFeed, UsersAreTheListedOnesWithNothingPersonal) {
     EXPECT_EQ(users.find(personal), std::string::npos);
     EXPECT_EQ(board.file("board.json").find(personal), std::string::npos);
   }
+  // The users listed, beside RENEGADE.DAT's own count (3).
+  EXPECT_NE(board.file("board.json").find("\"usersListed\": 2,\n    \"totals\": {\"calls\":1234,\"users\":3,"),
+            std::string::npos);
 }
 
 TEST(JsonFeed, TextsHoldNoColourCodeEvenWhereRemovingOneFormsAnother) {
@@ -119,36 +124,43 @@ TEST(JsonFeed, TextsHoldNoColourCodeEvenWhereRemovingOneFormsAnother) {
 
 TEST(JsonFeed, BoardHoldsWhatThePagesList) {
   Board board;
-  // Node 1 in use, node 2 empty, node 3 invisible (flag 0x20 at 98). A
-  // node's age (71) and sex (70) are never given.
-  const auto node = [](std::uint16_t user, std::string_view name, std::uint8_t flags) {
+  // Node 1 in use, node 2 empty (an earlier caller's name and logon time
+  // left in it), node 3 invisible (flag 0x20 at 98). A node's age (71) and
+  // sex (70) are never given.
+  const auto node = [](std::uint16_t user, std::string_view name, std::uint8_t flags, std::int32_t logon) {
     return TestRecord(198)
         .u16(0, user)
         .text(2, name)
         .text(39, "Here")
         .u8(70, 'M')
         .u8(71, 42)
-        .s32(72, 1089000000)
+        .s32(72, logon)
         .text(77, "Chatting")
         .u8(98, flags)
         .bytes();
   };
-  board.fs.addFile("/dos/c/RG/NODES/MULTNODE.DAT", node(1, "ANN", 0) + node(0, "OLD CALLER", 0) + node(2, "SPY", 0x20));
-  // Three calls, the second hidden (byte 90).
-  const auto call = [](std::string_view name, std::uint8_t hidden) {
+  board.fs.addFile(
+      "/dos/c/RG/NODES/MULTNODE.DAT",
+      node(1, "ANN", 0, 1089000000) + node(0, "OLD CALLER", 0, 1089090000) + node(2, "SPY", 0x20, 1089090000));
+  // Three calls, the second hidden (byte 90). The newest moment shown is
+  // the last call's logoff: the hidden call and the nodes without a
+  // listed caller are later, but not shown.
+  const auto call = [](std::string_view name, std::uint8_t hidden, std::int32_t logon, std::int32_t logoff) {
     return TestRecord(128)
         .u8(0, 2)
         .text(1, name)
         .text(38, "There")
         .s32(69, 41)
         .s32(77, 2400)
-        .s32(81, 1089000000)
-        .s32(85, 0)
+        .s32(81, logon)
+        .s32(85, logoff)
         .u8(89, 1)
         .u8(90, hidden)
         .bytes();
   };
-  board.fs.addFile("/dos/c/RG/DATA/LASTON.DAT", call("BO", 0) + call("HIDDEN ONE", 1) + call("CY", 0));
+  board.fs.addFile("/dos/c/RG/DATA/LASTON.DAT", call("BO", 0, 1089000000, 0) +
+                                                    call("HIDDEN ONE", 1, 1089090000, 1089090000) +
+                                                    call("CY", 0, 1089000000, 1089003600));
   // Two days: one stored as its text, one as a text of another form.
   board.fs.addFile("/dos/c/RG/DATA/HISTORY.DAT", TestRecord(65).text(0, "07-03-2004").s32(25, 5).s32(61, 9).bytes() +
                                                      TestRecord(65).text(0, "yesterday").bytes());
@@ -159,28 +171,31 @@ TEST(JsonFeed, BoardHoldsWhatThePagesList) {
   EXPECT_EQ(
       board.file("board.json"),
       "{\n"
-      "  \"schema\": 1,\n"
+      "  \"schema\": 2,\n"
       "  \"generator\": \"webtally " +
           std::string(kVersionText) +
           "\",\n"
           "  \"layout\": \"y2k\",\n"
+          "  \"asOf\": \"2004-07-05T00:00:00-05:00\",\n"
           "  \"bbs\": {\n"
           "    \"name\": \"The \\\"Cave\\\"\",\n"
           "    \"sysop\": \"Keeper\",\n"
           "    \"phone\": \"555-0100\",\n"
+          "    \"nodesInUse\": 1,\n"
+          "    \"usersListed\": 0,\n"
           "    \"totals\": {\"calls\":1234,\"users\":3,\"minutes\":5000,\"posts\":70,\"downloads\":80,\"uploads\":90,"
           "\"daysOnline\":99}\n"
           "  },\n"
           "  \"nodes\": [\n"
           "    {\"node\":1,\"inUse\":true,\"user\":\"Ann\",\"location\":\"Here\",\"description\":\"Chatting\","
-          "\"since\":\"2004-07-04T23:00:00\"},\n"
-          "    {\"node\":2,\"inUse\":false}\n"
+          "\"since\":\"2004-07-04T23:00:00-05:00\"},\n"
+          "    {\"node\":2,\"inUse\":false,\"user\":null,\"location\":null,\"description\":null,\"since\":null}\n"
           "  ],\n"
           "  \"lastCallers\": [\n"
           "    {\"node\":2,\"user\":\"Bo\",\"location\":\"There\",\"call\":41,\"speed\":2400,\"newUser\":true,"
-          "\"logon\":\"2004-07-04T23:00:00\",\"logoff\":null,\"online\":false},\n"
+          "\"logon\":\"2004-07-04T23:00:00-05:00\",\"logoff\":null,\"online\":false},\n"
           "    {\"node\":2,\"user\":\"Cy\",\"location\":\"There\",\"call\":41,\"speed\":2400,\"newUser\":true,"
-          "\"logon\":\"2004-07-04T23:00:00\",\"logoff\":null,\"online\":false}\n"
+          "\"logon\":\"2004-07-04T23:00:00-05:00\",\"logoff\":\"2004-07-05T00:00:00-05:00\",\"online\":false}\n"
           "  ],\n"
           "  \"history\": [\n"
           "    "
@@ -199,6 +214,46 @@ TEST(JsonFeed, BoardHoldsWhatThePagesList) {
   EXPECT_EQ(rowTextTrimmed(board.screen, 2), "generating users.json... done.");
 }
 
+// A moment names the offset of the board's clock: the machine's zone
+// unless WEBTALLY_BOARD_ZONE names another, and UTC under a TZ that shifts
+// the times shown, whose offset then moves with the shift: the same
+// instant either way. A name that is no zone is reported, and left out.
+TEST(JsonFeed, MomentsNameTheOffsetOfTheBoardsClock) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> vars;
+    const char* logon;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {"the machine's zone", {}, "2004-07-05T04:00:00+02:00", "generating board.json... done."},
+      {"a shifting TZ", {{"TZ", "EST05"}}, "2004-07-04T23:00:00-05:00", "generating board.json... done."},
+      {"a TZ of no shift", {{"TZ", "Europe/Berlin"}}, "2004-07-05T04:00:00+02:00", "generating board.json... done."},
+      {"named", {{"WEBTALLY_BOARD_ZONE", "-04:00"}}, "2004-07-05T04:00:00-04:00", "generating board.json... done."},
+      {"named, with a shifting TZ",
+       {{"WEBTALLY_BOARD_ZONE", "+01:00"}, {"TZ", "EST05"}},
+       "2004-07-04T23:00:00-04:00",
+       "generating board.json... done."},
+      {"no zone",
+       {{"WEBTALLY_BOARD_ZONE", "Europe/Paris"}},
+       "2004-07-05T04:00:00+02:00",
+       "warning: WEBTALLY_BOARD_ZONE=Europe/Paris names no zone, so it is not used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.clock.setZoneOffset(7200);
+    board.env.unset("TZ");
+    for (const auto& [name, value] : c.vars) board.env.set(name, value);
+    board.fs.addFile("/dos/c/RG/DATA/LASTON.DAT", TestRecord(128).text(1, "BO").s32(81, 1089000000).bytes());
+    writeJsonFeed(board.ctx.input());
+    EXPECT_NE(board.file("board.json").find(std::string("\"logon\":\"") + c.logon + "\""), std::string::npos)
+        << board.file("board.json");
+    EXPECT_NE(board.file("board.json").find(std::string("\"asOf\": \"") + c.logon + "\""), std::string::npos);
+    EXPECT_EQ(rowTextTrimmed(board.screen, 1), c.firstLine);
+  }
+}
+
 // A board without its data files is a normal state: every list is empty.
 // The same board gives the same bytes, so a second run replaces nothing.
 TEST(JsonFeed, MissingFilesGiveEmptyListsAndTheSameBoardTheSameBytes) {
@@ -207,7 +262,9 @@ TEST(JsonFeed, MissingFilesGiveEmptyListsAndTheSameBoardTheSameBytes) {
   const std::string first = board.file("board.json");
   EXPECT_NE(first.find("\"nodes\": [],\n  \"lastCallers\": [],\n  \"history\": [],\n  \"bbsList\": []\n}"),
             std::string::npos);
-  EXPECT_EQ(board.file("users.json"), "{\n  \"schema\": 1,\n  \"users\": []\n}\n");
+  EXPECT_EQ(board.file("users.json"), "{\n  \"schema\": 2,\n  \"users\": []\n}\n");
+  EXPECT_NE(first.find("\"asOf\": null,\n"), std::string::npos);
+  EXPECT_NE(first.find("\"nodesInUse\": 0,\n    \"usersListed\": 0,\n"), std::string::npos);
 
   board.clock.set({2004, 7, 5}, {12, 30, 0});
   writeJsonFeed(board.ctx.input());
@@ -246,12 +303,20 @@ TEST(JsonFeed, ListsRenderedOnSeveralThreadsAreTheSameBytes) {
     std::string bbses;
     for (int i = 1; i < c.users; ++i) {
       const bool deleted = i <= c.deletedFirst || i % 3 == 0;
-      users += Board::user("USER" + std::to_string(i), 1089000000 + i, deleted ? 0x02 : 0).bytes();
+      users += Board::user("USER" + std::to_string(i), 1089000000 + i * 86400, deleted ? 0x02 : 0).bytes();
       bbses += TestRecord(603).text(8, "BBS " + std::to_string(i)).bytes();  // name
     }
     board.fs.addFile("/dos/c/RG/DATA/USERS.DAT", users);
     board.fs.addFile("/dos/c/RG/DATA/BBSLIST.DAT", bbses);
-    writeJsonFeed(board.ctx.input());
+    // The board's clock on the machine's zone, which learns each day's
+    // offsets as it goes (each user was last on on a day of their own):
+    // each thread must have its own.
+    const auto input = [&] {
+      PageInput made = board.ctx.input();
+      made.boardZone.zone = BoardZone(board.clock);
+      return made;
+    };
+    writeJsonFeed(input());
     const std::string oneUsers = board.file("users.json");
     const std::string oneBoard = board.file("board.json");
     ASSERT_NE(oneBoard.find("BBS 39"), std::string::npos);
@@ -261,7 +326,7 @@ TEST(JsonFeed, ListsRenderedOnSeveralThreadsAreTheSameBytes) {
       board.ctx.rowSharing = sharing;
       board.fs.removeFile("/dos/c/RG/WWW/users.json");
       board.fs.removeFile("/dos/c/RG/WWW/board.json");
-      writeJsonFeed(board.ctx.input());
+      writeJsonFeed(input());
       EXPECT_EQ(board.file("users.json"), oneUsers);
       EXPECT_EQ(board.file("board.json"), oneBoard);
     }

@@ -6,6 +6,7 @@
 #include "bbsdata/board_directory.h"
 #include "bbsdata/settings_record.h"
 #include "bbsdata/system_record.h"
+#include "datetime/board_zone.h"
 #include "pages/row_workers.h"
 #include "platform/file_system.h"
 #include "terminal/console.h"
@@ -27,6 +28,8 @@ struct PageInput {
   std::string today = {};
   // The hours added to stored times of day (see time_zone.h).
   int zoneOffsetHours = 0;
+  // The zone the board's clock keeps, which the feed's moments name.
+  BoardZoneChoice boardZone = {};
   // The directory all template names are built from.
   std::string templatePath;
   // Where problems go (a missing data file); `console` when null.

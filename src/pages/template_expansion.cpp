@@ -63,7 +63,17 @@ std::string systemNumber(const PageInput& input) {
   return intToText(input.system.number(field));
 }
 
-constexpr std::array<PageTagDef, 13> kPageTags = {{
+// The newest moment of the board's activity as a page's stamp shows one;
+// empty where there is none.
+std::string asOfText(const PageInput& input) {
+  std::string text;
+  if (const std::optional<std::int32_t> newest = newestMoment(input)) {
+    appendStamp(text, *newest, StampStyle::stamp, input.zoneOffsetHours);
+  }
+  return text;
+}
+
+constexpr std::array<PageTagDef, 14> kPageTags = {{
     {"<!--bbsname-->", systemText<SystemField::bbsName>},
     {"<!--bbsphone-->", systemText<SystemField::bbsPhone>},
     {"<!--sysopname-->", systemText<SystemField::sysopName>},
@@ -77,6 +87,7 @@ constexpr std::array<PageTagDef, 13> kPageTags = {{
     {"<!--daysonline-->", systemNumber<SystemField::daysOnline>},
     {"<!--onlinenow-->", [](const PageInput& input) { return intToText(countNodesInUse(input)); }},
     {"<!--lastupdatetime-->", [](const PageInput& input) { return input.updateTime; }},
+    {"<!--asof-->", asOfText},
 }};
 
 // The page-wide tags' values, each made the first time a line holds its

@@ -397,6 +397,48 @@ TEST_F(TemplateExpansionTest, ZoneAndDateOfTheRun) {
   EXPECT_EQ(expand(kUsersPage, 512, {user("SYSOP"), user("ANN").s32(293, 15897600)}), kHeader + "33\r\n\r\n");
 }
 
+// The newest moment the pages show, in the style of their stamps: the
+// latest logon or logoff of a listed call, or logon of a caller on a node.
+// It is made from the data alone, so it is the same at any time of day.
+TEST_F(TemplateExpansionTest, AsOfIsTheNewestMomentShown) {
+  TestRecordWriter(ctx.system.bytes()).text(0, "C:\\RG\\BBS\\").text(5910, "C:\\RG\\BBS\\");
+  setLengths(5, 1);
+  // Calls: node 0, logon at 81, logoff at 85, hidden at 90. Nodes: user at
+  // 0, logon at 72. 931100820 is 07-04-1999 15:07.
+  const auto call = [](std::int32_t logon, std::int32_t logoff, std::uint8_t hidden = 0) {
+    return Record(128).s32(81, logon).s32(85, logoff).u8(90, hidden).bytes();
+  };
+  const auto node = [](std::uint16_t user, std::int32_t logon) {
+    return Record(198).u16(0, user).s32(72, logon).bytes();
+  };
+  struct Case {
+    const char* name;
+    std::string calls;
+    std::string nodes;
+    const char* tz;
+    const char* asOf;
+  };
+  const Case cases[] = {
+      {"no calls, no nodes", "", "", "", ""},
+      {"a logoff", call(931100820, 931104420) + call(931100000, 0), "", "", "07-04-1999 @ 4:07pm"},
+      {"shown as a stamp is", call(931100820, 931104420), "", "EST05", "07-04-1999 @ 11:07am"},
+      {"a caller on a node", call(931100820, 931104420), node(0, 931200000) + node(3, 931108020), "",
+       "07-04-1999 @ 5:07pm"},
+      {"a hidden call is not shown", call(931100820, 0) + call(931200000, 931200000, 1), "", "", "07-04-1999 @ 3:07pm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.set("TZ", c.tz);
+    memory.addFile("/dos/c/RG/BBS/LASTON.DAT", c.calls);
+    memory.addFile("/dos/c/RG/BBS/MULTNODE.DAT", c.nodes);
+    templates("as of <!--asof-->", nullptr);
+    for (const LocalTime& time : {LocalTime{0, 0, 0}, LocalTime{23, 59, 0}}) {
+      clock.set({2004, 7, 4}, time);
+      EXPECT_EQ(expand(kUsersPage, 512, {}), kHeader + "as of " + c.asOf + "\r\n");
+    }
+  }
+}
+
 TEST_F(TemplateExpansionTest, LargePageIsWrittenWhole) {
   const std::string row = "<tr><td><!--username--></td><td>" + std::string(80, '.') + "</td></tr>";
   templates("<table><!--liststats--></table>\r\nend", &row);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace webtally {
 
 struct LocalDate {
@@ -29,6 +31,11 @@ class Clock {
   // Today and the time of day from one reading of the clock, so that the
   // two agree even around midnight.
   virtual LocalMoment now() const = 0;
+  // How many seconds the machine's zone is ahead of UTC at the moment its
+  // clock shows `wallSeconds` (seconds since 1970-01-01 00:00:00 counted on
+  // that clock), with daylight saving as the zone's rules have it then; 0
+  // where the system knows no zone.
+  virtual int utcOffsetAt(std::int64_t wallSeconds) const = 0;
 };
 
 }  // namespace webtally

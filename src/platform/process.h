@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace webtally {
 
 // Makes the settings that hold for the whole process; called once, first
@@ -36,5 +39,12 @@ void prepareProcess();
 // and ends the process, nothing replaced. Called by the settings editor
 // just before it writes webtally.cfg.
 void settleOnNextReplace();
+
+// The command line's arguments after the program's name, in UTF-8 as the
+// program keeps its text: on POSIX systems `argv` as it is; on Windows the
+// command line as the system holds it (UTF-16), since `argv` there is in
+// the ANSI code page and loses what that lacks. Should the two disagree in
+// number, `argv` is taken.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 }  // namespace webtally

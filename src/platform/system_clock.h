@@ -9,6 +9,7 @@ class SystemClock : public Clock {
  public:
   LocalDate today() const override;
   LocalMoment now() const override;
+  int utcOffsetAt(std::int64_t wallSeconds) const override;
 };
 
 }  // namespace webtally

@@ -14,6 +14,12 @@ namespace webtally {
 // such quoting for the name (a "%" or "!" at the Windows prompt).
 std::optional<std::string> makeDirectoryCommand(const std::string& hostPath);
 
+// The command that makes a directory, given as one word after it, the
+// current one at this system's usual shell: "cd" on POSIX, and "cd /d" at
+// a Windows command prompt, where a plain cd to another drive's directory
+// leaves the current drive as it was.
+std::string changeDirectoryCommand();
+
 // The separator of this system's own paths: '/' on POSIX, '\\' on Windows.
 // A directory setting typed as a bare name ("templates") is ended with it.
 char ownPathSeparator();

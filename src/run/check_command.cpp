@@ -164,9 +164,11 @@ class Check {
     problem(text);
   }
 
-  // A directory setting: as written, where it is, and whether it is there.
+  // A directory setting: as written (as the system names it where it is
+  // UTF-8, as webtally-setup writes it; a byte that is no UTF-8 as its code
+  // page 437 glyph), where it is, and whether it is there.
   void showDirectory(std::string_view label, const std::string& name) {
-    ConsoleText text = where(ConsoleText("`7  ").coloured(label).literal(name).coloured(" = "), name);
+    ConsoleText text = where(ConsoleText("`7  ").coloured(label).host(name).coloured(" = "), name);
     show(text.coloured(ctx_.fs.directoryExists(name) ? "  `0found`7" : "  `@missing`7"));
   }
 

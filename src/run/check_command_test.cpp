@@ -15,6 +15,7 @@
 #include "support/record_builder.h"
 #include "support/renegade_files.h"
 #include "support/text_console.h"
+#include "terminal/encoding_console.h"
 
 namespace webtally {
 namespace {
@@ -119,6 +120,30 @@ TEST(CheckCommand, SoundBoardPassesAndNothingIsWritten) {
        }) {
     SCOPED_TRACE(expected);
     EXPECT_NE(text.find(expected), std::string::npos) << text;
+  }
+}
+
+TEST(CheckCommand, DirectorySettingsShowAsTheSystemNamesThem) {
+  // On a UTF-8 terminal: a setting in UTF-8 (as webtally-setup writes one
+  // on Linux) shows as its letters, one written by a DOS program as the
+  // code page 437 letters of its bytes.
+  Board board;
+  board.settings("C:\\RG\\", "/srv/p\xc3\xa1ginas/");
+  board.fs.addFile("/bbs/webtally.cfg", TestRecord::from(board.fs.contents("/bbs/webtally.cfg").value())
+                                            .text(cfg::templatePath, "C:\\RG\\T\x82PL\\")
+                                            .bytes());
+  EncodingConsole terminal(false);
+  try {
+    runWebtally({"check"}, Services{terminal, board.fs, board.env, board.clock, board.fullScreen});
+  } catch (const ProcessExit&) {
+  }
+  const std::string shown = terminal.takeBytes();
+  for (const std::string expected : {
+           "output directory      /srv/p\xc3\xa1ginas/ = ",
+           "template path         C:\\RG\\T\xc3\xa9PL\\ = ",
+       }) {
+    SCOPED_TRACE(expected);
+    EXPECT_NE(shown.find(expected), std::string::npos) << shown;
   }
 }
 

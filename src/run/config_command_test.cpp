@@ -112,6 +112,8 @@ TEST_F(ConfigCommandTest, ScreenOfTheTenSettings) {
 TEST_F(ConfigCommandTest, HelpLineShowsTheKeysOfWhatIsBeingEdited) {
   const std::string menuLine = " help: [arrow keys]=move lightbar [enter/hotkey]=select item [esc]=quit menu";
   const std::string fieldLine = std::string(9, ' ') + "help: [enter]=keep [esc]=give back [ctrl+y]=empty the field";
+  // A number field does not take Ctrl+Y, and does not offer it.
+  const std::string numberLine = std::string(22, ' ') + "help: [enter]=keep [esc]=give back";
   struct Seen {
     std::string itemHelp;
     std::string helpLine;
@@ -128,13 +130,13 @@ TEST_F(ConfigCommandTest, HelpLineShowsTheKeysOfWhatIsBeingEdited) {
   const std::string pathHelp = std::string(21, ' ') + "path to your RENEGADE.DAT (eg c:\\rg)";
   const std::string numberHelp = std::string(19, ' ') + "how many last callers should be listed?";
   const std::vector<Seen> expected = {
-      {"", menuLine, ""},           // the menu
-      {pathHelp, fieldLine, ""},    // field A opened
-      {pathHelp, fieldLine, ""},    // x typed
-      {"", menuLine, ""},           // back in the menu
-      {numberHelp, fieldLine, ""},  // field G opened
-      {"", menuLine, ""},           // back in the menu
-      {"", menuLine, ""},           // Save Configuration?
+      {"", menuLine, ""},            // the menu
+      {pathHelp, fieldLine, ""},     // field A opened
+      {pathHelp, fieldLine, ""},     // x typed
+      {"", menuLine, ""},            // back in the menu
+      {numberHelp, numberLine, ""},  // field G opened
+      {"", menuLine, ""},            // back in the menu
+      {"", menuLine, ""},            // Save Configuration?
   };
   ASSERT_EQ(seen.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "console/colour_writer.h"
 #include "console/console_pair.h"
 #include "console/path_hint.h"
+#include "datetime/board_zone.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/generate_page.h"
@@ -132,6 +133,7 @@ PageInput pageInputOf(RunContext& ctx) {
                    .layouts = ctx.layouts,
                    .today = todayText(now.date),
                    .zoneOffsetHours = zoneOffsetHours(ctx.env),
+                   .boardZone = boardZoneOf(ctx.env, ctx.clock),
                    .templatePath = ctx.workingTemplatePath,
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
@@ -161,27 +163,12 @@ std::vector<std::string> knownWords() {
   return words;
 }
 
-// The known word `typed` most likely was meant to be: one slip away from a
-// short word, two from a longer one; nothing when none is that close.
-std::optional<std::string> nearestWord(const std::string& typed) {
-  std::optional<std::string> nearest;
-  std::size_t best = 0;
-  for (const std::string& word : knownWords()) {
-    const std::size_t distance = typingDistance(typed, word);
-    const std::size_t allowed = word.size() <= 4 ? 1 : 2;
-    if (distance > allowed || (nearest && distance >= best)) continue;
-    nearest = word;
-    best = distance;
-  }
-  return nearest;
-}
-
 // A usage error names the word first, with the one it was likely meant to
 // be, so that a typing mistake in a crontab shows at a glance.
 void reportUnknownWord(Console& problems, const std::string& typed) {
   ConsoleText message("`@unknown word \"");
-  message.literal(typed).coloured("\"");
-  if (const std::optional<std::string> meant = nearestWord(typed)) {
+  message.host(shownArgument(typed)).coloured("\"");
+  if (const std::optional<std::string> meant = nearestWord(typed, knownWords())) {
     message.coloured(" (did you mean ").literal(*meant).coloured("?)");
   }
   writeColoured(problems, message.coloured("`7"), 1);
@@ -194,7 +181,7 @@ void warnOfExtraWords(Console& problems, const std::vector<std::string>& args) {
   if (args.size() < 2) return;
   ConsoleText warning("`$warning: webtally takes one word; ignoring ");
   for (std::size_t i = 1; i < args.size(); ++i) {
-    warning.coloured(i == 1 ? "\"" : ", \"").literal(args[i]).coloured("\"");
+    warning.coloured(i == 1 ? "\"" : ", \"").host(shownArgument(args[i])).coloured("\"");
   }
   writeProblem(problems, warning.coloured("`7"),
                ConsoleText("`7run webtally once for each page, or ").literal("webtally all").coloured(" for all five"));

@@ -110,6 +110,12 @@ TEST_F(RunSequenceTest, CommandWords) {
       {"an option", {"-version"}, "unknown word \"-version\" (did you mean --version?)\n" + kUsage, 2},
       {"nothing near", {"xyzzy"}, "unknown word \"xyzzy\"\n" + kUsage, 2},
       {"an empty word is unknown", {""}, "unknown word \"\"\n" + kUsage, 2},
+      // A word is the system's text: what would act on the terminal, or is
+      // no text at all, is shown escaped.
+      {"control characters and stray bytes are escaped",
+       {"a\tb\n\xff"},
+       "unknown word \"a\\tb\\n\\xff\"\n" + kUsage,
+       2},
       {"lower case", {"users"}, users},
       {"mixed case", {"Users"}, users},
       // Only the first word counts; the others are named, and the run goes
@@ -117,6 +123,11 @@ TEST_F(RunSequenceTest, CommandWords) {
       {"further words are ignored with a warning",
        {"USERS", "bbslist", "x"},
        "warning: webtally takes one word; ignoring \"bbslist\", \"x\"\n"
+       "  run webtally once for each page, or webtally all for all five\n" +
+           users},
+      {"an ignored word is escaped as well",
+       {"USERS", "x\ry"},
+       "warning: webtally takes one word; ignoring \"x\\ry\"\n"
        "  run webtally once for each page, or webtally all for all five\n" +
            users},
       {"easter egg", {"fuck"}, "same to you, fuckvosk!\n "},

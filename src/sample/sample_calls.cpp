@@ -87,6 +87,7 @@ CallValues sampleCall(const SampleMoment& m, const SampleSizes& sizes, std::uint
     call.newUser = index % 97 == 0;
   }
   const UserValues u = sampleUser(m, user);
+  call.userNumber = static_cast<std::int32_t>(user);
   call.userName = u.userName;
   call.location = u.location;
   return call;
@@ -94,6 +95,7 @@ CallValues sampleCall(const SampleMoment& m, const SampleSizes& sizes, std::uint
 
 CallValues sampleCall(const SampleMoment& m, const SampleSizes& sizes, std::uint32_t index, const BbsLayouts& layouts) {
   CallValues call = sampleCall(m, sizes, index);
+  call.userNumber = static_cast<std::int32_t>(userRecordOf(static_cast<std::uint32_t>(call.userNumber), layouts));
   if (index == kCallStillOn && layouts.zeroLogoffIsOnline) call.logoffTime = 0;
   return call;
 }

@@ -19,7 +19,8 @@ inline constexpr std::int32_t kFirstCallNumber = 41873;
 std::uint32_t handcraftedCallCount();
 
 // Call record `index` of a sample of the given sizes; the caller is one of
-// its users. Precondition: index < sizes.callers.
+// its users, whose index the user number is. Precondition: index <
+// sizes.callers.
 CallValues sampleCall(const SampleMoment& moment, const SampleSizes& sizes, std::uint32_t index);
 
 // The call whose caller is still on, in files where a logoff time of 0
@@ -27,7 +28,8 @@ CallValues sampleCall(const SampleMoment& moment, const SampleSizes& sizes, std:
 // most recent call of the plain sample.
 inline constexpr std::uint32_t kCallStillOn = 17;
 
-// Call record `index` as files of `layouts` hold it: as above, but with no
+// Call record `index` as files of `layouts` hold it: as above, but with the
+// caller's record in USERS.DAT as the user number (userRecordOf), and no
 // logoff time for a caller still on where the files can say so.
 CallValues sampleCall(const SampleMoment& moment, const SampleSizes& sizes, std::uint32_t index,
                       const BbsLayouts& layouts);

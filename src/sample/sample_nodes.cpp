@@ -68,4 +68,13 @@ NodeValues sampleNode(const SampleMoment& m, const SampleSizes& sizes, std::uint
                   pick(kActivities, chance(18, index)));
 }
 
+NodeValues sampleNode(const SampleMoment& m, const SampleSizes& sizes, std::uint32_t index, const BbsLayouts& layouts) {
+  NodeValues node = sampleNode(m, sizes, index);
+  // 0 (nobody) and 65535 (a new user signing up) are no user's number.
+  if (node.nodeUser != 0 && node.nodeUser != 65535) {
+    node.nodeUser = static_cast<std::uint16_t>(std::min<std::uint32_t>(userRecordOf(node.nodeUser, layouts), 65534));
+  }
+  return node;
+}
+
 }  // namespace webtally

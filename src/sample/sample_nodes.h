@@ -14,4 +14,9 @@ namespace webtally {
 // Node record `index` (node index + 1) of a sample of the given sizes.
 NodeValues sampleNode(const SampleMoment& moment, const SampleSizes& sizes, std::uint32_t index);
 
+// Node record `index` as files of `layouts` hold it: as above, but with
+// the caller's record in USERS.DAT as the node's user (userRecordOf).
+NodeValues sampleNode(const SampleMoment& moment, const SampleSizes& sizes, std::uint32_t index,
+                      const BbsLayouts& layouts);
+
 }  // namespace webtally

@@ -121,9 +121,15 @@ UserValues sampleUser(const SampleMoment& m, std::uint32_t index) {
           c % kFirstNames.size() % 2 == 0 ? 'M' : 'F'};
 }
 
-UserValues sampleUser(const SampleMoment& m, std::uint32_t index, const BbsLayouts& layouts) {
-  UserValues user = sampleUser(m, index);
-  if (index == kUserWithoutBirthDate && layouts.noDates[0] != 0) user.birthDate = layouts.noDates[0];
+UserValues sampleUserRecord(const SampleMoment& m, std::uint32_t record, const BbsLayouts& layouts) {
+  if (layouts.userTemplateAtZero) {
+    // What a new board's template holds: the name a new user's record
+    // starts with, blanks for what the BBS asks, and a birth date it asks.
+    if (record == 0) return {"USERNAME", " ", " ", layouts.noDates[0], 0, false, ' '};
+    --record;
+  }
+  UserValues user = sampleUser(m, record);
+  if (record == kUserWithoutBirthDate && layouts.noDates[0] != 0) user.birthDate = layouts.noDates[0];
   return user;
 }
 

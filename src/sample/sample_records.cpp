@@ -56,6 +56,7 @@ void putCall(RecordWriter<LastCallerField>& r, const CallValues& v) {
   using F = LastCallerField;
   r.number(F::nodeNumber, v.nodeNumber)
       .text(F::userName, v.userName)
+      .number(F::userNumber, v.userNumber)
       .text(F::location, v.location)
       .number(F::callNumber, v.callNumber)
       .number(F::callSpeed, v.callSpeed)

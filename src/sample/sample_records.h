@@ -53,6 +53,7 @@ struct BbsValues {
 struct CallValues {
   std::uint8_t nodeNumber = 1;
   std::string userName;
+  std::int32_t userNumber = 0;  // the caller's record in USERS.DAT
   std::string location;
   std::int32_t callNumber = 0;
   std::int32_t callSpeed = 0;  // 0: local logon

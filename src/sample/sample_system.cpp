@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sample/sample_calls.h"
+#include "sample/sample_people.h"
 
 namespace webtally {
 namespace {
@@ -22,8 +23,8 @@ SampleDataDirectories sampleDataDirectories(const SystemLayout& layout) {
   return {"DATA", shared ? "DATA" : "NODES"};
 }
 
-SystemValues sampleSystem(const SampleSizes& sizes, const SystemLayout& layout) {
-  const SampleDataDirectories dirs = sampleDataDirectories(layout);
+SystemValues sampleSystem(const SampleSizes& sizes, const BbsLayouts& layouts) {
+  const SampleDataDirectories dirs = sampleDataDirectories(layouts.system);
   SystemValues s;
   s.dataPath = "BBS\\" + std::string(dirs.data) + "\\";
   s.nodeDataPath = "BBS\\" + std::string(dirs.nodes) + "\\";
@@ -34,8 +35,9 @@ SystemValues sampleSystem(const SampleSizes& sizes, const SystemLayout& layout) 
   // with the history's days.
   const std::int64_t calls = static_cast<std::int64_t>(kFirstCallNumber) + sizes.callers - 1;
   s.totalCalls = fitS32(calls);
-  s.totalUsers = static_cast<std::int16_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(sizes.users) - 1, 0,
-                                                                    std::numeric_limits<std::int16_t>::max()));
+  const std::int64_t userRecords = userRecordOf(sizes.users, layouts);
+  s.totalUsers =
+      static_cast<std::int16_t>(std::clamp<std::int64_t>(userRecords - 1, 0, std::numeric_limits<std::int16_t>::max()));
   s.daysOnline =
       static_cast<std::uint16_t>(std::clamp<std::uint32_t>(std::max<std::uint32_t>(sizes.days, 2917), 0, 65535));
   s.totalTime = fitS32(calls * 27);  // minutes, about 27 per call

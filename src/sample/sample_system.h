@@ -25,7 +25,8 @@ SampleDataDirectories sampleDataDirectories(const SystemLayout& layout);
 
 // The data directories are BBS\DATA\ and BBS\NODES\ (or BBS\DATA\ for
 // both, as sampleDataDirectories has them for `layout`), relative to the
-// sample's own directory, where webtally runs.
-SystemValues sampleSystem(const SampleSizes& sizes, const SystemLayout& layout = y2kLayouts().system);
+// sample's own directory, where webtally runs. The count of users is that
+// of USERS.DAT's records after record 0.
+SystemValues sampleSystem(const SampleSizes& sizes, const BbsLayouts& layouts = y2kLayouts());
 
 }  // namespace webtally

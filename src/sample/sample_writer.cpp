@@ -173,10 +173,10 @@ void writeSampleBbs(FileSystem& fs, const std::string& dir, const SampleMoment& 
   });
   writeRecords(
       fs, bbs, layouts.system, 1,
-      [&](std::uint32_t, RecordWriter<SystemField>& r) { putSystem(r, sampleSystem(sizes, layouts.system)); },
+      [&](std::uint32_t, RecordWriter<SystemField>& r) { putSystem(r, sampleSystem(sizes, layouts)); },
       layout.systemFileSize);
-  writeRecords(fs, data, layouts.users, sizes.users,
-               [&](std::uint32_t i, RecordWriter<UserField>& r) { putUser(r, sampleUser(m, i, layouts)); });
+  writeRecords(fs, data, layouts.users, userRecordOf(sizes.users, layouts),
+               [&](std::uint32_t i, RecordWriter<UserField>& r) { putUser(r, sampleUserRecord(m, i, layouts)); });
   writeBbsList(fs, data, *layout.bbsList, sizes.bbses);
   writeRecords(fs, data, layouts.lastCallers, sizes.callers, [&](std::uint32_t i, RecordWriter<LastCallerField>& r) {
     putCall(r, sampleCall(m, sizes, i, layouts));
@@ -184,7 +184,7 @@ void writeSampleBbs(FileSystem& fs, const std::string& dir, const SampleMoment& 
   writeRecords(fs, data, layouts.history, sizes.days,
                [&](std::uint32_t i, RecordWriter<HistoryField>& r) { putDay(r, sampleDay(m, sizes, i)); });
   writeRecords(fs, nodes, layouts.nodes, sizes.nodes,
-               [&](std::uint32_t i, RecordWriter<NodeField>& r) { putNode(r, sampleNode(m, sizes, i)); });
+               [&](std::uint32_t i, RecordWriter<NodeField>& r) { putNode(r, sampleNode(m, sizes, i, layouts)); });
 
   for (const EmbeddedFile& file : sampleTemplates()) {
     writeWhole(fs, joined(templates, file.name), [&](OutputFile& out) { out.write(file.bytes); });

@@ -337,7 +337,7 @@ TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
     std::size_t bytes;
   } sizeCases[] = {
       {"RENEGADE.DAT", 11473},
-      {"DATA/USERS.DAT", sizes.users * 562},
+      {"DATA/USERS.DAT", (sizes.users + 1) * 562},  // the new-user template first
       {"DATA/BBSLIST.DAT", sizes.bbses * 595},
       {"DATA/LASTON.DAT", sizes.callers * 128},
       {"DATA/HISTORY.DAT", sizes.days * 132},
@@ -351,13 +351,13 @@ TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
 
   {
     SCOPED_TRACE("RENEGADE.DAT");
-    const SystemValues v = sampleSystem(sizes);
+    const SystemValues v = sampleSystem(sizes, r119Layouts());
     expectRecord(file("RENEGADE.DAT"), {
                                            text("dataPath, the node path too", 275, "BBS\\DATA\\"),
                                            text("bbsName", 808, "The Neon Lagoon"),
                                            text("sysopName", 849, "The Keeper"),
                                            text("bbsPhone", 901, "941-555-0142"),
-                                           number("totalUsers", 1660, 2, 14),
+                                           number("totalUsers", 1660, 2, 15),  // every record after 0
                                            number("daysOnline", 1678, 2, 2917),
                                            number("totalCalls", 1704, 4, 41890),
                                            number("totalTime", 1716, 4, v.totalTime),
@@ -367,20 +367,31 @@ TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
                                        });
   }
   const std::string users = file("DATA/USERS.DAT");
+  // Record 0 is the template a new user's record starts from, its birth
+  // date the first value that says "none"; the users follow, the sysop as
+  // user 1.
+  expectRecord(recordOf(users, 562, 0), {
+                                            text("userName", 0, "USERNAME"),
+                                            text("realName", 37, " "),
+                                            text("location", 105, " "),
+                                            number("sex", 400, 1, ' '),
+                                            number("birthDate", 418, 4, -2145916799),
+                                            number("lastOnTime", 426, 4, 0),
+                                        });
   for (std::uint32_t i = 0; i < sizes.users; ++i) {
     SCOPED_TRACE("user " + std::to_string(i));
     const UserValues u = sampleUser(kMoment, i);
     // BAUD WALKER gave no birth date: the first of the values that say so.
     const std::int64_t birthDate = u.userName == "BAUD WALKER" ? -2145916799 : u.birthDate;
-    expectRecord(recordOf(users, 562, i), {
-                                              text("userName", 0, u.userName),
-                                              text("realName", 37, u.realName),
-                                              text("location", 105, u.location),
-                                              number("sex", 400, 1, u.sex),
-                                              number("birthDate", 418, 4, birthDate),
-                                              number("lastOnTime", 426, 4, u.lastOnTime),
-                                              number("deleted flag", 560, 1, u.deleted ? 0x02 : 0),
-                                          });
+    expectRecord(recordOf(users, 562, i + 1), {
+                                                  text("userName", 0, u.userName),
+                                                  text("realName", 37, u.realName),
+                                                  text("location", 105, u.location),
+                                                  number("sex", 400, 1, u.sex),
+                                                  number("birthDate", 418, 4, birthDate),
+                                                  number("lastOnTime", 426, 4, u.lastOnTime),
+                                                  number("deleted flag", 560, 1, u.deleted ? 0x02 : 0),
+                                              });
   }
   const std::string bbses = file("DATA/BBSLIST.DAT");
   for (std::uint32_t i = 0; i < sizes.bbses; ++i) {
@@ -404,9 +415,12 @@ TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
     // The last call, the most recent, is still going on: no logoff time.
     const std::int64_t logoff = i + 1 == sizes.callers ? 0 : c.logoffTime;
     EXPECT_NE(c.logoffTime, 0);
+    // The caller's number is their record in USERS.DAT.
+    EXPECT_EQ(sampleUser(kMoment, static_cast<std::uint32_t>(c.userNumber)).userName, c.userName);
     expectRecord(recordOf(calls, 128, i), {
                                               number("nodeNumber", 0, 1, c.nodeNumber),
                                               text("userName", 1, c.userName),
+                                              number("userNumber", 73, 4, c.userNumber + 1),
                                               text("location", 38, c.location),
                                               number("callNumber", 69, 4, 41873 + i),
                                               number("callSpeed", 77, 4, c.callSpeed),
@@ -447,8 +461,9 @@ TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
   for (std::uint32_t i = 0; i < sizes.nodes; ++i) {
     SCOPED_TRACE("node " + std::to_string(i + 1));
     const NodeValues n = sampleNode(kMoment, sizes, i);
+    const bool someone = n.nodeUser != 0 && n.nodeUser != 65535;
     expectRecord(recordOf(nodes, 228, i), {
-                                              number("nodeUser", 0, 2, n.nodeUser),
+                                              number("nodeUser", 0, 2, someone ? n.nodeUser + 1 : n.nodeUser),
                                               text("userName", 2, n.userName),
                                               text("location", 39, n.location),
                                               number("sex", 70, 1, n.sex),

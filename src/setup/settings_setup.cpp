@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/console_text.h"
+#include "base/dos_path.h"
 #include "base/process_exit.h"
 #include "bbsdata/bbs_layouts.h"
 #include "bbsdata/board_directory.h"
@@ -109,8 +110,10 @@ void logBoardDirectory(FileSystem& fs, const SettingsRecord& settings, const std
     log << "note: the " << label << " " << dir.stored << " is " << foundText(dir, systemDirectory) << '\n';
     return;
   }
-  log << "The " << label << " " << dir.stored << " is read from " << fs.hostPath(dir.name).value_or(dir.name) << " ("
-      << foundText(dir, systemDirectory) << ").\n";
+  // After a comma, not in parentheses: the reason found below carries
+  // parentheses of its own.
+  log << "The " << label << " " << dir.stored << " is read from " << fs.hostPath(dir.name).value_or(dir.name) << ", "
+      << foundText(dir, systemDirectory) << ".\n";
 }
 
 }  // namespace
@@ -153,6 +156,9 @@ void writeSetupSettings(FileSystem& fs, const SettingsRequest& request, std::ost
         logBoardDirectory(fs, settings, "node data directory", directories->nodes, log);
       }
     }
+  } else if (!fs.hostPath(settings.renegadePath())) {
+    // As the run will say it.
+    log << "note: can't find " << systemFile << "\n  " << unmappedDriveAdvice(settings.renegadePath()) << '\n';
   } else {
     log << "note: there is no RENEGADE.DAT in " << settings.renegadePath() << " (yet)\n";
   }

@@ -173,6 +173,16 @@ TEST(SettingsSetupTest, NotesDirectoriesWebtallyWillNotFind) {
             "note: there is no RENEGADE.DAT in C:\\NOPE\\ (yet)\n"
             "note: the template directory C:\\TPL\\ does not exist (yet); --copy-templates makes it\n");
   EXPECT_TRUE(f.fs.directoryExists("/bbs/OUT"));
+
+  // On a drive that is not mapped, what the run will say, and its hint.
+  SetupFixture unmapped;
+  unmapped.request.settings.setText(SettingsField::renegadePath, "d:\\RG\\");
+  unmapped.fs.addDirectory("/bbs/TPL");
+  writeSetupSettings(unmapped.fs, unmapped.request, unmapped.log);
+  EXPECT_EQ(unmapped.log.str(),
+            "wrote webtally.cfg\n"
+            "note: can't find d:\\RG\\RENEGADE.DAT\n"
+            "  drive D: is not mapped: set WEBTALLY_DRIVE_D to the directory that holds drive D\n");
 }
 
 TEST(SettingsSetupTest, ADirectoryIsMadeOnlyInOneThatIsThere) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/text_utils.h"
 #include "bbsdata/settings_record.h"
 #include "pages/page_kind.h"
 #include "platform/system_commands.h"
@@ -26,7 +27,7 @@ std::uint32_t parseNumber(std::string_view option, std::string_view value, std::
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (error != std::errc() || end != value.data() + value.size() || number < low || number > high) {
     throw UsageError(std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + std::string(value) + "'");
+                     std::to_string(high) + ", not '" + shownArgument(value) + "'");
   }
   return number;
 }
@@ -51,7 +52,7 @@ std::chrono::sys_days parseDate(std::string_view value) {
                   *p++ == '-' && number(day, 2) && p == end;
   const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
   if (!ok || !date.ok() || year < 1971 || year > 2037) {
-    throw UsageError("--today wants a date YYYY-MM-DD from 1971 to 2037, not '" + std::string(value) + "'");
+    throw UsageError("--today wants a date YYYY-MM-DD from 1971 to 2037, not '" + shownArgument(value) + "'");
   }
   return std::chrono::sys_days{date};
 }
@@ -64,7 +65,7 @@ std::string directoryValue(std::string_view option, std::string_view value) {
   std::string dir = withDirectoryEnd(value, ownPathSeparator());
   if (dir.size() > kMaxDirectoryLength) {
     throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxDirectoryLength) +
-                     " characters, its closing / or \\ included, and '" + std::string(value) + "' makes " +
+                     " characters, its closing / or \\ included, and '" + shownArgument(value) + "' makes " +
                      std::to_string(dir.size()));
   }
   return dir;
@@ -73,7 +74,7 @@ std::string directoryValue(std::string_view option, std::string_view value) {
 std::string prefixValue(std::string_view option, std::string_view value) {
   if (value.size() > kMaxPrefixLength) {
     throw UsageError(std::string(option) + " takes at most " + std::to_string(kMaxPrefixLength) + " characters, and '" +
-                     std::string(value) + "' has " + std::to_string(value.size()));
+                     shownArgument(value) + "' has " + std::to_string(value.size()));
   }
   return std::string(value);
 }
@@ -120,7 +121,8 @@ class OptionReader {
         continue;
       }
       auto v = values_.find(std::string(name));
-      if (v == values_.end()) throw UsageError("unknown option '" + std::string(name) + "' (see --help)");
+      if (v == values_.end())
+        throw UsageError("unknown option '" + shownArgument(name) + "'" + didYouMean(name) + " (see --help)");
       if (!given) {
         if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
         given = args[++i];
@@ -128,6 +130,18 @@ class OptionReader {
       v->second(name, *given);
     }
     return words;
+  }
+
+  // " (did you mean --users?)" for a name one or two slips from an option
+  // of this use, or for a plain word that is an option without its "--";
+  // "" otherwise.
+  std::string didYouMean(std::string_view typed) const {
+    std::vector<std::string> names = {"--help"};
+    for (const auto& [name, apply] : values_) names.push_back(name);
+    for (const auto& [name, apply] : flags_) names.push_back(name);
+    const std::string asOption = typed.substr(0, 2) == "--" ? std::string(typed) : "--" + std::string(typed);
+    const std::optional<std::string> meant = nearestWord(asOption, names);
+    return meant ? " (did you mean " + *meant + "?)" : "";
   }
 
  private:
@@ -148,7 +162,7 @@ std::string layoutNames() {
 const SampleLayout* layoutValue(std::string_view option, std::string_view value) {
   const SampleLayout* layout = sampleLayoutNamed(value);
   if (layout == nullptr) {
-    throw UsageError(std::string(option) + " wants " + layoutNames() + ", not '" + std::string(value) + "'");
+    throw UsageError(std::string(option) + " wants " + layoutNames() + ", not '" + shownArgument(value) + "'");
   }
   return layout;
 }
@@ -178,7 +192,9 @@ SetupRequest parseSample(const std::vector<std::string>& args) {
   const std::vector<std::string> words = reader.read(args, 1, help);
   if (help) return HelpRequest{HelpRequest::Topic::sample};
   if (words.empty()) throw UsageError("sample: no DIR given (see webtally-setup sample --help)");
-  if (words.size() > 1) throw UsageError("sample: only one DIR please, got '" + words[0] + "' and '" + words[1] + "'");
+  if (words.size() > 1)
+    throw UsageError("sample: only one DIR please, got '" + shownArgument(words[0]) + "' and '" +
+                     shownArgument(words[1]) + "'");
   request.dir = words[0];
   return request;
 }
@@ -207,7 +223,10 @@ SetupRequest parseSettings(const std::vector<std::string>& args) {
   bool help = false;
   const std::vector<std::string> words = reader.read(args, 1, help);
   if (help) return HelpRequest{HelpRequest::Topic::settings};
-  if (!words.empty()) throw UsageError("settings: unexpected '" + words[0] + "' (see webtally-setup settings --help)");
+  if (!words.empty()) {
+    throw UsageError("settings: unexpected '" + shownArgument(words[0]) + "'" + reader.didYouMean(words[0]) +
+                     " (see webtally-setup settings --help)");
+  }
   std::string missing;
   for (const auto& [name, field] :
        {std::pair{"--renegade", SettingsField::renegadePath}, std::pair{"--output", SettingsField::outputPath},
@@ -235,7 +254,10 @@ SetupRequest parseSetupArguments(const std::vector<std::string>& args) {
   if (use == "--help" || use == "-h" || use == "help") return HelpRequest{HelpRequest::Topic::tool};
   if (use == "sample") return parseSample(args);
   if (use == "settings") return parseSettings(args);
-  throw UsageError("unknown use '" + use + "': sample or settings (see webtally-setup --help)");
+  const std::vector<std::string> uses = {"sample", "settings", "help"};
+  const std::optional<std::string> meant = nearestWord(use, uses);
+  throw UsageError("unknown use '" + shownArgument(use) + "'" + (meant ? " (did you mean " + *meant + "?)" : "") +
+                   ": sample or settings (see webtally-setup --help)");
 }
 
 std::string setupUsage(HelpRequest::Topic topic) {
@@ -261,7 +283,7 @@ std::string setupUsage(HelpRequest::Topic topic) {
              "\n"
              "Options:\n"
              "  --today YYYY-MM-DD  date the sample is made for (default: today)\n"
-             "  --users N           records in USERS.DAT, the sysop's included (default "
+             "  --users N           users in USERS.DAT, the sysop included (default "
           << d.users << ")\n"
           << "  --callers N         records in LASTON.DAT (default " << d.callers << ")\n"
           << "  --days N            records in HISTORY.DAT, one per day (default " << d.days << ")\n"

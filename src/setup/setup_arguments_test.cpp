@@ -222,6 +222,15 @@ TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
   const std::vector<Case> cases = {
       {{}, "say what to do: sample or settings (see webtally-setup --help)"},
       {{"config"}, "unknown use 'config': sample or settings (see webtally-setup --help)"},
+      {{"smaple", "x"}, "unknown use 'smaple' (did you mean sample?): sample or settings (see webtally-setup --help)"},
+      {{"Setings"}, "unknown use 'Setings' (did you mean settings?): sample or settings (see webtally-setup --help)"},
+      {{"s\xc3\xa9\tx\xff"}, "unknown use 's\xc3\xa9\\tx\\xff': sample or settings (see webtally-setup --help)"},
+      {{"sample", "--uesrs", "5", "x"}, "unknown option '--uesrs' (did you mean --users?) (see --help)"},
+      {{"sample", "--forse", "x"}, "unknown option '--forse' (did you mean --force?) (see --help)"},
+      {{"sample", "--hlep", "x"}, "unknown option '--hlep' (did you mean --help?) (see --help)"},
+      {{"sample", "--x\ny=1", "x"}, "unknown option '--x\\ny' (see --help)"},
+      {{"sample", "a\tb", "c"}, "sample: only one DIR please, got 'a\\tb' and 'c'"},
+      {{"sample", "--users", "1\n", "x"}, "--users wants a whole number from 0 to 10000000, not '1\\n'"},
       {{"sample"}, "sample: no DIR given (see webtally-setup sample --help)"},
       {{"sample", "a", "b"}, "sample: only one DIR please, got 'a' and 'b'"},
       {{"sample", "--users", "10000001", "x"}, "--users wants a whole number from 0 to 10000000, not '10000001'"},
@@ -249,6 +258,11 @@ TEST(SetupArgumentsTest, RefusesWhatWouldNotWork) {
       {{"settings", "--force=yes", "--renegade", "r", "--output", "o", "--templates", "t"}, "--force takes no value"},
       {{"settings", "--renegade", "r", "--output", "o", "--templates", "t", "extra"},
        "settings: unexpected 'extra' (see webtally-setup settings --help)"},
+      // An option written without its dashes.
+      {{"settings", "--renegade", "r", "--output", "o", "templates", "t"},
+       "settings: unexpected 'templates' (did you mean --templates?) (see webtally-setup settings --help)"},
+      {{"settings", "--renegade", "r", "--output", "o", "--templates", "t", "--shown-calers", "5"},
+       "unknown option '--shown-calers' (did you mean --shown-callers?) (see --help)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

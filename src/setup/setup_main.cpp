@@ -78,7 +78,7 @@ int run(const std::string& program, const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   webtally::prepareProcess();
   const int status = webtally::run(argc > 0 ? std::string(argv[0]) : std::string("webtally-setup"),
-                                   std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+                                   webtally::commandLineArguments(argc, argv));
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "webtally-setup: cannot write to standard output\n";

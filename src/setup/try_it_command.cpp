@@ -20,7 +20,7 @@ std::optional<std::string> tryItCommand(FileSystem& fs, const std::string& dir, 
   }
   const std::optional<std::string> where = commandWord(dir);
   if (!where || !webtally) return std::nullopt;
-  return "cd " + *where + " && " + *webtally + " all";
+  return changeDirectoryCommand() + " " + *where + " && " + *webtally + " all";
 }
 
 }  // namespace webtally

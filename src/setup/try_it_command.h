@@ -14,6 +14,8 @@ namespace webtally {
 // neither is the webtally beside it, so that one is named by where it is;
 // given bare, both came from the PATH, and "webtally" is enough. Nothing
 // where the shell has no quoting that keeps a name whole (commandWord).
+// The cd is the system's (changeDirectoryCommand), so that the sample on
+// another drive is reached too.
 std::optional<std::string> tryItCommand(FileSystem& fs, const std::string& dir, const std::string& setupProgram);
 
 }  // namespace webtally

@@ -20,16 +20,18 @@ TEST(TryItCommandTest, NamesTheWebtallyThatWorksFromHere) {
     std::string command;
   };
   // (How a relative name is told from the root is the file system's part;
-  // the end-to-end test of webtally-setup runs the command it prints.)
+  // the end-to-end test of webtally-setup runs the command it prints. The
+  // cd is the system's own, "cd /d" on Windows.)
+  const std::string cd = changeDirectoryCommand() + " ";
   const std::vector<Case> cases = {
-      {"found on the PATH", "demo", "webtally-setup", "cd demo && webtally all"},
+      {"found on the PATH", "demo", "webtally-setup", cd + "demo && webtally all"},
       {"started by its full name", "build/demo", "/home/sysop/src/build/webtally-setup",
-       "cd build/demo && /home/sysop/src/build/webtally all"},
+       cd + "build/demo && /home/sysop/src/build/webtally all"},
       {"a Windows program keeps its extension", "demo", "C:\\TOOLS\\webtally-setup.EXE",
-       "cd demo && /dos/c/TOOLS/webtally.exe all"},
+       cd + "demo && /dos/c/TOOLS/webtally.exe all"},
       // (quoted as the system's shell wants it)
       {"names the shell would split are quoted", "my board", "/home/sysop/my tools/webtally-setup",
-       "cd " + *commandWord("my board") + " && " + *commandWord("/home/sysop/my tools/webtally") + " all"},
+       cd + *commandWord("my board") + " && " + *commandWord("/home/sysop/my tools/webtally") + " all"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,6 +15,9 @@ inline constexpr std::string_view leave = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[
 // Default colours and an empty screen, before a frame that draws it all
 // (after a resize, which may have reflowed or dropped what was shown).
 inline constexpr std::string_view clear = "\x1b[0m\x1b[2J";
+// Default colours, an empty screen, no cursor, and the top left corner:
+// where the notice of a terminal too small for the frames goes.
+inline constexpr std::string_view notice = "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1H";
 }  // namespace full_screen_sequence
 
 }  // namespace webtally

@@ -10,6 +10,9 @@ class FixedClock : public Clock {
   explicit FixedClock(LocalDate date, LocalTime time = {}) : date_(date), time_(time) {}
   LocalDate today() const override { return date_; }
   LocalMoment now() const override { return {date_, time_}; }
+  // A machine on UTC unless set otherwise.
+  int utcOffsetAt(std::int64_t) const override { return offsetSeconds_; }
+  void setZoneOffset(int offsetSeconds) { offsetSeconds_ = offsetSeconds; }
   void set(LocalDate date) { date_ = date; }
   void set(LocalDate date, LocalTime time) {
     date_ = date;
@@ -19,6 +22,7 @@ class FixedClock : public Clock {
  private:
   LocalDate date_;
   LocalTime time_;
+  int offsetSeconds_ = 0;
 };
 
 }  // namespace webtally

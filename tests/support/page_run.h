@@ -5,6 +5,7 @@
 #include "bbsdata/bbs_layouts.h"
 #include "bbsdata/settings_record.h"
 #include "bbsdata/system_record.h"
+#include "datetime/board_zone.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/page_input.h"
@@ -36,6 +37,7 @@ struct PageRun {
                      .layouts = layouts,
                      .today = todayText(clock.today()),
                      .zoneOffsetHours = zoneOffsetHours(env),
+                     .boardZone = boardZoneOf(env, clock),
                      .templatePath = templatePath,
                      .rowSharing = rowSharing};
   }

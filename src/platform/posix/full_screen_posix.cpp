@@ -14,6 +14,7 @@
 #include "terminal/full_screen_sequences.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_renderer.h"
+#include "terminal/size_notice.h"
 
 namespace webtally {
 namespace {
@@ -117,7 +118,12 @@ class PosixSession : public FullScreenSession {
 
   std::uint8_t readCode() override {
     for (;;) {
-      if (const auto code = decoder_.next()) return *code;
+      if (const auto code = decoder_.next()) {
+        // Keys typed at a notice, with the editor out of sight, would
+        // change what the sysop cannot see.
+        if (!tooSmall_) return *code;
+        continue;
+      }
       if (decoder_.interruptRequested()) throw KeyboardInterrupted{128 + SIGINT, "Ctrl-C"};
       if (stopSignal != 0) throw interruptionFor(stopSignal);
       if (suspendAsked != 0) suspend();
@@ -148,6 +154,9 @@ class PosixSession : public FullScreenSession {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     renderer_.invalidate();
     writeAllToFd(STDOUT_FILENO, full_screen_sequence::enter, "standard output");
+    // The size is looked at again: the terminal may have changed while it
+    // was someone else's.
+    resized = 1;
   }
 
   // SIGTSTP (kill -TSTP; Ctrl-Z is a key in raw mode): the shell gets its
@@ -197,8 +206,18 @@ class PosixSession : public FullScreenSession {
       // The terminal may have reflowed or dropped what it showed.
       renderer_.invalidate();
       frame = full_screen_sequence::clear;
+      // Smaller than the frames, the screen would be cropped without a
+      // word: a notice stands in for it until the terminal is large
+      // enough again, and then everything is drawn.
+      winsize size{};
+      tooSmall_ = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+                  !holdsFullScreen(size.ws_col, size.ws_row, kFullScreenColumns, kFullScreenRows);
+      if (tooSmall_) {
+        frame = std::string(full_screen_sequence::notice) +
+                smallTerminalNotice(size.ws_col, size.ws_row, kFullScreenColumns, kFullScreenRows);
+      }
     }
-    frame += renderer_.render(model_);
+    if (!tooSmall_) frame += renderer_.render(model_);
     if (!frame.empty()) writeAllToFd(STDOUT_FILENO, frame, "standard output");
   }
 
@@ -251,6 +270,8 @@ class PosixSession : public FullScreenSession {
   sigset_t waitMask_{};
   struct sigaction savedActions_[std::size(kHandled)]{};
   bool restored_ = false;
+  // The terminal is smaller than the frames; a notice shows instead.
+  bool tooSmall_ = false;
 };
 
 }  // namespace
@@ -263,8 +284,9 @@ std::optional<std::string> TerminalFullScreen::unavailableReason() {
   // that it is a terminal; only a size known to be too small is refused.
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0 &&
       (size.ws_col < kFullScreenColumns || size.ws_row < kFullScreenRows)) {
-    return "the settings editor needs a terminal of at least " + std::to_string(kFullScreenColumns) + "x" +
-           std::to_string(kFullScreenRows) + " characters, and this one has " + std::to_string(size.ws_col) + "x" +
+    // Short enough to stand on one line of a terminal this small.
+    return "the settings editor needs at least " + std::to_string(kFullScreenColumns) + "x" +
+           std::to_string(kFullScreenRows) + ", and this terminal is " + std::to_string(size.ws_col) + "x" +
            std::to_string(size.ws_row) + "!";
   }
   return std::nullopt;

@@ -19,4 +19,8 @@ void prepareProcess() {
 
 void settleOnNextReplace() { holdEndingSignalsAfterNextRename(); }
 
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 }  // namespace webtally

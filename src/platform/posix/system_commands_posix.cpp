@@ -17,6 +17,8 @@ std::optional<std::string> makeDirectoryCommand(const std::string& hostPath) {
   return "mkdir -p " + quoted + "'";
 }
 
+std::string changeDirectoryCommand() { return "cd"; }
+
 char ownPathSeparator() { return '/'; }
 
 std::optional<std::string> commandWord(const std::string& text) {

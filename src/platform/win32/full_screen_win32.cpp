@@ -12,6 +12,7 @@
 #include "terminal/console_key_event.h"
 #include "terminal/full_screen_sequences.h"
 #include "terminal/screen_renderer.h"
+#include "terminal/size_notice.h"
 
 namespace webtally {
 namespace {
@@ -128,7 +129,12 @@ class WindowsSession : public FullScreenSession {
 
   std::uint8_t readCode() override {
     for (;;) {
-      if (const auto code = translator_.next()) return *code;
+      if (const auto code = translator_.next()) {
+        // Keys typed at a notice, with the editor out of sight, would
+        // change what the sysop cannot see.
+        if (!tooSmall_) return *code;
+        continue;
+      }
       if (translator_.interruptRequested()) throw KeyboardInterrupted{128 + 2, "Ctrl-C"};
       if (const int event = controlEvent; event != kNoControlEvent) throw interruptionFor(event);
       present();
@@ -162,8 +168,21 @@ class WindowsSession : public FullScreenSession {
       resized_ = false;
       renderer_.invalidate();
       frame = full_screen_sequence::clear;
+      // Smaller than the frames, the screen would be cropped without a
+      // word: a notice stands in for it until the window is large enough
+      // again, and then everything is drawn.
+      CONSOLE_SCREEN_BUFFER_INFO info{};
+      if (::GetConsoleScreenBufferInfo(out_, &info)) {
+        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+        const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+        tooSmall_ = !holdsFullScreen(columns, rows, kFullScreenColumns, kFullScreenRows);
+        if (tooSmall_) {
+          frame = std::string(full_screen_sequence::notice) +
+                  smallTerminalNotice(columns, rows, kFullScreenColumns, kFullScreenRows);
+        }
+      }
     }
-    frame += renderer_.render(model_);
+    if (!tooSmall_) frame += renderer_.render(model_);
     writeAllToHandle(out_, frame, "standard output");
   }
 
@@ -221,6 +240,8 @@ class WindowsSession : public FullScreenSession {
   bool virtualTerminal_ = false;
   bool resized_ = false;
   bool restored_ = false;
+  // The window is smaller than the frames; a notice shows instead.
+  bool tooSmall_ = false;
 };
 
 }  // namespace
@@ -238,8 +259,9 @@ std::optional<std::string> TerminalFullScreen::unavailableReason() {
     const int columns = info.srWindow.Right - info.srWindow.Left + 1;
     const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
     if (columns > 0 && rows > 0 && (columns < kFullScreenColumns || rows < kFullScreenRows)) {
-      return "the settings editor needs a console of at least " + std::to_string(kFullScreenColumns) + "x" +
-             std::to_string(kFullScreenRows) + " characters, and this one has " + std::to_string(columns) + "x" +
+      // Short enough to stand on one line of a console this small.
+      return "the settings editor needs at least " + std::to_string(kFullScreenColumns) + "x" +
+             std::to_string(kFullScreenRows) + ", and this console is " + std::to_string(columns) + "x" +
              std::to_string(rows) + "!";
     }
   }

@@ -4,9 +4,12 @@
 #include <io.h>
 #include <stdio.h>
 #include <windows.h>
+// shellapi.h uses the types of windows.h.
+#include <shellapi.h>
 
 #include "platform/process.h"
 #include "platform/win32/temp_file_guard_win32.h"
+#include "platform/win32/wide_text_win32.h"
 
 namespace webtally {
 namespace {
@@ -45,5 +48,19 @@ void prepareProcess() {
 }
 
 void settleOnNextReplace() { holdConsoleEventsAfterNextMove(); }
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return args;
+  // The C runtime and CommandLineToArgvW split a few odd command lines
+  // differently; then the runtime's split is the one to keep.
+  if (count == argc) {
+    for (int i = 1; i < count; ++i) args[static_cast<std::size_t>(i - 1)] = utf8FromWide(wide[i]);
+  }
+  ::LocalFree(wide);
+  return args;
+}
 
 }  // namespace webtally

@@ -15,6 +15,8 @@ std::optional<std::string> makeDirectoryCommand(const std::string& hostPath) {
   return "mkdir \"" + hostPath + "\"";
 }
 
+std::string changeDirectoryCommand() { return "cd /d"; }
+
 char ownPathSeparator() { return '\\'; }
 
 std::optional<std::string> commandWord(const std::string& text) {

@@ -30,5 +30,9 @@ TEST(MakeDirectoryCommand, QuotesWhatCmdTakesAndOffersNothingForWhatItCannot) {
   }
 }
 
+// A plain cd at the prompt does not change the drive: "cd D:\\x && webtally
+// all" typed on drive C would run in C's current directory.
+TEST(ChangeDirectoryCommand, ChangesTheDriveToo) { EXPECT_EQ(changeDirectoryCommand(), "cd /d"); }
+
 }  // namespace
 }  // namespace webtally
