@@ -1,7 +1,9 @@
 #include "binary_runner.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -27,4 +29,38 @@ bool namesIgnoreCase(const std::filesystem::path& dir) {
   const bool same = std::filesystem::exists(dir / "CASE-PROBE", ignored);
   std::filesystem::remove(probe, ignored);
   return same;
+}
+
+namespace {
+
+// A directory of this test process, removed with everything in it when
+// the process ends.
+struct TestStateHome {
+  TestStateHome() {
+    std::random_device random;
+    path = std::filesystem::temp_directory_path() / ("webtally-test-state-" + std::to_string(random()));
+    std::filesystem::create_directories(path);
+  }
+  ~TestStateHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+}  // namespace
+
+std::filesystem::path testStateHome() {
+  static const TestStateHome home;
+  return home.path;
+}
+
+std::map<std::string, std::string> withTestState(const std::map<std::string, std::string>& extraEnv,
+                                                 const std::vector<std::string>& unsetEnv) {
+  std::map<std::string, std::string> env = extraEnv;
+  for (const char* name : {"XDG_STATE_HOME", "LOCALAPPDATA"}) {
+    if (env.count(name) != 0 || std::find(unsetEnv.begin(), unsetEnv.end(), name) != unsetEnv.end()) continue;
+    env[name] = testStateHome().string();
+  }
+  return env;
 }

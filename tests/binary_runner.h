@@ -32,6 +32,17 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
                     const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv = {},
                     const std::vector<std::string>& unsetEnv = {});
 
+// `extraEnv` with the state directory of the program (XDG_STATE_HOME and
+// LOCALAPPDATA) set to one of the test process's own, removed when it
+// ends, unless `extraEnv` sets it or `unsetEnv` names it: a run never
+// keeps state in the home of whoever runs the tests.
+std::map<std::string, std::string> withTestState(const std::map<std::string, std::string>& extraEnv,
+                                                 const std::vector<std::string>& unsetEnv);
+
+// The state directory withTestState gives a run (XDG_STATE_HOME or
+// LOCALAPPDATA), made when first asked for.
+std::filesystem::path testStateHome();
+
 // Where the program's standard output goes.
 enum class StandardOutput {
   // Into RunResult::out.
@@ -73,6 +84,10 @@ RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector
 // flushes its `call`-th temporary file, just before the file would be
 // renamed over its target (see tests/support/signal_at_fsync.cpp).
 std::map<std::string, std::string> signalAtFlush(int signal, int call = 1);
+// The environment that holds the program at its first flush of a temporary
+// file (POSIX only: nothing on Windows): it makes the file "PATH.paused"
+// and waits until `path` is there (see tests/support/signal_at_fsync.cpp).
+std::map<std::string, std::string> pauseAtFirstFlush(const std::string& path);
 // The same for a signal sent right after a file has been renamed over its
 // target: the moment a page or webtally.cfg has just been replaced.
 std::map<std::string, std::string> signalAfterRename(int signal);

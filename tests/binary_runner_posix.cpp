@@ -127,7 +127,7 @@ RunResult runBinaryWith(const std::string& binary, const std::vector<std::string
   // child only calls functions that are safe there.
   std::vector<std::string> argTexts{binary};
   argTexts.insert(argTexts.end(), args.begin(), args.end());
-  std::vector<std::string> envTexts = childEnvironment(extraEnv, unsetEnv);
+  std::vector<std::string> envTexts = childEnvironment(withTestState(extraEnv, unsetEnv), unsetEnv);
   std::vector<char*> argv = pointersTo(argTexts);
   std::vector<char*> envp = pointersTo(envTexts);
 
@@ -213,6 +213,14 @@ std::map<std::string, std::string> signalAtFlush(int signal, int call) {
           {"WEBTALLY_TEST_FSYNC_SIGNAL", std::to_string(signal)},
           {"WEBTALLY_TEST_FSYNC_CALL", std::to_string(call)},
           {"ASAN_OPTIONS", asanOptions}};
+}
+
+std::map<std::string, std::string> pauseAtFirstFlush(const std::string& path) {
+  std::map<std::string, std::string> env = signalAtFlush(0);
+  env.erase("WEBTALLY_TEST_FSYNC_SIGNAL");
+  env.erase("WEBTALLY_TEST_FSYNC_CALL");
+  env["WEBTALLY_TEST_FSYNC_PAUSE"] = path;
+  return env;
 }
 
 std::map<std::string, std::string> signalAfterRename(int signal) {

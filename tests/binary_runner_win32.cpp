@@ -139,7 +139,7 @@ RunResult runBinaryWith(const std::string& binary, const std::vector<std::string
   const std::wstring program = std::filesystem::absolute(std::filesystem::path(wide(binary))).wstring();
   std::wstring commandLine = quoted(program);
   for (const std::string& arg : args) commandLine += L" " + quoted(wide(arg));
-  std::wstring environment = environmentBlock(extraEnv, unsetEnv);
+  std::wstring environment = environmentBlock(withTestState(extraEnv, unsetEnv), unsetEnv);
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle nul(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -225,6 +225,9 @@ RunResult runBinaryWithClosedOutput(const std::string& binary, const std::vector
 std::optional<std::string> posixFilesMissing() {
   return "Windows has no FIFOs, no /dev/null or /proc to link to, and ordinary users cannot make symbolic links";
 }
+
+// Windows has no preloaded libraries to hold a run with.
+std::map<std::string, std::string> pauseAtFirstFlush(const std::string&) { return {}; }
 
 bool drivesAreNative() { return true; }
 

@@ -27,9 +27,11 @@ namespace {
 const char* const kPages[] = {"USERS.htm", "BBSLIST.htm", "LASTCALL.htm", "NODELIST.htm", "HISTORY.htm"};
 
 // Writes the sample BBS into `dir` and yesterday's pages into its WWW.
-void makeSample(const fs::path& dir) {
-  const RunResult made =
-      runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", dir.string()}, dir.parent_path().string());
+void makeSample(const fs::path& dir, const std::vector<std::string>& options = {}) {
+  std::vector<std::string> args = {"sample", "--today", "2026-06-15"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(dir.string());
+  const RunResult made = runBinary(WEBTALLY_SETUP_BINARY, args, dir.parent_path().string());
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
 }
@@ -55,6 +57,58 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 const std::map<std::string, std::string> kPlainOutput = {{"TZ", "UTC0"}};
 const std::vector<std::string> kNoColourForcing = {"CLICOLOR_FORCE"};
+
+// A 1.19 sample board, whose last callers are kept, in `dir`, and the
+// environment that keeps them in dir/state.
+std::map<std::string, std::string> makeKeptSample(const fs::path& dir, const std::vector<std::string>& options = {}) {
+  std::vector<std::string> all = {"--layout", "1.19"};
+  all.insert(all.end(), options.begin(), options.end());
+  makeSample(dir, all);
+  fs::create_directories(dir / "state");
+  // The state directory is named from the root: the way there is open to
+  // whichever user the run is.
+  fs::permissions(dir.parent_path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  std::map<std::string, std::string> env = kPlainOutput;
+  env["XDG_STATE_HOME"] = (dir / "state").string();
+  return env;
+}
+
+// The kept callers' file under dir/state, once a run has made it.
+fs::path keptFileIn(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir / "state" / "webtally")) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".dat") return entry.path();
+  }
+  return {};
+}
+
+// A write of the kept file that fails for want of room (here the file-size
+// limit) says so in one sentence, with the hint for room, not for access;
+// the page is built all the same.
+TEST(DiskFaultBinaryTest, AKeptFileWithoutRoomGetsTheHintForRoom) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  const auto env = makeKeptSample(dir, {"--callers", "200"});
+  // A small page, a kept file of 100 calls (12,800 bytes): only the kept
+  // file outgrows the limit.
+  writeFile(dir / "TEMPLATES" / "LASTCALL.hta", "<!--liststats-->\r\n");
+  writeFile(dir / "TEMPLATES" / "LASTCALL.htt", "<!--username-->\r\n");
+  const RunResult r = runBinaryWith(WEBTALLY_BINARY, {"lastcall"}, dir.string(), env, kNoColourForcing,
+                                    StandardOutput::captured, RunLimits{.fileKiB = 8});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string kept = keptFileIn(dir).string();
+  EXPECT_TRUE(kept.empty()) << kept;
+  const std::string file = (fs::canonical(dir / "state" / "webtally") / "").string();
+  EXPECT_EQ(r.err.rfind("can't keep the last callers in " + file, 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(".dat (" + std::string(std::strerror(EFBIG)) +
+                       ").\n  the page lists them, but once the BBS empties LASTON.DAT only the callers after it are "
+                       "listed; free some space on the disk of " +
+                       fs::canonical(dir / "state" / "webtally").string() + "\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find(".:"), std::string::npos) << r.err;
+  EXPECT_NE(readFile(dir / "WWW" / "LASTCALL.htm"), "yesterday's LASTCALL.htm\r\n");
+}
 
 TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsThePreviousPage) {
   // The limit is set with the shell's "ulimit -f", which POSIX counts in
@@ -138,12 +192,13 @@ class AccessDeniedTest : public ::testing::Test {
     }
   }
 
-  RunResult run(const fs::path& dir, const std::vector<std::string>& args) {
-    if (!asRoot_) return runBinary(WEBTALLY_BINARY, args, dir.string(), kPlainOutput, kNoColourForcing);
+  RunResult run(const fs::path& dir, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env = kPlainOutput) {
+    if (!asRoot_) return runBinary(WEBTALLY_BINARY, args, dir.string(), env, kNoColourForcing);
     const std::string id = std::to_string(kNobody);
     std::vector<std::string> all = {"--reuid=" + id, "--regid=" + id, "--clear-groups", WEBTALLY_BINARY};
     all.insert(all.end(), args.begin(), args.end());
-    return runBinary("/usr/bin/setpriv", all, dir.string(), kPlainOutput, kNoColourForcing);
+    return runBinary("/usr/bin/setpriv", all, dir.string(), env, kNoColourForcing);
   }
 
   // Gives the tree to the test user and runs webtally there once: the
@@ -334,6 +389,103 @@ TEST_F(AccessDeniedTest, APageOfAnotherUserInAStickyDirectoryIsAProblemForCheckA
   EXPECT_EQ(r.status, 5) << r.out << r.err;
   EXPECT_EQ(r.err, "Runtime error 5 at " + refusal + ".\n");
   EXPECT_EQ(readFile(dir / "WWW" / "USERS.htm"), before);
+}
+
+// A kept file the run cannot read (another user's, mode 0600) is not
+// damage: it is reported and left as it is, and the page is built from
+// LASTON.DAT.
+TEST_F(AccessDeniedTest, AKeptFileThatCannotBeReadIsLeftAsItIs) {
+  if (!asRoot_) GTEST_SKIP() << "only root can give the kept file to another user";
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  const auto env = makeKeptSample(dir);
+  if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
+  const RunResult made = run(dir, {"lastcall"}, env);
+  ASSERT_EQ(made.err, "");
+  const fs::path kept = keptFileIn(dir);
+  ASSERT_FALSE(kept.empty());
+  ASSERT_EQ(::chown(kept.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+  const std::string before = readFile(kept);
+
+  const RunResult r = run(dir, {"lastcall"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string denied = std::strerror(EACCES);
+  EXPECT_EQ(
+      r.err.rfind("can't read the kept callers in " + fs::canonical(kept).string() + ": Runtime error 5 at open of " +
+                      kept.string() + " (" + denied + ").\n  the file is left as it is",
+                  0),
+      0u)
+      << r.err;
+  EXPECT_EQ(readFile(kept), before);
+  EXPECT_FALSE(fs::exists(kept.string() + ".bad"));
+  EXPECT_NE(readFile(dir / "WWW" / "LASTCALL.htm"), "yesterday's LASTCALL.htm\r\n");
+
+  const RunResult check = run(dir, {"check"}, env);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.err.find("problem: can't read the kept callers: Runtime error 5 at open of " + kept.string()),
+            std::string::npos)
+      << check.err;
+}
+
+// A kept file replaced by a user who cannot give it its owner back warns
+// as a page does.
+TEST_F(AccessDeniedTest, AKeptFileThatLosesItsOwnerSaysSo) {
+  if (!asRoot_) GTEST_SKIP() << "only root can give the kept file to another user";
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  const auto env = makeKeptSample(dir);
+  if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
+  const RunResult made = run(dir, {"lastcall"}, env);
+  ASSERT_EQ(made.err, "");
+  const fs::path kept = keptFileIn(dir);
+  ASSERT_FALSE(kept.empty());
+  ASSERT_EQ(::chown(kept.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(kept.c_str(), 0644), 0);
+  // A new call, so that the kept file changes: its first call again with
+  // another logon time (offset 81).
+  const fs::path laston = dir / "BBS" / "DATA" / "LASTON.DAT";
+  std::string calls = readFile(laston);
+  std::string call = calls.substr(0, 128);
+  call[84] = static_cast<char>(call[84] ^ 0x01);
+  writeFile(laston, calls + call);
+  const RunResult r = run(dir, {"lastcall"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("warning: " + fs::canonical(kept).string() + ": its owner root (0) could not be kept", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.err.find("\n  run webtally as root, or as the file's owner"), std::string::npos) << r.err;
+}
+
+// A settings folder the run may not change (another user's): the calls an
+// earlier version kept there are taken in, but the file cannot be
+// removed. The run warns of it and check names it as a problem, both with
+// one hint.
+TEST_F(AccessDeniedTest, AFormerKeptFileThatCannotBeRemovedIsAProblemForCheckAsForTheRun) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  const auto env = makeKeptSample(dir);
+  writeFile(dir / "webtally-callers.dat", readFile(dir / "BBS" / "DATA" / "LASTON.DAT").substr(0, 128));
+  if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  const RunResult check = run(dir, {"check"}, env);
+  const RunResult r = run(dir, {"lastcall"}, env);
+  fs::permissions(dir, fs::perms::owner_all);
+  const fs::path kept = keptFileIn(dir);
+  ASSERT_FALSE(kept.empty());
+  const std::string former = fs::canonical(dir / "webtally-callers.dat").string();
+  const std::string hint = "its callers are kept in " + fs::canonical(kept).string() +
+                           " now; remove it, or let webtally write in the directory of webtally.cfg\n";
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("warning: can't remove " + former + ": Runtime error 5 at delete of webtally-callers.dat", 0),
+            0u)
+      << r.err;
+  EXPECT_NE(r.err.find("\n  " + hint), std::string::npos) << r.err;
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.err.find("  problem: can't remove " + former + ": Runtime error 5 at create of webtally-callers.dat"),
+            std::string::npos)
+      << check.err;
+  EXPECT_NE(check.err.find("\n    " + hint), std::string::npos) << check.err;
 }
 
 }  // namespace

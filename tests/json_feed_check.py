@@ -52,7 +52,9 @@ def find(root, name):
 
 
 def run_json(bbs, what, zone=None):
-    env = dict(os.environ)
+    # The kept callers of a 1.19 board go to a state directory of the
+    # check's own, not to the home of whoever runs it.
+    env = dict(os.environ, XDG_STATE_HOME=os.path.join(bbs, "state"))
     env.pop("TZ", None)
     if zone is not None:
         env["WEBTALLY_BOARD_ZONE"] = zone

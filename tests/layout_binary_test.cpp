@@ -8,15 +8,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,21 @@ class Tree {
 
   std::string page(const std::string& name) const { return readFile(root() / "WWW" / name); }
 
+  // The user's state directory the runs of this tree see, and the kept
+  // callers' file in it: the one file "callers-*.dat" there.
+  fs::path stateHome() const { return root() / "state"; }
+  fs::path keptFile() const {
+    if (fs::is_directory(stateHome() / "webtally")) {
+      for (const auto& entry : fs::directory_iterator(stateHome() / "webtally")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("callers-", 0) == 0 && name.size() > 12 && name.substr(name.size() - 4) == ".dat") {
+          return entry.path();
+        }
+      }
+    }
+    return stateHome() / "webtally" / "none-yet";
+  }
+
   std::vector<std::string> outputEntries() const {
     std::vector<std::string> names;
     if (!fs::is_directory(root() / "WWW")) return names;
@@ -95,6 +113,9 @@ class Tree {
     writeFile(root() / "webtally.cfg", bytesOf(settings));
     for (const auto& [path, bytes] : files) writeFile(root() / path, bytes);
     if (std::find(unset.begin(), unset.end(), "TZ") == unset.end()) env.emplace("TZ", "UTC0");
+    for (const char* name : {"XDG_STATE_HOME", "LOCALAPPDATA"}) {
+      if (std::find(unset.begin(), unset.end(), name) == unset.end()) env.emplace(name, stateHome().string());
+    }
     for (const char* name : {"CLICOLOR_FORCE", "NO_COLOR", "WEBTALLY_DRIVE_C", "WEBTALLY_LAYOUT"}) {
       if (env.count(name) == 0) unset.push_back(name);
     }
@@ -791,7 +812,8 @@ TEST(Layouts, AnyOtherForcedLayoutIsFatal) {
 
 namespace {
 
-const fs::path kKeptFile = "webtally-callers.dat";
+// Where earlier versions kept the calls: beside webtally.cfg.
+const fs::path kFormerKeptFile = "webtally-callers.dat";
 
 // The callers page of `tree` as its rows of names: "<li>NAME</li>" each.
 void callersTemplates(Tree& tree) {
@@ -929,7 +951,7 @@ TEST(CopiedBoard, SetupSaysWhereTheDataDirectoryIsOrWhatToSet) {
 }
 
 // Renegade 1.19 to 1.40 empty LASTON.DAT at their nightly maintenance; the
-// calls seen before are kept beside webtally.cfg.
+// calls seen before are kept in the user's state directory.
 TEST(KeptCallers, SurviveTheNightlyEmptyingOfLastonDat) {
   Tree tree;
   writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
@@ -942,15 +964,17 @@ TEST(KeptCallers, SurviveTheNightlyEmptyingOfLastonDat) {
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.err, "");
   EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:47am;\r\nBob@online;\r\n"));
-  EXPECT_EQ(fs::file_size(tree.root() / kKeptFile), 2 * call::size);
+  EXPECT_EQ(fs::file_size(tree.keptFile()), 2 * call::size);
 
-  // The night's maintenance: LASTON.DAT is empty until the next call.
+  // The night's maintenance: LASTON.DAT is empty until the next call. Bob,
+  // on when the calls were kept, is gone from it: his call is over, when
+  // is not known.
   tree.files["BBS/DATA/LASTON.DAT"] = "";
   const RunResult second = tree.run({"all"});
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, kBanner + kAllDone + " \n");
   EXPECT_EQ(second.err, "");
-  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:47am;\r\nBob@online;\r\n"));
+  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:47am;\r\nBob@unknown;\r\n"));
 
   // Bob's logoff, written before the reset, reaches the kept call; a new
   // caller follows.
@@ -961,15 +985,43 @@ TEST(KeptCallers, SurviveTheNightlyEmptyingOfLastonDat) {
   EXPECT_EQ(third.status, 0);
   EXPECT_EQ(tree.page("LAST.htm"),
             callersPage("Ann@09-09-2001 @ 1:47am;\r\nBob@09-09-2001 @ 2:46am;\r\nCat@09-09-2001 @ 3:47am;\r\n"));
-  EXPECT_EQ(fs::file_size(tree.root() / kKeptFile), 3 * call::size);
-  // Nothing of the program's own in the public directory.
+  EXPECT_EQ(fs::file_size(tree.keptFile()), 3 * call::size);
+  // Nothing of the program's own in the public directory, nor beside
+  // webtally.cfg.
   EXPECT_EQ(tree.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
+  EXPECT_FALSE(fs::exists(tree.root() / kFormerKeptFile));
 
   const RunResult check = tree.run({"check"});
-  EXPECT_NE(check.out.find("kept callers   " + (fs::canonical(tree.root()) / kKeptFile).string() +
+  EXPECT_NE(check.out.find("kept callers   " + fs::canonical(tree.keptFile()).string() +
                            ": 3 callers since 09-09-2001 @ 1:46am"),
             std::string::npos)
       << check.out;
+}
+
+// A caller on line at the nightly reset who is still on: LASTON.DAT no
+// longer holds the call, but MULTNODE.DAT shows him on its node.
+TEST(KeptCallers, ACallerTheNodeFileStillShowsStaysOnLine) {
+  Tree tree;
+  writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
+  callersTemplates(tree);
+  // Bob, user 7 (LASTON.DAT's user number at offset 73), on node 2.
+  const std::string bob =
+      Record::from(bytesOf(Call{.node = 2, .name = "BOB", .logon = kBillennium, .logoff = 0})).s32(73, 7).bytes();
+  tree.files["BBS/DATA/LASTON.DAT"] = bob;
+  const auto nodes = [&](std::uint16_t onNodeTwo) {
+    tree.files["BBS/DATA/MULTNODE.DAT"] =
+        bytesOf(Layout::v119, Node{}) + bytesOf(Layout::v119, Node{.user = onNodeTwo, .name = "BOB"});
+  };
+  nodes(7);
+  ASSERT_EQ(tree.run({"lastcall"}).status, 0);
+  tree.files["BBS/DATA/LASTON.DAT"] = "";  // the night's maintenance
+  const RunResult still = tree.run({"lastcall"});
+  EXPECT_EQ(still.err, "");
+  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Bob@online;\r\n"));
+  // Node 2 is free again: his call is over.
+  nodes(0);
+  ASSERT_EQ(tree.run({"lastcall"}).status, 0);
+  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Bob@unknown;\r\n"));
 }
 
 // board.json lists the last callers the page lists, the kept ones with
@@ -984,30 +1036,33 @@ TEST(KeptCallers, TheFeedListsThemToo) {
                                {.node = 2, .name = "BOB", .logon = kBillennium + 10, .logoff = 0}});
   ASSERT_EQ(tree.run({"lastcall"}).status, 0);
 
-  // The users of board.json's lastCallers, in order, and whether each is on.
+  // The users of board.json's lastCallers, in order, whether each is on,
+  // and whose logoff is null.
   const auto callers = [&] {
     const std::string board = tree.page("board.json");
     const std::string list =
         board.substr(board.find("\"lastCallers\""), board.find("\"history\"") - board.find("\"lastCallers\""));
     std::string found;
-    const std::regex entry(R"re("user":"([^"]*)".*?"online":(true|false))re");
+    const std::regex entry(R"re("user":"([^"]*)".*?"logoff":(null)?.*?"online":(true|false))re");
     for (auto it = std::sregex_iterator(list.begin(), list.end(), entry); it != std::sregex_iterator(); ++it) {
-      found += (*it)[1].str() + ((*it)[2] == "true" ? "(on) " : " ");
+      found += (*it)[1].str() + ((*it)[3] == "true" ? "(on)" : "") + ((*it)[2].matched ? "(no logoff) " : " ");
     }
     return found;
   };
+  ASSERT_EQ(tree.run({"json"}).status, 0);
+  EXPECT_EQ(callers(), "Ann Bob(on)(no logoff) ");
 
   tree.files["BBS/DATA/LASTON.DAT"] = "";  // the night's maintenance
   ASSERT_EQ(tree.run({"json"}).status, 0);
-  EXPECT_EQ(callers(), "Ann Bob(on) ");
+  EXPECT_EQ(callers(), "Ann Bob(no logoff) ");
 
   tree.files["BBS/DATA/LASTON.DAT"] =
       fileOf(std::vector<Call>{{.node = 1, .name = "CAT", .logon = kBillennium + 7200, .logoff = kBillennium + 7260}});
   const RunResult r = tree.run({"json"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(callers(), "Ann Bob(on) Cat ");
-  EXPECT_EQ(fs::file_size(tree.root() / kKeptFile), 3 * call::size);
+  EXPECT_EQ(callers(), "Ann Bob(no logoff) Cat ");
+  EXPECT_EQ(fs::file_size(tree.keptFile()), 3 * call::size);
 }
 
 TEST(KeptCallers, YearTwoThousandBoardsKeepNone) {
@@ -1020,52 +1075,319 @@ TEST(KeptCallers, YearTwoThousandBoardsKeepNone) {
   const RunResult r = tree.run({"lastcall"});
   EXPECT_EQ(r.out, kBanner + "generating last callers... none yet.\n \n");
   EXPECT_EQ(tree.page("LAST.htm"), callersPage(""));
-  EXPECT_FALSE(fs::exists(tree.root() / kKeptFile));
+  EXPECT_FALSE(fs::exists(tree.stateHome()));
+  EXPECT_FALSE(fs::exists(tree.root() / kFormerKeptFile));
 }
 
-TEST(KeptCallers, ADamagedFileIsSetAsideAndMadeAnew) {
+namespace {
+
+// A 1.19 board whose callers page lists names, with its kept callers'
+// file made by a first run (LASTON.DAT then holds `today`).
+struct KeptBoard {
+  explicit KeptBoard(const std::string& today) {
+    writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
+    callersTemplates(tree);
+    tree.settings.lastCallersLength = 10;
+    tree.files["BBS/DATA/LASTON.DAT"] = today;
+    const RunResult first = tree.run({"lastcall"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    kept = tree.keptFile();
+  }
+  Tree tree;
+  fs::path kept;
+};
+
+std::string calls(const std::vector<std::string>& names, std::int32_t firstLogon) {
+  std::string bytes;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::int32_t logon = firstLogon + static_cast<std::int32_t>(i) * 60;
+    bytes += bytesOf(Call{.name = names[i], .logon = logon, .logoff = logon + 30});
+  }
+  return bytes;
+}
+
+// The names of the rows of a callers page: "Ann Bob ".
+std::string namesOn(const std::string& page) {
+  std::string names;
+  for (std::size_t start = kHeader.size(); start < page.size();) {
+    const std::size_t end = page.find(";\r\n", start);
+    if (end == std::string::npos) break;
+    names += page.substr(start, page.find('@', start) - start) + " ";
+    start = end + 3;
+  }
+  return names;
+}
+
+}  // namespace
+
+// What cannot be read as calls is set aside; the calls that can are kept,
+// and listed.
+TEST(KeptCallers, ADamagedFileKeepsItsWholeCalls) {
   struct Case {
     const char* name;
     std::string kept;
+    std::string damage;
+    std::string listed;
   };
+  const std::string bad = Record(call::size).s32(call::logonTime, kBillennium).u8(call::userName, 200).bytes();
   const std::vector<Case> cases = {
-      {"not whole records", std::string(100, 'x')},
-      {"a name longer than its field", Record(call::size).u8(call::userName, 200).bytes()},
+      {"ten stray bytes after its calls", calls({"A", "B", "C"}, kBillennium - 9000) + std::string(10, 'x'),
+       "10 bytes after its whole records", "A B C Ann "},
+      {"a name longer than its field", calls({"A"}, kBillennium - 9000) + bad + calls({"B"}, kBillennium - 5000),
+       "1 record that is no call", "A B Ann "},
+      {"nothing but stray bytes", std::string(100, 'x'), "100 bytes after its whole records", "Ann "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Tree tree;
-    writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
-    callersTemplates(tree);
-    tree.files["BBS/DATA/LASTON.DAT"] = bytesOf(Call{.name = "ANN", .logon = kBillennium, .logoff = kBillennium});
-    tree.files[kKeptFile.string()] = c.kept;
-    const RunResult r = tree.run({"lastcall"});
-    EXPECT_EQ(r.status, 0);
-    // The warning came while the progress line was open: standard output
-    // ended it there, and goes on with "done." on the next line.
-    EXPECT_EQ(r.out, kBanner + "generating last callers... \ndone.\n \n");
-    const std::string kept = (fs::canonical(tree.root()) / kKeptFile).string();
-    EXPECT_EQ(r.err.rfind("warning: " + kept + " is damaged (", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("  set aside as " + kept + ".bad and made anew from LASTON.DAT\n"), std::string::npos)
-        << r.err;
-    EXPECT_EQ(readFile(tree.root() / "webtally-callers.dat.bad"), c.kept);
-    EXPECT_EQ(fs::file_size(tree.root() / kKeptFile), call::size);
-    EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:46am;\r\n"));
+    KeptBoard board(bytesOf(Call{.name = "ANN", .logon = kBillennium, .logoff = kBillennium}));
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      writeFile(board.kept, c.kept);
+      const RunResult r = board.tree.run({"lastcall"});
+      EXPECT_EQ(r.status, 0);
+      // The warning came while the progress line was open: standard output
+      // ended it there, and goes on with "done." on the next line.
+      EXPECT_EQ(r.out, kBanner + "generating last callers... \ndone.\n \n");
+      const std::string kept = fs::canonical(board.kept).string();
+      EXPECT_EQ(r.err, "warning: " + kept + " is damaged (" + c.damage + ")\n  set aside as " + kept +
+                           ".bad (a later damaged file replaces it); the calls that could be read are kept\n");
+      EXPECT_EQ(readFile(board.kept.string() + ".bad"), c.kept);
+      EXPECT_EQ(namesOn(board.tree.page("LAST.htm")), c.listed);
+      // One copy set aside, however often: no growing series.
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(board.kept.parent_path())) {
+        names.push_back(entry.path().filename().string());
+      }
+      std::sort(names.begin(), names.end());
+      const std::string base = board.kept.filename().string();
+      EXPECT_EQ(names, (std::vector<std::string>{base, base + ".bad", base + ".lock"}));
+    }
+    // Made anew of the calls, the file is whole again: nothing more is set
+    // aside, and nothing is lost.
+    const RunResult again = board.tree.run({"lastcall"});
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(namesOn(board.tree.page("LAST.htm")), c.listed);
   }
 }
 
-TEST(KeptCallers, AFileThatCannotBeWrittenLeavesThePageBuilt) {
+// A call of LASTON.DAT whose name is longer than its field is kept with
+// the name cut to the field, and warned of once: it never poisons the
+// kept file, so the earlier days stay on the page.
+TEST(KeptCallers, ACallBeyondItsFieldIsCutToItNotKeptAsDamage) {
+  const std::string longName = Record(call::size)
+                                   .text(call::userName, std::string(36, 'Z'))
+                                   .u8(call::userName, 200)
+                                   .s32(call::logonTime, kBillennium + 60)
+                                   .s32(call::logoffTime, kBillennium + 90)
+                                   .bytes();
+  KeptBoard board(calls({"ANN"}, kBillennium - 86400));
+  board.tree.files["BBS/DATA/LASTON.DAT"] = calls({"BOB"}, kBillennium) + longName;
+  const RunResult r = board.tree.run({"lastcall"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(
+      r.err.find(" has 1 call with a text longer than its field\n  each such text is kept cut to its field's room\n"),
+      std::string::npos)
+      << r.err;
+  const std::string cut = "Z" + std::string(35, 'z');
+  EXPECT_EQ(namesOn(board.tree.page("LAST.htm")), "Ann Bob " + cut + " ");
+
+  board.tree.files["BBS/DATA/LASTON.DAT"] = "";  // the night's maintenance
+  const RunResult next = board.tree.run({"lastcall"});
+  EXPECT_EQ(next.err, "");
+  EXPECT_EQ(namesOn(board.tree.page("LAST.htm")), "Ann Bob " + cut + " ");
+  EXPECT_FALSE(fs::exists(board.kept.string() + ".bad"));
+}
+
+// The calls an earlier version kept beside webtally.cfg are taken in, and
+// that file, which may be in a published directory, is removed.
+TEST(KeptCallers, TheFileOfTheFormerPlaceIsTakenIn) {
   Tree tree;
   writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
   callersTemplates(tree);
-  tree.files["BBS/DATA/LASTON.DAT"] = bytesOf(Call{.name = "ANN", .logon = kBillennium, .logoff = kBillennium});
-  // A directory where the file would be: no file can take its name.
-  tree.directories.push_back(kKeptFile.string());
+  tree.settings.lastCallersLength = 10;
+  tree.files[kFormerKeptFile.string()] = calls({"OLD", "OLDER"}, kBillennium - 9000);
+  tree.files["BBS/DATA/LASTON.DAT"] = calls({"NEW"}, kBillennium);
+  const RunResult check = tree.run({"check"});
+  EXPECT_NE(check.out.find(" are taken in by the next run, and that file removed"), std::string::npos) << check.out;
   const RunResult r = tree.run({"lastcall"});
   EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(namesOn(tree.page("LAST.htm")), "Old Older New ");
+  EXPECT_FALSE(fs::exists(tree.root() / kFormerKeptFile));
+  EXPECT_EQ(fs::file_size(tree.keptFile()), 3 * call::size);
+  tree.files.erase(kFormerKeptFile.string());
+  tree.files["BBS/DATA/LASTON.DAT"] = "";
+  EXPECT_EQ(tree.run({"lastcall"}).err, "");
+  EXPECT_EQ(namesOn(tree.page("LAST.htm")), "Old Older New ");
+}
+
+// The state directory inside the published one: the calls would be
+// public, hidden ones among them. The run and check name the clash.
+TEST(KeptCallers, NeverKeptInTheOutputDirectory) {
+  Tree tree;
+  writeBoard(tree, Layout::v119, SmallBoard{}, BbsList::dat595);
+  callersTemplates(tree);
+  tree.files["BBS/DATA/LASTON.DAT"] = calls({"ANN"}, kBillennium);
+  const std::map<std::string, std::string> inside = {{"XDG_STATE_HOME", (tree.root() / "WWW" / "state").string()},
+                                                     {"LOCALAPPDATA", (tree.root() / "WWW" / "state").string()}};
+  const RunResult r = tree.run({"lastcall"}, inside);
+  EXPECT_EQ(r.status, 0);
+  const std::string output = fs::canonical(tree.root() / "WWW").string();
+  const std::string hint =
+      "  the page lists them, but once the BBS empties LASTON.DAT only the callers after it are listed; set "
+      "XDG_STATE_HOME to a directory outside it\n";
+  EXPECT_EQ(r.err.rfind("won't keep the last callers in " + output, 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(": it is in the output directory " + output + ", which is published\n" + hint),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(namesOn(tree.page("LAST.htm")), "Ann ");
+  EXPECT_FALSE(fs::exists(tree.root() / "WWW" / "state"));
+
+  const RunResult check = tree.run({"check"}, inside);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.err.find("  problem: won't keep the last callers in " + output), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find(", which is published\n    " + hint.substr(2)), std::string::npos) << check.err;
+}
+
+// A kept file that cannot be written leaves the page built, and the run
+// and check say so in the same words, with the same hint.
+TEST(KeptCallers, AFileThatCannotBeWrittenLeavesThePageBuilt) {
+  KeptBoard board(calls({"ANN"}, kBillennium));
+  // A directory where the file would be: no file can take its name.
+  fs::remove(board.kept);
+  fs::create_directory(board.kept);
+  const RunResult r = board.tree.run({"lastcall"});
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + "generating last callers... \ndone.\n \n");
-  EXPECT_EQ(r.err.rfind("can't keep the last callers in ", 0), 0u) << r.err;
-  EXPECT_EQ(tree.page("LAST.htm"), callersPage("Ann@09-09-2001 @ 1:46am;\r\n"));
+  const std::string kept = fs::canonical(board.kept).string();
+  const std::string message = "can't keep the last callers in " + kept + ": Runtime error 5 at create of " +
+                              board.kept.string() + " (is a directory).";
+  const std::string hint =
+      "the page lists them, but once the BBS empties LASTON.DAT only the callers after it are listed; let the user "
+      "webtally runs as write in " +
+      fs::canonical(board.kept.parent_path()).string();
+  EXPECT_EQ(r.err, message + "\n  " + hint + "\n");
+  EXPECT_EQ(r.err.find(".:"), std::string::npos);
+  EXPECT_EQ(namesOn(board.tree.page("LAST.htm")), "Ann ");
+
+  const RunResult check = board.tree.run({"check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.err.find("  problem: " + message + "\n    " + hint + "\n"), std::string::npos) << check.err;
+}
+
+// The kept file is the program's own: a link in its place is never
+// followed, so nothing it leads to is read or published; the link is set
+// aside as a damaged file.
+TEST(KeptCallers, ALinkInPlaceOfTheFileIsSetAsideUnread) {
+  if (drivesAreNative()) GTEST_SKIP() << "symbolic links need a privilege on Windows";
+  KeptBoard board(calls({"ANN"}, kBillennium));
+  const fs::path secret = board.tree.root() / "secret.dat";
+  writeFile(secret, calls({"SECRET"}, kBillennium - 9000));
+  fs::remove(board.kept);
+  fs::create_symlink(secret, board.kept);
+  const RunResult r = board.tree.run({"lastcall"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find(" is damaged (a symbolic link, not a file)\n"), std::string::npos) << r.err;
+  EXPECT_EQ(namesOn(board.tree.page("LAST.htm")), "Ann ");
+  EXPECT_TRUE(fs::is_symlink(board.kept.string() + ".bad"));
+  EXPECT_FALSE(fs::is_symlink(board.kept));
+  EXPECT_EQ(readFile(secret), calls({"SECRET"}, kBillennium - 9000));
+}
+
+// Two runs at once (cron's "all" and "json" in one minute): the second
+// waits for the first to write the kept file, then merges into what it
+// wrote, so no call is lost. The first is held at its write of the kept
+// file while LASTON.DAT is emptied and another call comes.
+TEST(KeptCallers, TwoRunsAtOnceLoseNoCall) {
+  KeptBoard board(calls({"ONE"}, kBillennium));
+  const std::string go = (board.tree.root() / "go").string();
+  const std::map<std::string, std::string> held = pauseAtFirstFlush(go);
+  if (held.empty()) GTEST_SKIP() << "no way to hold a run here";
+  writeFile(board.tree.root() / "BBS/DATA/LASTON.DAT", calls({"ONE", "TWO"}, kBillennium));
+  std::map<std::string, std::string> env = held;
+  env["TZ"] = "UTC0";
+  env["XDG_STATE_HOME"] = board.tree.stateHome().string();
+  auto first = std::async(std::launch::async, [&] {
+    return runBinary(WEBTALLY_BINARY, {"lastcall"}, board.tree.root().string(), env,
+                     {"CLICOLOR_FORCE", "NO_COLOR", "WEBTALLY_DRIVE_C", "WEBTALLY_LAYOUT"});
+  });
+  for (int waited = 0; waited < 2000 && !fs::exists(go + ".paused"); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(go + ".paused"));
+  board.tree.files["BBS/DATA/LASTON.DAT"] =
+      bytesOf(Call{.name = "THREE", .logon = kBillennium + 600, .logoff = kBillennium + 630});
+  auto second = std::async(std::launch::async, [&] { return board.tree.run({"lastcall"}); });
+  // The second run is at the lock by now; the first may go on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  writeFile(go, "");
+  EXPECT_EQ(first.get().status, 0);
+  const RunResult r = second.get();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(namesOn(board.tree.page("LAST.htm")), "One Two Three ");
+  EXPECT_EQ(fs::file_size(board.kept), 3 * call::size);
+}
+
+// A run that cannot have the lock in its time (another run hangs with
+// it) lists the calls without keeping them, and says why.
+TEST(KeptCallers, ALockHeldTooLongLeavesThePageBuiltAndSaysSo) {
+  KeptBoard board(calls({"ONE"}, kBillennium));
+  const std::string go = (board.tree.root() / "go").string();
+  std::map<std::string, std::string> env = pauseAtFirstFlush(go);
+  if (env.empty()) GTEST_SKIP() << "no way to hold a run here";
+  env["TZ"] = "UTC0";
+  env["XDG_STATE_HOME"] = board.tree.stateHome().string();
+  board.tree.files["BBS/DATA/LASTON.DAT"] = calls({"ONE", "TWO"}, kBillennium);
+  writeFile(board.tree.root() / "BBS/DATA/LASTON.DAT", board.tree.files["BBS/DATA/LASTON.DAT"]);
+  auto holder = std::async(std::launch::async, [&] {
+    return runBinary(WEBTALLY_BINARY, {"lastcall"}, board.tree.root().string(), env,
+                     {"CLICOLOR_FORCE", "NO_COLOR", "WEBTALLY_DRIVE_C", "WEBTALLY_LAYOUT"});
+  });
+  for (int waited = 0; waited < 2000 && !fs::exists(go + ".paused"); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(go + ".paused"));
+  const RunResult r = board.tree.run({"lastcall"});
+  writeFile(go, "");
+  EXPECT_EQ(holder.get().status, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.rfind("can't keep the last callers: another webtally run has held " +
+                            fs::canonical(board.kept).string() + ".lock for 10 seconds\n  the page lists",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_EQ(namesOn(board.tree.page("LAST.htm")), "One Two ");
+}
+
+// Only the last calls matter: a LASTON.DAT of 400,000 calls merges at
+// once, and a kept file of 8 GiB (sparse) is judged by its size and
+// tail, never read whole.
+TEST(KeptCallers, LargeFilesMergeInLittleMemoryAndLinearTime) {
+  std::string today;
+  for (std::int32_t i = 0; i < 400000; ++i) {
+    today += bytesOf(Call{.node = static_cast<std::uint8_t>(1 + i % 8),
+                          .name = "C",
+                          .logon = kBillennium + i,
+                          .logoff = kBillennium + i + 1});
+  }
+  KeptBoard board(today);
+  const auto start = std::chrono::steady_clock::now();
+  board.tree.files["BBS/DATA/LASTON.DAT"] = today;
+  const RunResult r = board.tree.run({"lastcall"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(fs::file_size(board.kept), 100 * call::size);
+
+  if (drivesAreNative()) return;  // a sparse file of 8 GiB is no small thing there
+  fs::resize_file(board.kept, std::uintmax_t{8} << 30);
+  board.tree.files["BBS/DATA/LASTON.DAT"] = calls({"ANN"}, kBillennium * 2 - 100);
+  const RunResult big = board.tree.runBounded({"lastcall"});
+  EXPECT_EQ(big.status, 0) << big.err;
+  EXPECT_NE(big.err.find(" is damaged (100 records that are no call)\n"), std::string::npos) << big.err;
+  EXPECT_EQ(fs::file_size(board.kept), call::size);
 }
 
 // A new board has no calls yet, a single-node board no MULTNODE.DAT, and

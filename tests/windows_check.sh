@@ -52,10 +52,18 @@ for sample in "${samples[@]}"; do
   mkdir -p "$dir"
   (cd "$dir" && "$linux/webtally-setup" sample --today "$today" "${options[@]}" linux >linux.setup)
   (cd "$dir" && "$wine" "$folder/webtally-setup.exe" sample --today "$today" "${options[@]}" windows >windows.setup)
-  (cd "$dir/linux" && TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err &&
+  # Each program keeps its state (the kept callers of a 1.19 board) in a
+  # state directory of the check's own, not in the home of whoever runs it.
+  mkdir -p "$dir/state-linux" "$dir/state-windows"
+  # (Wine sets LOCALAPPDATA from its own profile: it is set inside.)
+  windows_state=$(winepath -w "$dir/state-windows")
+  windows_exe=$(winepath -w "$folder/webtally.exe")
+  (cd "$dir/linux" && export XDG_STATE_HOME="$dir/state-linux" &&
+    TZ=UTC0 "$linux/webtally" all >../linux.out 2>../linux.err &&
     TZ=UTC0 "$linux/webtally" json >>../linux.out 2>>../linux.err)
-  (cd "$dir/windows" && TZ=UTC0 "$wine" "$folder/webtally.exe" all >../windows.out 2>../windows.err &&
-    TZ=UTC0 "$wine" "$folder/webtally.exe" json >>../windows.out 2>>../windows.err)
+  (cd "$dir/windows" &&
+    TZ=UTC0 "$wine" cmd /c "set LOCALAPPDATA=$windows_state&& $windows_exe all" >../windows.out 2>../windows.err &&
+    TZ=UTC0 "$wine" cmd /c "set LOCALAPPDATA=$windows_state&& $windows_exe json" >>../windows.out 2>>../windows.err)
   # The sample's own directory name is one difference in what setup says;
   # the other is the line naming the webtally beside each webtally-setup.
   sed -i -e 's/linux/DIR/g' -e '/^Try it: /d' "$dir/linux.setup"
@@ -68,6 +76,13 @@ for sample in "${samples[@]}"; do
     }
   done
   diff -r "$dir/linux" "$dir/windows" >&2 || { echo "$name: the files differ" >&2; exit 1; }
+  # The kept callers: one file each (named after its own settings file's
+  # path), with the same calls.
+  kept_linux=$(find "$dir/state-linux" -name 'callers-*.dat')
+  kept_windows=$(find "$dir/state-windows" -name 'callers-*.dat')
+  if [ -n "$kept_linux$kept_windows" ]; then
+    cmp "$kept_linux" "$kept_windows" || { echo "$name: the kept callers differ" >&2; exit 1; }
+  fi
   pages=$(ls "$dir/windows/WWW" | wc -l)
   [ "$pages" = 8 ] || { echo "$name: $pages files in WWW instead of 8 (five pages, INDEX.htm, two JSON files)" >&2; exit 1; }
   echo "$name: the sample BBS, its settings, its pages, its feed and what the runs print are byte-identical"

@@ -1,5 +1,6 @@
 #include "bbsdata/kept_callers.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,7 +81,7 @@ TEST(KeptCallersTest, MergeKeepsEachCallOnceOldestFirst) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
-    EXPECT_EQ(namesOf(mergeCallers(fileOf(t.kept), fileOf(t.today), y2kLayouts().lastCallers, t.limit)), t.merged);
+    EXPECT_EQ(namesOf(mergeCallers(fileOf(t.kept), fileOf(t.today), y2kLayouts(), t.limit)), t.merged);
   }
 }
 
@@ -88,21 +89,109 @@ TEST(KeptCallersTest, ALaterCallNumberReplacesTheKeptCall) {
   Call later = a;
   later.number = 5;
   later.name = "A2";
-  EXPECT_EQ(namesOf(mergeCallers(fileOf({a}), fileOf({later}), y2kLayouts().lastCallers, 100)), "A2+");
-  EXPECT_EQ(namesOf(mergeCallers(fileOf({later}), fileOf({a}), y2kLayouts().lastCallers, 100)), "A2+");
+  EXPECT_EQ(namesOf(mergeCallers(fileOf({a}), fileOf({later}), y2kLayouts(), 100)), "A2+");
+  EXPECT_EQ(namesOf(mergeCallers(fileOf({later}), fileOf({a}), y2kLayouts(), 100)), "A2+");
 }
 
-TEST(KeptCallersTest, WhatMakesSenseAsKeptCalls) {
+TEST(KeptCallersTest, WhatMakesSenseAsACall) {
   const LastCallerLayout& layout = y2kLayouts().lastCallers;
-  const auto sense = [&](const std::string& bytes) {
-    return keptCallersMakeSense(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), layout);
+  struct Case {
+    const char* name;
+    std::string record;
+    bool sense;
   };
-  EXPECT_TRUE(sense(""));
-  EXPECT_TRUE(sense(bytesOf(a) + bytesOf(b)));
-  EXPECT_TRUE(sense(TestRecord(128).text(1, std::string(36, 'N')).text(38, std::string(30, 'L')).bytes()));
-  EXPECT_FALSE(sense(bytesOf(a) + "x"));
-  EXPECT_FALSE(sense(TestRecord(128).u8(1, 37).bytes()));
-  EXPECT_FALSE(sense(bytesOf(a) + TestRecord(128).u8(38, 31).bytes()));
+  const std::vector<Case> cases = {
+      {"a call", bytesOf(a), true},
+      {"texts that fill their fields",
+       TestRecord(128).s32(81, 5).text(1, std::string(36, 'N')).text(38, std::string(30, 'L')).bytes(), true},
+      {"a name longer than its field", TestRecord(128).s32(81, 5).u8(1, 37).bytes(), false},
+      {"a location longer than its field", TestRecord(128).s32(81, 5).u8(38, 31).bytes(), false},
+      {"no logon time (a hole of a sparse file)", TestRecord(128).bytes(), false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const std::vector<std::uint8_t> bytes(t.record.begin(), t.record.end());
+    EXPECT_EQ(callMakesSense(bytes, layout), t.sense);
+  }
+}
+
+TEST(KeptCallersTest, ABadKeptRecordIsLeftOutAlone) {
+  std::vector<std::uint8_t> bytes = fileOf({a, b});
+  const std::string bad = TestRecord(128).s32(81, 5).u8(1, 200).bytes();
+  bytes.insert(bytes.begin() + 128, bad.begin(), bad.end());
+  EXPECT_EQ(leaveOutNonsense(bytes, y2kLayouts().lastCallers), 1u);
+  EXPECT_EQ(namesOf(bytes), "A+ B+");
+}
+
+TEST(KeptCallersTest, TextsBeyondTheirFieldAreCutToIt) {
+  std::string record = TestRecord(128).s32(81, 5).u8(1, 200).u8(38, 31).bytes() + bytesOf(a);
+  std::vector<std::uint8_t> bytes(record.begin(), record.end());
+  EXPECT_EQ(cutTextsToFit(bytes, y2kLayouts().lastCallers), 1u);
+  EXPECT_EQ(bytes[1], 36);
+  EXPECT_EQ(bytes[38], 30);
+  EXPECT_TRUE(callMakesSense(std::span(bytes).first(128), y2kLayouts().lastCallers));
+  EXPECT_EQ(bytes[129], 1);
+}
+
+// On a board where a logoff of 0 means on line, a call kept while on line
+// and gone from LASTON.DAT is over at an unknown time; still there, it is
+// on line, and merging other kept calls concludes nothing.
+TEST(KeptCallersTest, AnOnLineCallGoneFromTheBoardHasAnUnknownLogoff) {
+  const auto logoffOf = [](const std::vector<std::uint8_t>& bytes, std::size_t index) {
+    return LastCallerView(RecordBytes(bytes.data() + index * 128, 128), r119Layouts().lastCallers)
+        .number(LastCallerField::logoffTime);
+  };
+  // B is user 11 on node 2.
+  const OnNode bOnHisNode = [](std::int32_t node, std::int32_t user) { return node == 2 && user == 11; };
+  const OnNode bOnAnotherNode = [](std::int32_t node, std::int32_t user) { return node == 3 && user == 11; };
+  struct Case {
+    const char* name;
+    std::vector<Call> today;
+    TodayIs todayIs;
+    const BbsLayouts& layouts;
+    OnNode onNode;
+    std::int32_t logoff;
+  };
+  const std::vector<Case> cases = {
+      {"LASTON.DAT emptied", {}, TodayIs::theBoard, r119Layouts(), {}, kUnknownLogoff},
+      {"still in LASTON.DAT", {bOnline}, TodayIs::theBoard, r119Layouts(), {}, 0},
+      {"logged off since", {b}, TodayIs::theBoard, r119Layouts(), {}, 2100},
+      {"his node still shows him", {}, TodayIs::theBoard, r119Layouts(), bOnHisNode, 0},
+      {"another node shows him (another call)", {}, TodayIs::theBoard, r119Layouts(), bOnAnotherNode, kUnknownLogoff},
+      {"other kept calls", {}, TodayIs::moreKeptCalls, r119Layouts(), {}, 0},
+      {"a board where 0 is no logoff", {}, TodayIs::theBoard, y2kLayouts(), {}, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const std::vector<std::uint8_t> merged =
+        mergeCallers(fileOf({a, bOnline}), fileOf(t.today), t.layouts, 100, t.todayIs, t.onNode);
+    ASSERT_EQ(merged.size(), 256u);
+    EXPECT_EQ(logoffOf(merged, 0), 1100);
+    EXPECT_EQ(logoffOf(merged, 1), t.logoff);
+  }
+  // A call whose logoff was unknown and that LASTON.DAT shows on line again
+  // is on line.
+  const std::vector<std::uint8_t> unknown = mergeCallers(fileOf({bOnline}), {}, r119Layouts(), 100);
+  EXPECT_EQ(logoffOf(mergeCallers(unknown, fileOf({bOnline}), r119Layouts(), 100), 0), 0);
+}
+
+// Merging matches calls by their key, not by a look at every kept call for
+// each call of today: the largest list a board keeps merges at once.
+TEST(KeptCallersTest, MergingTakesLinearTime) {
+  std::vector<Call> kept;
+  std::vector<Call> today;
+  for (std::int32_t i = 0; i < 30000; ++i) {
+    kept.push_back({1, i, 100000 + i, 200000 + i, "K"});
+    today.push_back({2, i, 100000 + i, 200000 + i, "T"});
+  }
+  const std::vector<std::uint8_t> keptBytes = fileOf(kept);
+  std::vector<std::uint8_t> todayBytes = fileOf(kept);
+  const std::vector<std::uint8_t> more = fileOf(today);
+  todayBytes.insert(todayBytes.end(), more.begin(), more.end());
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<std::uint8_t> merged = mergeCallers(keptBytes, todayBytes, y2kLayouts(), 32767);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(merged.size(), 32767u * 128u);
 }
 
 TEST(KeptCallersTest, AtLeastAHundredAreKept) {

@@ -26,23 +26,19 @@ RecordStream::RecordStream(InputFile& file, std::size_t recordSize, std::string 
       count_(static_cast<std::int64_t>(file.size() / recordSize)),
       block_(std::max<std::size_t>(1, kBlockBytes / recordSize) * recordSize) {}
 
-namespace {
-ProcessExit pastEnd(const std::string& name, std::int64_t index) {
-  return ioFailure(dos_error::readError,
-                   "read of " + name + " record " + std::to_string(index) + " (read past end of file)");
-}
-}  // namespace
-
-void RecordStream::readRecords(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out) const {
+std::int64_t RecordStream::readRecords(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out) const {
   const std::size_t bytes = static_cast<std::size_t>(count) * recordSize_;
   out.resize(bytes);
   const auto offset = static_cast<std::uint64_t>(first) * recordSize_;
-  for (std::size_t done = 0; done < bytes;) {
+  std::size_t done = 0;
+  while (done < bytes) {
     const std::size_t got = file_.readAt(offset + done, std::span(out.data() + done, bytes - done));
-    // The file shrank under us: the first record not read whole is gone.
-    if (got == 0) throw pastEnd(name_, first + static_cast<std::int64_t>(done / recordSize_));
+    // The file shrank under us: the records from the first not read whole
+    // on are gone.
+    if (got == 0) break;
     done += got;
   }
+  return static_cast<std::int64_t>(done / recordSize_);
 }
 
 RecordBytes RecordStream::record(std::int64_t index) {
@@ -52,9 +48,12 @@ RecordBytes RecordStream::record(std::int64_t index) {
     const std::size_t bytes = static_cast<std::size_t>(wanted) * recordSize_;
     const std::size_t got =
         file_.readAt(static_cast<std::uint64_t>(index) * recordSize_, std::span(block_.data(), bytes));
-    // The file shrank under us: the record that was counted is gone.
+    // The file shrank under us (the BBS emptied or rewrote it): it is read
+    // as it now stands, and the records that are gone end the listing.
     if (got < recordSize_) {
-      throw pastEnd(name_, index);
+      count_ = index;
+      blockRecords_ = 0;
+      return RecordBytes();
     }
     blockFirst_ = index;
     blockRecords_ = static_cast<std::int64_t>(got / recordSize_);

@@ -45,19 +45,16 @@ TEST_F(RecordStreamTest, ReadsEveryRecordAcrossBlocks) {
   EXPECT_EQ(stream.record(7)[0], 7);  // going back works too
 }
 
-TEST_F(RecordStreamTest, AFileThatShrankIsAReadPastItsEnd) {
+// The BBS empties or rewrites a file while it is read: the records that
+// are gone end the stream, as the file now stands.
+TEST_F(RecordStreamTest, AFileThatShrankEndsWhereItNowEnds) {
   fs.addFile("/L.DAT", records(4, 128));
   auto file = fs.openRead("L.DAT");
   RecordStream stream(*file, 128, "L.DAT");
   fs.addFile("/L.DAT", records(2, 128));
   EXPECT_EQ(stream.record(1)[0], 1);
-  try {
-    stream.record(3);
-    FAIL() << "expected a failure";
-  } catch (const ProcessExit& e) {
-    EXPECT_EQ(e.status(), 100);
-    EXPECT_EQ(e.text(), "Runtime error 100 at read of L.DAT record 3 (read past end of file).");
-  }
+  EXPECT_TRUE(stream.record(3).empty());
+  EXPECT_EQ(stream.recordCount(), 3);
 }
 
 TEST_F(RecordStreamTest, FirstRecordOfAShortFileIsAReadPastItsEnd) {

@@ -59,7 +59,8 @@ ConsoleText missingFileHint(const PageInput& input, const PageKind& kind, const 
 // Every file a run may read, by the name it is read under: the settings,
 // the kept callers, the system record, and each kind's data files and templates.
 std::vector<std::string> runInputNames(const PageInput& input) {
-  std::vector<std::string> names = {kSettingsFileName, kKeptCallersFileName, input.settings.systemFileName()};
+  std::vector<std::string> names = {kSettingsFileName, input.keptCallers.formerName, input.settings.systemFileName()};
+  if (!input.keptCallers.name.empty()) names.push_back(input.keptCallers.name);
   for (const PageKind* kind : pageKinds()) {
     const std::string directory = dataDirectoryOf(input, *kind);
     names.push_back(directory + std::string(kind->fileName));

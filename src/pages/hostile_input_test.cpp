@@ -99,9 +99,13 @@ class HeldFile : public InputFile {
 // Runs a hook after every read of the file it wraps.
 class HookedFile : public InputFile {
  public:
-  HookedFile(std::unique_ptr<InputFile> inner, std::function<void()> afterRead)
-      : inner_(std::move(inner)), afterRead_(std::move(afterRead)) {}
-  std::uint64_t size() override { return inner_->size(); }
+  HookedFile(std::unique_ptr<InputFile> inner, std::function<void()> afterRead, std::function<void()> afterSize)
+      : inner_(std::move(inner)), afterRead_(std::move(afterRead)), afterSize_(std::move(afterSize)) {}
+  std::uint64_t size() override {
+    const std::uint64_t n = inner_->size();
+    if (afterSize_) afterSize_();
+    return n;
+  }
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
     const std::size_t n = inner_->readAt(offset, out);
     afterRead_();
@@ -111,6 +115,7 @@ class HookedFile : public InputFile {
  private:
   std::unique_ptr<InputFile> inner_;
   std::function<void()> afterRead_;
+  std::function<void()> afterSize_;
 };
 
 // The memory file system as the program sees it, with two additions: files
@@ -128,13 +133,20 @@ class TestFileSystem : public FileSystem {
     hooked_ = dosName;
     afterRead_ = std::move(afterRead);
   }
+  // A hook that runs after each look at the size of one file: the moment
+  // between a reader's size and its read.
+  void hookSizes(const std::string& dosName, std::function<void()> afterSize) {
+    hooked_ = dosName;
+    afterSize_ = std::move(afterSize);
+    if (!afterRead_) afterRead_ = [] {};
+  }
 
   bool fileExists(const std::string& name) override { return held_.count(name) != 0 || memory_.fileExists(name); }
   bool directoryExists(const std::string& name) override { return memory_.directoryExists(name); }
   std::unique_ptr<InputFile> openRead(const std::string& name) override {
     if (auto it = held_.find(name); it != held_.end()) return std::make_unique<HeldFile>(it->second);
     auto file = memory_.openRead(name);
-    if (name == hooked_) return std::make_unique<HookedFile>(std::move(file), afterRead_);
+    if (name == hooked_) return std::make_unique<HookedFile>(std::move(file), afterRead_, afterSize_);
     return file;
   }
   std::optional<FileIdentity> identity(const std::string& name) override { return memory_.identity(name); }
@@ -142,6 +154,7 @@ class TestFileSystem : public FileSystem {
     return memory_.createReplacing(name, links);
   }
   void renameFile(const std::string& name, const std::string& newName) override { memory_.renameFile(name, newName); }
+  void deleteFile(const std::string& name) override { memory_.deleteFile(name); }
   void createDirectory(const std::string& name) override { memory_.createDirectory(name); }
 
  private:
@@ -149,6 +162,7 @@ class TestFileSystem : public FileSystem {
   std::map<std::string, std::string> held_;
   std::string hooked_;
   std::function<void()> afterRead_;
+  std::function<void()> afterSize_;
 };
 
 // A BBS with every data file and template in place, nothing listed yet:
@@ -666,8 +680,6 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
       {"shrinks into the middle of a call", 32767, [](std::string& f) { f.resize(700 * 128 + 64); }, "", 700},
       {"is emptied", 32767, [](std::string& f) { f.clear(); }, "", 0},
   };
-  const std::string before = "Runtime error 100 at read of C:\\RG\\DATA\\LASTON.DAT record ";
-  const std::string after = " (read past end of file).";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
@@ -683,25 +695,39 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
     if (c.window == 32767) {
       ASSERT_GE(reads, 2) << "the whole file came in one read: nothing changed under it";
     }
+    // The file is read as it stands: never a read past its end.
+    ASSERT_FALSE(exit.has_value()) << exit->text();
     if (c.kept < 0) {
-      EXPECT_FALSE(exit.has_value());
       EXPECT_TRUE(bbs.page(kLastCallersPage) == kHeader + c.rows + "\r\n");
     } else {
-      // The report names the first call it found missing: one at or after
-      // the calls left.
-      ASSERT_TRUE(exit.has_value());
-      EXPECT_EQ(exit->status(), 100);
-      const std::string& text = exit->text();
-      ASSERT_EQ(text.substr(0, before.size()), before) << text;
-      ASSERT_GE(text.size(), before.size() + after.size());
-      ASSERT_EQ(text.substr(text.size() - after.size()), after) << text;
-      const int missing = std::stoi(text.substr(before.size(), text.size() - before.size() - after.size()));
-      EXPECT_GE(missing, c.kept);
-      EXPECT_LT(missing, kCalls);
-      EXPECT_EQ(bbs.page(kLastCallersPage), "yesterday's page");
+      // The calls read before it shrank, from the first on, and none of
+      // those gone: the list ends where the file now ends or before.
+      const std::string page = bbs.page(kLastCallersPage);
+      ASSERT_EQ(page.substr(0, kHeader.size() + 3), kHeader + "0\r\n");
+      const std::size_t rows = static_cast<std::size_t>(std::count(page.begin(), page.end(), '\n')) -
+                               static_cast<std::size_t>(std::count(kHeader.begin(), kHeader.end(), '\n')) - 1;
+      EXPECT_LT(rows, static_cast<std::size_t>(kCalls));
+      EXPECT_TRUE(page.find(numbers(0, static_cast<int>(rows) - 1)) == kHeader.size());
     }
     EXPECT_EQ(bbs.outputFiles(), std::vector<std::string>{bbs.pagePath(kLastCallersPage)});
   }
+}
+
+// Renegade 1.19 empties LASTON.DAT at its nightly maintenance, which may
+// land between a run's look at the file's size and its read: the calls
+// kept so far are listed, never a read past the file's end.
+TEST(PathologicalInputTest, LastonDatEmptiedBetweenItsSizeAndItsReadListsWhatIsThere) {
+  Bbs bbs;
+  bbs.ctx.layouts = &r119Layouts();
+  std::string calls;
+  for (int i = 1; i <= 5; ++i) calls += Record(128).s32(69, i).s32(81, 1000 + i).bytes();
+  bbs.data(kLastCallersPage, calls);
+  bbs.templates(kLastCallersPage, "<!--liststats-->", "<!--callnum-->");
+  bbs.fs.hookSizes(filesOf(kLastCallersPage).dosName,
+                   [&] { bbs.memory.fileBytes(filesOf(kLastCallersPage).dataFile).clear(); });
+  const auto exit = bbs.run(kLastCallersPage);
+  ASSERT_FALSE(exit.has_value()) << exit->text();
+  EXPECT_EQ(bbs.page(kLastCallersPage), kHeader + "\r\n");
 }
 
 // --- Large templates -------------------------------------------------------

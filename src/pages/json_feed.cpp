@@ -7,6 +7,7 @@
 #include "base/json_writer.h"
 #include "base/text_utils.h"
 #include "base/version.h"
+#include "bbsdata/kept_callers.h"
 #include "console/colour_writer.h"
 #include "console/path_hint.h"
 #include "datetime/date_text.h"
@@ -284,9 +285,12 @@ void lastCallerEntry(FeedFile& feed, std::int64_t, RecordBytes record, const Bbs
   feed.number("speed", call.number(F::callSpeed));
   feed.boolean("newUser", call.flag(F::newUser));
   feed.moment("logon", call.number(F::logonTime));
-  // Some versions store 0 while the caller is still on.
-  const bool online = layouts.zeroLogoffIsOnline && call.number(F::logoffTime) == 0;
-  feed.moment("logoff", online ? 0 : call.number(F::logoffTime));
+  // Some versions store 0 while the caller is still on; a kept call that
+  // was on and left LASTON.DAT unseen has no known logoff, and is over.
+  const std::int32_t logoff = call.number(F::logoffTime);
+  const bool online = layouts.zeroLogoffIsOnline && logoff == 0;
+  const bool unknown = layouts.zeroLogoffIsOnline && logoff == kUnknownLogoff;
+  feed.moment("logoff", online || unknown ? 0 : logoff);
   feed.boolean("online", online);
 }
 

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "bbsdata/kept_callers.h"
 #include "datetime/date_text.h"
 #include "pages/tag_values.h"
 
@@ -26,9 +27,14 @@ constexpr std::array<TagDef, 8> kTags = {{
     {"<!--logontime-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::logonTime); }},
     {"<!--logofftime-->",
      [](const RowInput& row, std::string& out) -> Filled {
-       // Some versions store 0 while the caller is still on.
+       // Some versions store 0 while the caller is still on; a kept call
+       // that was on and left LASTON.DAT unseen ended at a time not known.
        if (row.layouts.zeroLogoffIsOnline && call(row).number(F::logoffTime) == 0) {
          out += std::string_view("online");
+         return Filled::plain;
+       }
+       if (row.layouts.zeroLogoffIsOnline && call(row).number(F::logoffTime) == kUnknownLogoff) {
+         out += std::string_view("unknown");
          return Filled::plain;
        }
        return stamp(row, out, F::logoffTime);

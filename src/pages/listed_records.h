@@ -25,6 +25,8 @@ void forEachListed(const PageKind& kind, const SettingsRecord& settings, const B
   if (listing == Listing::inOrder) {
     for (std::int64_t index = kind.firstListed(settings, count); index < count; ++index) {
       const RecordBytes record = records.record(index);
+      // The file shrank while it was read: what is gone is not listed.
+      if (record.empty()) break;
       if (kind.listed(layouts, record)) visit(index, record);
     }
     return;
@@ -35,6 +37,7 @@ void forEachListed(const PageKind& kind, const SettingsRecord& settings, const B
   for (std::int64_t index = 0; index >= 0 && index < count;) {
     if (!seen.insert(index).second) break;
     const RecordBytes record = records.record(index);
+    if (record.empty()) break;
     const std::int64_t next = kind.linked.next(layouts, record);
     if (kind.listed(layouts, record)) visit(index, record);
     index = next;

@@ -13,6 +13,22 @@
 
 namespace webtally {
 
+// Where a run keeps the last callers it has seen on a board that empties
+// LASTON.DAT every night (see page_records.h).
+struct KeptCallersFiles {
+  // The kept file, in the user's state directory; empty when the
+  // environment names no state directory.
+  std::string name;
+  // The directory it goes in, made when it is missing.
+  std::string directory;
+  // The file of the place beside webtally.cfg that earlier versions kept:
+  // taken in, then removed.
+  std::string formerName;
+
+  std::string lockName() const { return name + ".lock"; }
+  std::string asideName() const { return name + ".bad"; }
+};
+
 // What building a page needs from the run: where files are, where progress
 // goes, the loaded records and the moment the pages are made for. A copy
 // with one field changed serves a part of the page (the layouts of the
@@ -40,6 +56,8 @@ struct PageInput {
   // The run's date and time in the style of the pages' stamps
   // ("MM-DD-YYYY @ h:mmam"), shown as the time of the last update.
   std::string updateTime = {};
+  // Where the last callers are kept.
+  KeptCallersFiles keptCallers = {};
   // How the rows of a large page are shared out among threads (the run's
   // own thread alone by default).
   RowSharing rowSharing = {};

@@ -50,19 +50,24 @@ class Blocks {
       std::int64_t number = 0;
       {
         const std::lock_guard lock(mutex_);
-        if (failed_ || next_ == blocks_) return;
+        if (failed_ || ended_ || next_ == blocks_) return;
         number = next_++;
       }
       std::exception_ptr error;
+      bool cut = false;  // whether the file ended within the block
       out.clear();
       try {
         const std::int64_t begin = first_ + number * perBlock_;
         const std::int64_t end = std::min(begin + perBlock_, records_.recordCount());
         for (std::int64_t from = begin; from < end; from += perRead) {
-          const std::int64_t records = std::min(perRead, end - from);
-          records_.readRecords(from, records, bytes);
+          const std::int64_t wanted = std::min(perRead, end - from);
+          const std::int64_t records = records_.readRecords(from, wanted, bytes);
           for (std::int64_t i = 0; i < records; ++i) {
             render(from + i, RecordBytes(bytes.data() + static_cast<std::size_t>(i) * recordSize, recordSize), out);
+          }
+          if (records < wanted) {
+            cut = true;
+            break;
           }
         }
       } catch (...) {
@@ -74,6 +79,13 @@ class Blocks {
         turn_.wait(lock, [&] { return failed_ || written_ == number; });
         --waiting_;
         if (failed_) return;
+        // After a block the file ended in, the list has ended: what a
+        // later block read (of the file grown again since), or failed to
+        // read, is no part of it.
+        if (ended_) {
+          out.clear();
+          error = nullptr;
+        }
       }
       // This block's turn: the blocks before it are written, and no other
       // thread writes until it is done.
@@ -92,6 +104,7 @@ class Blocks {
           error_ = error;
         } else {
           ++written_;
+          ended_ = ended_ || cut;
         }
         wake = waiting_ > 0;
       }
@@ -117,6 +130,7 @@ class Blocks {
   std::int64_t written_ = 0;      // blocks written
   unsigned waiting_ = 0;          // threads waiting for their turn
   bool failed_ = false;
+  bool ended_ = false;  // a block found the file shorter than counted
   std::exception_ptr error_;
 };
 

@@ -46,7 +46,8 @@ bool rendersInParallel(const RowSharing& sharing, std::int64_t records, std::siz
 // records and its rows per thread. A read or write that fails, or a
 // renderer that throws, stops the threads and throws its failure, from
 // the first block in order that failed, nothing written from that block
-// on.
+// on. A file found shorter than it was counted ends the list at the first
+// record gone, as it ends for RecordStream::record.
 void renderRecords(const RecordStream& records, std::int64_t first, const RowSharing& sharing,
                    std::size_t rowBytesGuess, const std::function<RowRenderer()>& makeRenderer,
                    const std::function<void(std::string_view bytes)>& write);

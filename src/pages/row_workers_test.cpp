@@ -104,7 +104,7 @@ TEST(RowWorkersTest, RowsComeOutInOrderWhateverTheThreadsAndBlocks) {
   }
 }
 
-TEST(RowWorkersTest, AFailureStopsTheRowsAtTheFirstBlockItStruck) {
+TEST(RowWorkersTest, AFailureOrTheFileEndStopsTheRowsAtTheFirstBlockItStruck) {
   // Blocks of 2 records on 4 threads; 40 records.
   const RowSharing sharing{4, 2 * kRecordSize, 1 << 20};
   struct Case {
@@ -116,8 +116,7 @@ TEST(RowWorkersTest, AFailureStopsTheRowsAtTheFirstBlockItStruck) {
     std::string written;
   };
   const std::vector<Case> cases = {
-      {"a record gone from the file", 44, -1, -1,
-       "Runtime error 100 at read of X.DAT record 40 (read past end of file).", rowsOf(0, 40)},
+      {"records gone from the file end the list", 44, -1, -1, "", rowsOf(0, 40)},
       {"the renderer fails", 40, 13, -1, "render of record 13", rowsOf(0, 12)},
       {"the renderer fails at the last record", 40, 39, -1, "render of record 39", rowsOf(0, 38)},
       {"a write fails", 40, -1, 4, "write 4", rowsOf(0, 6)},

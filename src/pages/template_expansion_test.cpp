@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/process_exit.h"
 #include "page_expectations.h"
 #include "support/fake_environment.h"
 #include "support/fake_full_screen.h"
@@ -44,6 +43,7 @@ class OpenRecordingFileSystem : public FileSystem {
     return inner_.createReplacing(name, links);
   }
   void renameFile(const std::string& name, const std::string& newName) override { inner_.renameFile(name, newName); }
+  void deleteFile(const std::string& name) override { inner_.deleteFile(name); }
   void createDirectory(const std::string& name) override { inner_.createDirectory(name); }
   std::vector<std::string> opened;
 
@@ -458,7 +458,7 @@ TEST_F(TemplateExpansionTest, LargePageIsWrittenWhole) {
   }
 }
 
-TEST_F(TemplateExpansionTest, ARecordGoneMidListLeavesTheOldPageWithTheSameReport) {
+TEST_F(TemplateExpansionTest, RecordsGoneMidListEndTheList) {
   // The file's size counts 600 users when the list begins; the last 100
   // are gone by the time they are read.
   const std::string row = "<!--username-->";
@@ -473,14 +473,10 @@ TEST_F(TemplateExpansionTest, ARecordGoneMidListLeavesTheOldPageWithTheSameRepor
     auto file = memory.openRead("C:\\RG\\DATA\\X.DAT");
     ClaimingFile claiming(*file, 600 * 512);
     RecordStream stream(claiming, 512, "C:\\RG\\DATA\\X.DAT");
-    try {
-      expandTemplate(ctx.input(), kUsersPage, "P", stream);
-      ADD_FAILURE() << "the page was made";
-    } catch (const ProcessExit& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Runtime error 100 at read of C:\\RG\\DATA\\X.DAT record 500 (read past end of file).");
-    }
-    EXPECT_EQ(memory.contents("/dos/c/RG/WWW/P.htm"), "an older page");
+    expandTemplate(ctx.input(), kUsersPage, "P", stream);
+    std::string rows;
+    for (int i = 1; i < 500; ++i) rows += "U" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(memory.contents("/dos/c/RG/WWW/P.htm"), kHeader + rows + "\r\n");
     EXPECT_EQ(memory.filePaths().size(), 4u);  // no temporary file
   }
 }

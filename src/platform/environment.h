@@ -21,4 +21,11 @@ inline DriveRoots driveRootsOf(const Environment& env) {
   return [&env](char letter) { return env.get(std::string("WEBTALLY_DRIVE_") + letter); };
 }
 
+// Where the program keeps its own state for the user it runs as, never a
+// directory it publishes: $XDG_STATE_HOME/webtally (an absolute
+// XDG_STATE_HOME), else $HOME/.local/state/webtally on POSIX systems;
+// %LOCALAPPDATA%\webtally on Windows. Nothing when the environment names
+// no such place.
+std::optional<std::string> userStateDirectory(const Environment& env);
+
 }  // namespace webtally

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +61,13 @@ enum class LinkHandling {
   replaceTarget,
 };
 
+// A lock held on a lock file (see FileSystem::lockExclusive) until the
+// object is dropped.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 // The program's view of the file system. Names are DOS-style: "\" and "/"
 // both separate components, a leading drive "X:" maps to the directory in
 // WEBTALLY_DRIVE_X, and each component matches an entry exactly or, failing
@@ -85,6 +93,29 @@ class FileSystem {
   // (access denied for what is there but no regular file), without waiting
   // on a FIFO or device.
   virtual std::unique_ptr<InputFile> openRead(const std::string& name) = 0;
+  // As openRead, but a symbolic link at `name` itself is never followed:
+  // it fails as access denied, "(a symbolic link)". For state the program
+  // keeps, which nobody else may make it read.
+  virtual std::unique_ptr<InputFile> openReadNoLink(const std::string& name) { return openRead(name); }
+  // True when the entry `name` is a symbolic link (whether or not it
+  // leads anywhere).
+  virtual bool isSymbolicLink(const std::string& name) {
+    (void)name;
+    return false;
+  }
+  // Removes the file (or symbolic link) `name`; failures throw the I/O
+  // failure report.
+  virtual void deleteFile(const std::string& name) = 0;
+  // Takes an exclusive lock on the lock file `name`, made (mode 0600, never
+  // through a link) if it is not there, waiting up to `wait` while another
+  // process holds it: the lock, or null when the wait ran out. A lock file
+  // that cannot be made or opened throws the I/O failure report. The lock
+  // ends with the process that holds it.
+  virtual std::unique_ptr<FileLock> lockExclusive(const std::string& name, std::chrono::milliseconds wait) {
+    (void)name;
+    (void)wait;
+    return std::make_unique<FileLock>();
+  }
   // The identity of what `name` leads to, links followed; nothing when it
   // leads nowhere.
   virtual std::optional<FileIdentity> identity(const std::string& name) = 0;

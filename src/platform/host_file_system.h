@@ -25,6 +25,10 @@ class HostFileSystem : public FileSystem {
   bool directoryExists(const std::string& name) override;
   bool deniesSearch(const std::string& name) override;
   std::unique_ptr<InputFile> openRead(const std::string& name) override;
+  std::unique_ptr<InputFile> openReadNoLink(const std::string& name) override;
+  bool isSymbolicLink(const std::string& name) override;
+  void deleteFile(const std::string& name) override;
+  std::unique_ptr<FileLock> lockExclusive(const std::string& name, std::chrono::milliseconds wait) override;
   std::optional<FileIdentity> identity(const std::string& name) override;
   std::optional<std::string> hostPath(const std::string& name) override;
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override;

@@ -105,7 +105,8 @@ class Check {
                           .layouts = ctx_.layouts,
                           .zoneOffsetHours = zoneOffsetHours(ctx_.env),
                           .templatePath = ctx_.workingTemplatePath,
-                          .directories = &ctx_.directories};
+                          .directories = &ctx_.directories,
+                          .keptCallers = keptCallersFiles(ctx_.fs, ctx_.env)};
     outputFound_ = ctx_.fs.directoryExists(ctx_.settings.outputPath());
     for (const PageKind* kind : pageKinds()) checkPage(input, *kind, systemRead);
     checkIndexPage(input);
@@ -143,6 +144,26 @@ class Check {
     ConsoleText line("`@  problem: ");
     line.append(text);
     writeColoured(ctx_.problemConsole(), line.coloured("`7"), 1);
+  }
+
+  // A problem with the hint the run gives it, on the line below.
+  void problem(const ConsoleText& message, const ConsoleText& hint) {
+    ConsoleText text;
+    for (const ConsoleText::Piece& piece : message.pieces()) {
+      if (piece.host) {
+        text.host(piece.text);
+      } else if (piece.literal) {
+        text.literal(piece.text);
+      } else {
+        std::string coloured = piece.text;
+        if (coloured.rfind("`@", 0) == 0) coloured.erase(0, 2);
+        text.coloured(coloured);
+      }
+    }
+    problem(text);
+    ConsoleText line("`7    ");
+    line.append(hint);
+    writeColoured(ctx_.problemConsole(), line, 1);
   }
 
   // A fatal report of the run as a problem line: its message without the
@@ -381,33 +402,76 @@ class Check {
     return true;
   }
 
-  // The calls kept across the BBS's nightly emptying of LASTON.DAT.
+  // The calls kept across the BBS's nightly emptying of LASTON.DAT: where
+  // they are, what they hold, and the check a run makes before it writes
+  // them.
   void showKeptCallers(const PageInput& input) {
-    const KeptCallers kept = readKeptCallers(ctx_.fs, input.layouts->lastCallers);
-    ConsoleText text = where(ConsoleText("`7  kept callers   "), kKeptCallersFileName).coloured(": ");
-    if (!kept.present) {
-      show(text.coloured("none yet (the next run makes it)"));
+    const KeptCallersFiles& files = input.keptCallers;
+    if (const std::optional<KeptCallersProblem> place = keptCallersPlaceProblem(input)) {
+      show(ConsoleText("`7  kept callers   nowhere"));
+      problem(place->message, place->hint);
       return;
+    }
+    const LastCallerLayout& layout = input.layouts->lastCallers;
+    const KeptCallers kept =
+        readKeptCallers(ctx_.fs, files.name, layout, keptCallersLimit(ctx_.settings.lastCallersLength()));
+    ConsoleText text = where(ConsoleText("`7  kept callers   "), files.name).coloured(": ");
+    if (!kept.readFailure.empty()) {
+      show(text.coloured("unreadable"));
+      problem(ConsoleText("can't read the kept callers: ").literal(kept.readFailure),
+              ConsoleText("`7the run leaves the file as it is and lists LASTON.DAT's callers alone; let the user "
+                          "webtally runs as read and write it"));
+    } else if (!kept.present) {
+      show(text.coloured("none yet (the next run makes it)"));
+    } else {
+      const std::size_t size = layout.size;
+      const std::int64_t count = static_cast<std::int64_t>(kept.records.size() / size);
+      text.coloured(counted(count, "caller"));
+      if (count > 0) {
+        const LastCallerView first(RecordBytes(kept.records.data(), size), layout);
+        std::string since;
+        appendStamp(since, first.number(LastCallerField::logonTime), StampStyle::stamp, input.zoneOffsetHours);
+        text.coloured(" since " + since);
+      }
+      show(text);
     }
     if (!kept.damage.empty()) {
-      show(text.coloured("damaged"));
-      note(ConsoleText()
-               .literal(kKeptCallersFileName)
+      note(where(ConsoleText(), files.name)
                .coloured(" is damaged (")
                .literal(kept.damage)
-               .coloured("): the next run sets it aside and makes it anew from LASTON.DAT"));
-      return;
+               .coloured("): the next run sets it aside as ")
+               .host(ctx_.fs.hostPath(files.asideName()).value_or(files.asideName()))
+               .coloured(" and keeps the calls that can be read"));
     }
-    const std::size_t size = input.layouts->lastCallers.size;
-    const std::int64_t count = static_cast<std::int64_t>(kept.records.size() / size);
-    text.coloured(counted(count, "caller"));
-    if (count > 0) {
-      const LastCallerView first(RecordBytes(kept.records.data(), size), input.layouts->lastCallers);
-      std::string since;
-      appendStamp(since, first.number(LastCallerField::logonTime), StampStyle::stamp, input.zoneOffsetHours);
-      text.coloured(" since " + since);
+    if (ctx_.fs.fileExists(files.formerName)) {
+      note(where(ConsoleText("the calls kept in "), files.formerName)
+               .coloured(" are taken in by the next run, and that file removed"));
+      // Removing it takes what a new file there takes: a directory that
+      // lets the user change it.
+      try {
+        ctx_.fs.createReplacing(files.formerName, LinkHandling::replaceLink).reset();
+      } catch (const ProcessExit& failure) {
+        problem(where(ConsoleText("can't remove "), files.formerName).coloured(": ").literal(failure.text()),
+                formerKeptCallersHint(input));
+      }
     }
-    show(text);
+    // What would stop the run's write stops it here: the file made and
+    // dropped unfinished, or, before its directory is there, a file in the
+    // nearest directory that is.
+    try {
+      std::string probe = files.name;
+      const char separator = files.name.find('\\') != std::string::npos ? '\\' : '/';
+      for (std::string directory = files.directory; !ctx_.fs.directoryExists(directory);) {
+        const std::size_t slash = directory.find_last_of("/\\");
+        if (slash == std::string::npos || slash == 0) break;
+        directory.resize(slash);
+        probe = directory + separator + "webtally-probe";
+      }
+      ctx_.fs.createReplacing(probe, LinkHandling::replaceLink).reset();
+    } catch (const ProcessExit& failure) {
+      const KeptCallersProblem unwritable = keptCallersWriteProblem(input, failure);
+      problem(unwritable.message, unwritable.hint);
+    }
   }
 
   // The lines of a template, after a line naming it; nothing when it

@@ -18,6 +18,7 @@
 #include "pages/generate_page.h"
 #include "pages/json_feed.h"
 #include "pages/page_kind.h"
+#include "pages/page_records.h"
 #include "platform/processors.h"
 #include "platform/system_commands.h"
 #include "run/board_layouts.h"
@@ -138,6 +139,7 @@ PageInput pageInputOf(RunContext& ctx) {
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
                    .updateTime = momentText(now),
+                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env),
                    .rowSharing = rowSharingOf(ctx.env, usableProcessors())};
 }
 

@@ -218,6 +218,15 @@ void MemoryFileSystem::renameFile(const std::string& name, const std::string& ne
   files_[normalise(*to)] = std::move(bytes);
 }
 
+void MemoryFileSystem::deleteFile(const std::string& name) {
+  countOperation("delete", name);
+  const auto path = holdsNul(name) ? std::nullopt : resolveExisting(name, *this, driveRootsOf(env_));
+  if (!path || kind(normalise(*path)) != EntryKind::file) {
+    throw ioFailure(dos_error::fileNotFound, "delete of " + name + " (not found)");
+  }
+  files_.erase(normalise(*path));
+}
+
 void MemoryFileSystem::createDirectory(const std::string& name) {
   countOperation("mkdir", name);
   if (holdsNul(name)) throw ioFailure(dos_error::pathNotFound, "mkdir of " + name + " (a NUL byte in the name)");

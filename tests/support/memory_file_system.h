@@ -57,6 +57,7 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   // The tree has no links, so both ways of handling them are the same.
   std::unique_ptr<OutputFile> createReplacing(const std::string& name, LinkHandling links) override;
   void renameFile(const std::string& name, const std::string& newName) override;
+  void deleteFile(const std::string& name) override;
   void createDirectory(const std::string& name) override;
 
   // Counts one operation and throws the planned failure when it is due.

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,12 +42,31 @@ void sendFromAnotherProcess(int signal) {
   }
 }
 
+// With WEBTALLY_TEST_FSYNC_PAUSE naming a path, the first flush makes the
+// file "PATH.paused" and waits (twenty seconds at most) until PATH is
+// there: a test holds the program in the middle of a write, between its
+// reads and its rename, for as long as it needs.
+void pauseIfAsked() {
+  const char* path = std::getenv("WEBTALLY_TEST_FSYNC_PAUSE");
+  if (path == nullptr || *path == '\0') return;
+  char paused[4096];
+  std::snprintf(paused, sizeof paused, "%s.paused", path);
+  const int fd = ::open(paused, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) ::close(fd);
+  for (int waited = 0; waited < 2000 && ::access(path, F_OK) != 0; ++waited) ::usleep(10000);
+}
+
 }  // namespace
 
 extern "C" int fsync(int fd) {
   using Fsync = int (*)(int);
   static const Fsync real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
   static int calls = 0;
+  static bool pausedOnce = false;
+  if (!pausedOnce) {
+    pausedOnce = true;
+    pauseIfAsked();
+  }
   const int signal = numberIn("WEBTALLY_TEST_FSYNC_SIGNAL", 0);
   if (signal > 0 && ++calls == numberIn("WEBTALLY_TEST_FSYNC_CALL", 1)) sendFromAnotherProcess(signal);
   return real(fd);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -580,18 +582,22 @@ bool HostFileSystem::deniesSearch(const std::string& name) {
   return ::faccessat(AT_FDCWD, path->c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
-std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
-  PosixDirectoryView view;
-  auto path = resolveExisting(name, view, driveRootsOf(env_));
-  if (!path) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
+namespace {
+
+// Opens the regular file at `path` for reading; `noFollow` refuses a
+// symbolic link at the name itself.
+std::unique_ptr<InputFile> openForReading(const std::string& path, const std::string& name, bool noFollow) {
   // Without O_NONBLOCK a FIFO would hold the run until someone writes to
   // it; what is opened is checked before anything is read.
-  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+  if (fd < 0 && noFollow && errno == ELOOP) {
+    throw ioFailure(dos_error::accessDenied, "open of " + name + " (a symbolic link)");
+  }
   if (fd < 0) {
     const int err = errno;
     if (!permissionRefused(err)) failWithErrno(err, dos_error::accessDenied, "open", name);
     throw ioFailure(dos_error::accessDenied, "open of " + name + " (" + std::strerror(err) + ")")
-        .withHint(readAccessHint(*path));
+        .withHint(readAccessHint(path));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -607,6 +613,71 @@ std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixInputFile>(fd, name);
+}
+
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::close(fd_); }
+  PosixFileLock(const PosixFileLock&) = delete;
+  PosixFileLock& operator=(const PosixFileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
+  PosixDirectoryView view;
+  auto path = resolveExisting(name, view, driveRootsOf(env_));
+  if (!path) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
+  return openForReading(*path, name, false);
+}
+
+std::unique_ptr<InputFile> HostFileSystem::openReadNoLink(const std::string& name) {
+  PosixDirectoryView view;
+  auto path = resolveExisting(name, view, driveRootsOf(env_));
+  if (!path) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
+  return openForReading(*path, name, true);
+}
+
+bool HostFileSystem::isSymbolicLink(const std::string& name) {
+  if (holdsNul(name)) return false;
+  PosixDirectoryView view;
+  // The directory is found as usual; the entry itself is looked at.
+  auto path = resolveForCreate(name, view, driveRootsOf(env_));
+  struct stat st {};
+  return path && ::lstat(path->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void HostFileSystem::deleteFile(const std::string& name) {
+  refuseNulInName(name, "delete");
+  PosixDirectoryView view;
+  auto path = resolveForCreate(name, view, driveRootsOf(env_));
+  struct stat st {};
+  if (!path || ::lstat(path->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    throw ioFailure(dos_error::fileNotFound, "delete of " + name + " (not found)");
+  }
+  if (::unlink(path->c_str()) != 0) failWithErrno(errno, dos_error::accessDenied, "delete", name);
+}
+
+std::unique_ptr<FileLock> HostFileSystem::lockExclusive(const std::string& name, std::chrono::milliseconds wait) {
+  refuseNulInName(name, "lock");
+  PosixDirectoryView view;
+  auto path = resolveForCreate(name, view, driveRootsOf(env_));
+  if (!path) throw ioFailure(dos_error::pathNotFound, "lock of " + name + " (directory not found)");
+  const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) failWithErrno(errno, dos_error::accessDenied, "lock", name);
+  auto lock = std::make_unique<PosixFileLock>(fd);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+    if (errno != EWOULDBLOCK && errno != EINTR) failWithErrno(errno, dos_error::accessDenied, "lock", name);
+    if (std::chrono::steady_clock::now() >= until) return nullptr;
+    const timespec pause{0, 20 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
 }
 
 std::optional<FileIdentity> HostFileSystem::identity(const std::string& name) {

@@ -25,4 +25,10 @@ std::optional<std::string> ProcessEnvironment::get(const std::string& name) cons
   }
 }
 
+std::optional<std::string> userStateDirectory(const Environment& env) {
+  const auto local = env.get("LOCALAPPDATA");
+  if (!local || local->empty()) return std::nullopt;
+  return *local + (local->back() == '\\' || local->back() == '/' ? "" : "\\") + "webtally";
+}
+
 }  // namespace webtally

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -497,34 +498,103 @@ bool HostFileSystem::directoryExists(const std::string& name) {
   return info && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
-  const auto host = hostNameOf(name, driveRootsOf(env_));
-  if (!host) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
+namespace {
+
+// Opens the regular file of `host` for reading; `noFollow` opens a link
+// (a reparse point) itself, and refuses it.
+std::unique_ptr<InputFile> openForReading(const HostName& host, const std::string& name, bool noFollow) {
   const std::string notRegular = "open of " + name + " (not a regular file)";
-  if (host->device) throw ioFailure(dos_error::accessDenied, notRegular);
+  if (host.device) throw ioFailure(dos_error::accessDenied, notRegular);
   // Shared for reading, writing and deleting: the BBS keeps its data files
   // open and writes them while a run reads them.
-  Handle handle(::CreateFileW(apiPath(host->full).c_str(), GENERIC_READ,
+  Handle handle(::CreateFileW(apiPath(host.full).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+                              FILE_ATTRIBUTE_NORMAL | (noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr));
   if (!handle.valid()) {
     const DWORD err = ::GetLastError();
     // Without backup semantics a directory is refused as access denied;
     // told as what it is.
-    const auto info = informationOf(*host);
+    const auto info = informationOf(host);
     if (info && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       throw ioFailure(dos_error::accessDenied, notRegular);
     }
     if (err == ERROR_ACCESS_DENIED) {
       throw ioFailure(dos_error::accessDenied, "open of " + name + " (" + reasonOf(err) + ")")
-          .withHint(readAccessHint(host->full));
+          .withHint(readAccessHint(host.full));
     }
     failWithError(err, dos_error::accessDenied, "open", name);
+  }
+  BY_HANDLE_FILE_INFORMATION opened{};
+  if (noFollow && ::GetFileInformationByHandle(handle.get(), &opened) &&
+      (opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    throw ioFailure(dos_error::accessDenied, "open of " + name + " (a symbolic link)");
   }
   // A device that slipped through by another name, a pipe or a console
   // is no file of the BBS.
   if (::GetFileType(handle.get()) != FILE_TYPE_DISK) throw ioFailure(dos_error::accessDenied, notRegular);
   return std::make_unique<Win32InputFile>(handle.release(), name);
+}
+
+class Win32FileLock : public FileLock {
+ public:
+  explicit Win32FileLock(HANDLE handle) : handle_(handle) {}
+  ~Win32FileLock() override { ::CloseHandle(handle_); }
+  Win32FileLock(const Win32FileLock&) = delete;
+  Win32FileLock& operator=(const Win32FileLock&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> HostFileSystem::openRead(const std::string& name) {
+  const auto host = hostNameOf(name, driveRootsOf(env_));
+  if (!host) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
+  return openForReading(*host, name, false);
+}
+
+std::unique_ptr<InputFile> HostFileSystem::openReadNoLink(const std::string& name) {
+  const auto host = hostNameOf(name, driveRootsOf(env_));
+  if (!host) throw ioFailure(dos_error::fileNotFound, "open of " + name + " (not found)");
+  return openForReading(*host, name, true);
+}
+
+bool HostFileSystem::isSymbolicLink(const std::string& name) {
+  const auto host = holdsNul(name) ? std::nullopt : hostNameOf(name, driveRootsOf(env_));
+  if (!host || host->device) return false;
+  const DWORD attributes = ::GetFileAttributesW(apiPath(host->full).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+void HostFileSystem::deleteFile(const std::string& name) {
+  refuseNulInName(name, "delete");
+  const auto host = hostNameOf(name, driveRootsOf(env_));
+  if (!host || host->device) throw ioFailure(dos_error::fileNotFound, "delete of " + name + " (not found)");
+  if (!::DeleteFileW(apiPath(host->full).c_str()))
+    failWithError(::GetLastError(), dos_error::accessDenied, "delete", name);
+}
+
+std::unique_ptr<FileLock> HostFileSystem::lockExclusive(const std::string& name, std::chrono::milliseconds wait) {
+  refuseNulInName(name, "lock");
+  const auto host = hostNameOf(name, driveRootsOf(env_));
+  if (!host || host->device) throw ioFailure(dos_error::pathNotFound, "lock of " + name + " (directory not found)");
+  Handle handle(::CreateFileW(apiPath(host->full).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle.valid()) failWithError(::GetLastError(), dos_error::accessDenied, "lock", name);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    OVERLAPPED at{};
+    if (::LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      return std::make_unique<Win32FileLock>(handle.release());
+    }
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING)
+      failWithError(err, dos_error::accessDenied, "lock", name);
+    if (std::chrono::steady_clock::now() >= until) return nullptr;
+    ::Sleep(20);
+  }
 }
 
 std::optional<FileIdentity> HostFileSystem::identity(const std::string& name) {
