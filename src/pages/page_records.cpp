@@ -14,13 +14,18 @@ std::unique_ptr<InputFile> openPageRecords(const PageInput& input, const PageKin
   return file;
 }
 
-bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit, bool saveKept) {
+bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit,
+                       const PageRecordsWhole& whole, bool saveKept) {
   PageData data = findPageData(input, kind);
   KeptStep step = keptStepOf(input, kind);
   if (!saveKept && step == KeptStep::mergeAndSave) step = KeptStep::merge;
   if (data.fileName.empty() && step == KeptStep::none) return false;
   const std::unique_ptr<InputFile> file = openPageRecords(input, kind, data, step);
   RecordStream records(*file, kind.recordSize(data.layouts), data.fileName);
+  if (whole && data.source == ListingSource::dataFile && kind.listing.window != Listing::Window::firstByValue &&
+      whole(records, firstInWindow(kind.listing, input.settings, records.recordCount()), data.layouts)) {
+    return true;
+  }
   forEachListed(kind, input.settings, data.layouts, records, data.source,
                 [&](std::int64_t index, RecordBytes record) { visit(index, record, data.layouts); });
   return true;
@@ -47,14 +52,14 @@ std::optional<std::int32_t> newestMoment(const PageInput& input) {
         consider(call.number(LastCallerField::logonTime));
         consider(call.number(LastCallerField::logoffTime));
       },
-      false);
+      {}, false);
   forEachPageRecord(
       input, kNodesPage,
       [&](std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
         const NodeView node(record, layouts.nodes);
         if (node.number(NodeField::nodeUser) != 0) consider(node.number(NodeField::logonTime));
       },
-      false);
+      {}, false);
   if (newest == 0) return std::nullopt;
   return newest;
 }

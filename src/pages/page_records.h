@@ -28,8 +28,15 @@ using PageRecordVisit = std::function<void(std::int64_t index, RecordBytes recor
 // read from the file that page reads (the kept calls saved as its build
 // saves them, unless `saveKept` is false: then they are only looked at).
 // False, with nothing visited, where the board has no such file.
+//
+// `whole`, where given, is first offered the records of a data file listed
+// in file order, from the first the kind's window looks at (first, the
+// stream and the layouts): where it takes them (returns true), nothing is
+// visited.
+using PageRecordsWhole =
+    std::function<bool(const RecordStream& records, std::int64_t first, const BbsLayouts& layouts)>;
 bool forEachPageRecord(const PageInput& input, const PageKind& kind, const PageRecordVisit& visit,
-                       bool saveKept = true);
+                       const PageRecordsWhole& whole = {}, bool saveKept = true);
 
 // How many of the nodes the node page lists have a caller on them; 0 where
 // the board has no node file.

@@ -18,10 +18,12 @@
 #include "pages/json_feed.h"
 #include "pages/kept_callers_step.h"
 #include "pages/page_kind.h"
+#include "platform/processors.h"
 #include "platform/system_commands.h"
 #include "run/check_command.h"
 #include "run/commands.h"
 #include "run/config_command.h"
+#include "run/row_threads.h"
 #include "run/run_context.h"
 #include "run/settings_file.h"
 
@@ -121,7 +123,8 @@ PageInput pageInputOf(RunContext& ctx) {
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
                    .updateTime = momentText(now),
-                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env)};
+                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env),
+                   .rowSharing = rowSharingOf(ctx.env, usableProcessors())};
 }
 
 // The words the did-you-mean list may offer.
