@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Passed on to ctest by make test: -R or -E and a pattern choose tests.
+CTEST_FLAGS ?=
 
 .PHONY: build demo test bench package browser-check windows windows-test clean
 
@@ -24,7 +26,7 @@ demo: build
 test: build
 	@grep -q '^WEBTALLY_HAVE_TESTS:INTERNAL=ON$$' $(BUILD)/CMakeCache.txt || \
 	  { echo "make test needs GoogleTest: apt-get install libgtest-dev, then make test again." >&2; exit 1; }
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_FLAGS)
 
 # Release build, a large sample BBS, timings against cat and peak memory,
 # instructions per listed row (callgrind), then the micro-benchmarks; see

@@ -17,8 +17,9 @@
 # INSTR_BUDGET_NODELIST, INSTR_BUDGET_HISTORY (most instructions per listed
 # row of that page; unset: only reported).
 #
-# Exits 1 when peak memory misses its target (under 16 MB, and within 2 MB
-# from 10,000 to the full number of users), or when a page's instructions
+# Exits 1 when peak memory misses its target (under 32 MB at any number of
+# threads, and on one thread within 2 MB from 10,000 to the full number of
+# users), or when a page's instructions
 # per row exceed its INSTR_BUDGET_* (or one is set and valgrind is
 # missing). The time ratios are reported against their target (2) but
 # enforced only at full size and outside CI, where a loaded machine's
@@ -154,6 +155,7 @@ mkdir -p floor
 "$webtally" all >/dev/null
 "$webtally" json >/dev/null
 failed=0
+declare -A floors
 table="| page | webtally (ms) | floor (ms) | ratio | peak memory (KB) | page bytes |
 |---|---:|---:|---:|---:|---:|"
 # Each word writes its pages anew; "unchanged" is "all" where every page
@@ -171,6 +173,7 @@ for word in users bbslist lastcall nodelist history top top-month-start all json
   [ "$word" = users ] && users_ms=$wall_ms
   measure sh -c "$(floor_script "$word")"
   floor=$wall_ms
+  floors[$word]=$floor
   bytes=$(cat $(pages_of "$word") | wc -c)
   ratio=$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
   mark=""
@@ -182,8 +185,8 @@ for word in users bbslist lastcall nodelist history top top-month-start all json
     mark="$mark (over 1.3 times users)"
     [ "$ENFORCE_RATIO" = 1 ] && failed=1
   fi
-  if [ "$ours_rss" -ge 16384 ]; then
-    mark="$mark (memory over 16 MB)"
+  if [ "$ours_rss" -ge 32768 ]; then
+    mark="$mark (memory over 32 MB)"
     failed=1
   fi
   table="$table
@@ -191,13 +194,38 @@ for word in users bbslist lastcall nodelist history top top-month-start all json
 done
 rm -rf floor
 
+# The large lists on 1, 2, 4 and every processor's thread (WEBTALLY_THREADS),
+# against the floors above.
+processors=$(nproc 2>/dev/null || echo 1)
+thread_counts="1 2 4"
+[ "$processors" -gt 4 ] && thread_counts="$thread_counts $processors"
+threads_table="| page | threads | webtally (ms) | floor (ms) | ratio | peak memory (KB) |
+|---|---:|---:|---:|---:|---:|"
+for word in users bbslist all json; do
+  for threads in $thread_counts; do
+    WEBTALLY_THREADS=$threads FRESH="$(pages_of "$word")" measure "$webtally" "$word"
+    ratio=$(awk -v a="$wall_ms" -v b="${floors[$word]}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
+    mark=""
+    if [ "$rss_kb" -ge 32768 ]; then
+      mark=" (memory over 32 MB)"
+      failed=1
+    fi
+    threads_table="$threads_table
+| $word | $threads | $wall_ms | ${floors[$word]} | $ratio | $rss_kb$mark |"
+  done
+done
+
 cd "$root"
+# On one thread from here on, so that both sizes have the same threads
+# (memory must not grow with the size of the board) and the instructions
+# counted are those of the one-thread path.
+export WEBTALLY_THREADS=1
 ( cd "$small" && "$webtally" users >/dev/null && measure "$webtally" users && echo "$rss_kb" >"$BENCH_DIR/small_rss" )
 small_rss=$(cat "$BENCH_DIR/small_rss")
 ( cd "$big" && measure "$webtally" users && echo "$rss_kb" >"$BENCH_DIR/big_rss" )
 big_rss=$(cat "$BENCH_DIR/big_rss")
 growth=$((big_rss - small_rss))
-memory="Peak memory of \"webtally users\": $small_rss KB at $small_users users, $big_rss KB at $users users."
+memory="Peak memory of \"webtally users\" on one thread: $small_rss KB at $small_users users, $big_rss KB at $users users."
 if [ "${growth#-}" -gt 2048 ]; then
   memory="$memory Grows by $growth KB: over 2 MB."
   failed=1
@@ -210,7 +238,7 @@ small_rss=$(cat "$BENCH_DIR/small_rss")
 big_rss=$(cat "$BENCH_DIR/big_rss")
 growth=$((big_rss - small_rss))
 memory="$memory
-Peak memory of \"webtally json\": $small_rss KB at $small_users users, $big_rss KB at $users users."
+Peak memory of \"webtally json\" on one thread: $small_rss KB at $small_users users, $big_rss KB at $users users."
 if [ "${growth#-}" -gt 2048 ]; then
   memory="$memory Grows by $growth KB: over 2 MB."
   failed=1
@@ -314,6 +342,10 @@ echo
 echo "Median of $RUNS runs on $(nproc) cores, $(uname -sm):"
 echo
 echo "$table"
+echo
+echo "On 1, 2, 4 and every processor's thread:"
+echo
+echo "$threads_table"
 echo
 echo "$memory"
 echo

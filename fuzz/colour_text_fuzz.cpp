@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/text_utils.h"
-#include "console/colour_writer.h"
+#include "colour/colour_writer.h"
 #include "fuzz_check.h"
 #include "support/text_console.h"
 #include "terminal/screen.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "console/colour_policy.h"
+#include "colour/colour_policy.h"
 #include "platform/host_file_system.h"
 #include "platform/process.h"
 #include "platform/process_environment.h"

@@ -91,6 +91,9 @@ std::map<std::string, std::string> pauseAtFirstFlush(const std::string& path);
 // The same for a signal sent right after a file has been renamed over its
 // target: the moment a page or webtally.cfg has just been replaced.
 std::map<std::string, std::string> signalAfterRename(int signal);
+// The same for a signal sent on the `call`-th write to a regular file,
+// whichever thread makes it: in the middle of a page.
+std::map<std::string, std::string> signalAtWrite(int signal, int call);
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it
 // when the object goes.

@@ -218,6 +218,15 @@ std::map<std::string, std::string> signalAfterRename(int signal) {
   return env;
 }
 
+std::map<std::string, std::string> signalAtWrite(int signal, int call) {
+  std::map<std::string, std::string> env = signalAtFlush(0);
+  env.erase("WEBTALLY_TEST_FSYNC_SIGNAL");
+  env.erase("WEBTALLY_TEST_FSYNC_CALL");
+  env["WEBTALLY_TEST_WRITE_SIGNAL"] = std::to_string(signal);
+  env["WEBTALLY_TEST_WRITE_CALL"] = std::to_string(call);
+  return env;
+}
+
 std::optional<std::string> posixFilesMissing() { return std::nullopt; }
 
 bool drivesAreNative() { return false; }

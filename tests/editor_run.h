@@ -91,7 +91,7 @@ inline std::vector<std::string> itemValues(const Settings& s) {
           s.lastCallersPrefix,
           std::to_string(s.lastCallersLength),
           s.nodeListPrefix,
-          std::to_string(s.dailyStatsLength),
+          std::to_string(s.historyDays),
           s.historyPrefix};
 }
 

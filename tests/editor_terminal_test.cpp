@@ -279,7 +279,7 @@ TEST_P(SettingsEditorTerminal, SavingChangesOnlyTheEditedFieldsAndAddsBackslashe
                                    .text(cfg::templatePath, settings.templatePath + kOwnSeparator)
                                    .text(cfg::userPrefix, "USEmem")
                                    .s16(cfg::lastCallersLength, 7)
-                                   .s16(cfg::dailyStatsLength, 42)
+                                   .s16(cfg::historyDays, 42)
                                    .bytes();
   EXPECT_EQ(readFile(run.settingsFile()), expected);
   EXPECT_EQ(run.bbsFiles(), run.bbsFilesBefore());  // no temporary file left behind

@@ -15,7 +15,7 @@ layers=(
   "base"
   "terminal"
   "platform"
-  "console datetime"
+  "colour datetime"
   "bbsdata"
   "pages editor"
   "run sample"

@@ -181,9 +181,9 @@ void expectListBbsLine(const RunResult& r, bool empty = false) {
 // Y2K offsets of RENEGADE.DAT name another board and another node
 // directory, and several records carry Y2K's flag bits where 1.19 keeps
 // other fields.
-class Release119Bbs {
+class V119Bbs {
  public:
-  Release119Bbs() {
+  V119Bbs() {
     SmallBoard b;
     // A 562-byte record 6 whose birth date is 1.19's "none".
     b.users.push_back({.name = "NO BIRTHDAY", .birthDate = kBirthDateNone, .sex = 'M'});
@@ -234,7 +234,7 @@ class Release119Bbs {
   Tree tree;
 };
 
-std::map<std::string, std::string> release119Pages(const Date& today) {
+std::map<std::string, std::string> v119Pages(const Date& today) {
   return smallBoardPages(today,
                          {.moreUserRows = "<tr><td>No Birthday</td><td></td><td></td>\r\n"
                                           "<td> ()</td><td>01-01-1970</td><td>M Male</td></tr>\r\n",
@@ -243,8 +243,8 @@ std::map<std::string, std::string> release119Pages(const Date& today) {
                           .firstNodeDescription = "Writing an e-mail to all users"});
 }
 
-TEST(Release119, AllBuildsTheFivePagesByteForByte) {
-  const Release119Bbs bbs;
+TEST(V119, AllBuildsTheFivePagesByteForByte) {
+  const V119Bbs bbs;
   const Date before = utcToday();
   const RunResult r = bbs.tree.run({"all"});
   const Date after = utcToday();
@@ -254,8 +254,8 @@ TEST(Release119, AllBuildsTheFivePagesByteForByte) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(bbs.tree.outputEntries(), std::vector<std::string>(std::begin(kPageNames), std::end(kPageNames)));
   // A run that passes midnight may show either date.
-  const auto expectedBefore = release119Pages(before);
-  const auto expectedAfter = release119Pages(after);
+  const auto expectedBefore = v119Pages(before);
+  const auto expectedAfter = v119Pages(after);
   for (const char* name : kPageNames) {
     SCOPED_TRACE(name);
     const std::string page = bbs.tree.page(name);
@@ -265,7 +265,7 @@ TEST(Release119, AllBuildsTheFivePagesByteForByte) {
   }
 }
 
-TEST(Release119, UserRecords) {
+TEST(V119, UserRecords) {
   struct Case {
     const char* name;
     Layout layout;
@@ -351,7 +351,7 @@ TEST(Release119, UserRecords) {
   }
 }
 
-TEST(Release119, LogoffTimeOfACallerStillOnline) {
+TEST(V119, LogoffTimeOfACallerStillOnline) {
   struct Case {
     Layout layout;
     std::int32_t logon;
@@ -379,7 +379,7 @@ TEST(Release119, LogoffTimeOfACallerStillOnline) {
   }
 }
 
-TEST(Release119, NodeRecords) {
+TEST(V119, NodeRecords) {
   struct Case {
     const char* name;
     Node node;
@@ -419,7 +419,7 @@ TEST(Release119, NodeRecords) {
   }
 }
 
-TEST(Release119, HistoryDateIsTheStampsDateInEveryZone) {
+TEST(V119, HistoryDateIsTheStampsDateInEveryZone) {
   struct Case {
     std::int32_t stamp;
     const char* tz;  // nullptr: TZ unset
@@ -448,7 +448,7 @@ TEST(Release119, HistoryDateIsTheStampsDateInEveryZone) {
   }
 }
 
-TEST(Release119, BbsListRecordSizeFollowsTheFileSize) {
+TEST(V119, BbsListRecordSizeFollowsTheFileSize) {
   // One 706-byte record that reads "seven06" as a 706-byte record and
   // "five95" as a 595-byte one.
   const std::string both =
@@ -486,7 +486,7 @@ TEST(Release119, BbsListRecordSizeFollowsTheFileSize) {
   }
 }
 
-TEST(Release119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
+TEST(V119, DataFilesAreLookedForUnderTheDataDirectoryOnly) {
   struct Case {
     const char* name;
     std::function<void(Tree&)> change;

@@ -57,7 +57,7 @@ class Bbs {
                                      .text(cfg::outputPath, "WWW\\")
                                      .text(cfg::templatePath, "TPL\\")
                                      .u16(cfg::lastCallersLength, 10)
-                                     .u16(cfg::dailyStatsLength, 10)
+                                     .u16(cfg::historyDays, 10)
                                      .text(cfg::userPrefix, "USR")
                                      .text(cfg::bbsListPrefix, "BBSL")
                                      .text(cfg::lastCallersPrefix, "LAST")

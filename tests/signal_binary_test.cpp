@@ -89,6 +89,33 @@ TEST(SignalBinaryTest, EndingSignalRemovesTheTemporaryPageAndKeepsThePreviousOne
   }
 }
 
+TEST(SignalBinaryTest, SignalInTheMiddleOfTheUserListOnOneOrSeveralThreads) {
+  // 20,000 users: the user list is several blocks of rows, rendered on
+  // the threads asked for, and the signal comes with its third write.
+  struct Case {
+    const char* name;
+    const char* threads;
+  };
+  const std::vector<Case> cases = {{"one thread", "1"}, {"four threads", "4"}, {"sixteen threads", "16"}};
+  TempDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = tmp.path() / c.threads;
+    const RunResult made =
+        runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--users", "20000", dir.string()}, tmp.path().string());
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    for (const char* page : kPages) writeFile(dir / "WWW" / page, std::string("yesterday's ") + page + "\r\n");
+    const auto before = outputFiles(dir);
+
+    std::map<std::string, std::string> env = withUtc(signalAtWrite(SIGTERM, 3));
+    env["WEBTALLY_THREADS"] = c.threads;
+    const RunResult r = runBinary(WEBTALLY_BINARY, {"all"}, dir.string(), env, kNoColourForcing);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.out << r.err;
+    EXPECT_TRUE(endsWith(r.out, kProgress[0])) << r.out;
+    EXPECT_EQ(outputFiles(dir), before);
+  }
+}
+
 TEST(SignalBinaryTest, SignalTheCallerIgnoresLetsTheRunFinish) {
   // nohup, and a script's background job for SIGINT and SIGQUIT, start the
   // program with the signal ignored: it must stay so.

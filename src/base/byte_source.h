@@ -11,7 +11,8 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Reads up to out.size() bytes from `offset`; returns how many were read,
-  // fewer only at the end of the source.
+  // fewer only at the end of the source. May be called from several
+  // threads at once (each with its own `out`).
   virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
 };
 

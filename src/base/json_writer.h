@@ -77,6 +77,16 @@ class JsonWriter {
     put("null");
   }
 
+  // Takes up a document another writer has opened: as if `depth`
+  // containers were open, each with a member already (the next member
+  // comes after a comma). For parts of one list made apart.
+  void resumeInside(std::size_t depth) { started_.assign(depth, 1); }
+  // Notes that the innermost open container got members that were written
+  // apart (by writers that took it up), so that it is closed as one with
+  // members.
+  void membersWrittenApart() {
+    if (!started_.empty()) started_.back() = 1;
+  }
   // Ends the document with a line end; true when every container was
   // closed.
   bool finish();

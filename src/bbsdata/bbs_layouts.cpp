@@ -8,7 +8,7 @@ using K = ValueKind;
 // Renegade Y2K's records, field by field.
 
 constexpr SystemLayout kSystem = makeLayout<SystemField>(  //
-    "RENEGADE.DAT", 9473,
+    kSystemFileName, 9473,
     {
         {SystemField::dataPath, {"dataPath", K::text, 0, 40}},
         {SystemField::nodeDataPath, {"nodeDataPath", K::text, 5910, 40}},
@@ -142,8 +142,8 @@ constexpr BbsLayouts kY2k{
 // Renegade 1.19 to 1.40, field by field. MULTNODE.DAT is kept in the data
 // directory: its directory is the data directory's field.
 
-constexpr SystemLayout k119System = makeLayout<SystemField>(  //
-    "RENEGADE.DAT", 11392,
+constexpr SystemLayout kV119System = makeLayout<SystemField>(  //
+    kSystemFileName, 11392,
     {
         {SystemField::dataPath, {"dataPath", K::text, 275, 40}},
         {SystemField::nodeDataPath, {"nodeDataPath", K::text, 275, 40}},
@@ -159,7 +159,7 @@ constexpr SystemLayout k119System = makeLayout<SystemField>(  //
         {SystemField::totalUploads, {"totalUploads", K::s32, 1728}},
     });
 
-constexpr UserLayout k119Users = makeLayout<UserField>(  //
+constexpr UserLayout kV119Users = makeLayout<UserField>(  //
     "USERS.DAT", 562,
     {
         {UserField::userName, {"userName", K::text, 0, 36}},
@@ -183,7 +183,7 @@ constexpr UserLayout k119Users = makeLayout<UserField>(  //
         {UserField::filePoints, {"filePoints", K::s32, 530}},
     });
 
-constexpr BbsListLayout k119BbsList = makeLayout<BbsListField>(  //
+constexpr BbsListLayout kV119BbsList = makeLayout<BbsListField>(  //
     "BBSLIST.DAT", 595,
     {
         {BbsListField::bbsName, {"bbsName", K::text, 8, 30}},
@@ -197,7 +197,7 @@ constexpr BbsListLayout k119BbsList = makeLayout<BbsListField>(  //
         {BbsListField::next, {"next", K::absent, 0}},
     });
 
-constexpr BbsListLayout k119BbsListWide = makeLayout<BbsListField>(  //
+constexpr BbsListLayout kV119BbsListWide = makeLayout<BbsListField>(  //
     "BBSLIST.DAT", 706,
     {
         {BbsListField::bbsName, {"bbsName", K::text, 14, 30}},
@@ -211,7 +211,7 @@ constexpr BbsListLayout k119BbsListWide = makeLayout<BbsListField>(  //
         {BbsListField::next, {"next", K::absent, 0}},
     });
 
-constexpr NodeLayout k119Nodes = makeLayout<NodeField>(  //
+constexpr NodeLayout kV119Nodes = makeLayout<NodeField>(  //
     "MULTNODE.DAT", 228,
     {
         {NodeField::nodeUser, {"nodeUser", K::u16, 0}},
@@ -225,7 +225,7 @@ constexpr NodeLayout k119Nodes = makeLayout<NodeField>(  //
     });
 
 // The day is a stored moment (local midnight and a second), not a text.
-constexpr HistoryLayout k119History = makeLayout<HistoryField>(  //
+constexpr HistoryLayout kV119History = makeLayout<HistoryField>(  //
     "HISTORY.DAT", 132,
     {
         {HistoryField::historyDate, {"historyDate", K::s32, 0}},
@@ -243,16 +243,16 @@ constexpr HistoryLayout k119History = makeLayout<HistoryField>(  //
 
 // The values these versions store for a birth date nobody gave: the two
 // the BBS writes, and 1, which the sysop's own record of a new board holds.
-constexpr BbsLayouts k119{
+constexpr BbsLayouts kV119{
     .name = "1.19",
-    .system = k119System,
-    .users = k119Users,
-    .bbsList = k119BbsList,
-    .bbsListWide = k119BbsListWide,
+    .system = kV119System,
+    .users = kV119Users,
+    .bbsList = kV119BbsList,
+    .bbsListWide = kV119BbsListWide,
     .bbsListLinked = kNoList,
     .lastCallers = kLastCallers,
-    .nodes = k119Nodes,
-    .history = k119History,
+    .nodes = kV119Nodes,
+    .history = kV119History,
     .noDates = {-2145916799, -2146003199, 1},
     .zeroLogoffIsOnline = true,
     .lastCallersEmptiedDaily = true,
@@ -260,11 +260,11 @@ constexpr BbsLayouts k119{
 };
 
 constexpr std::array<std::uint64_t, 1> kY2kSystemSizes = {kSystem.size};
-constexpr std::array<std::uint64_t, 4> k119SystemSizes = {11392, 11422, 11471, 11473};
+constexpr std::array<std::uint64_t, 4> kV119SystemSizes = {11392, 11422, 11471, 11473};
 
 constexpr std::array<BoardVersion, 2> kVersions = {{
     {.name = "y2k", .description = "Renegade Y2K", .layouts = &kY2k, .systemFileSizes = kY2kSystemSizes},
-    {.name = "1.19", .description = "Renegade 1.19 to 1.40", .layouts = &k119, .systemFileSizes = k119SystemSizes},
+    {.name = "1.19", .description = "Renegade 1.19 to 1.40", .layouts = &kV119, .systemFileSizes = kV119SystemSizes},
 }};
 static_assert(
     [] {
@@ -282,7 +282,7 @@ static_assert(
 
 const BbsLayouts& y2kLayouts() { return kY2k; }
 
-const BbsLayouts& r119Layouts() { return k119; }
+const BbsLayouts& v119Layouts() { return kV119; }
 
 std::span<const BoardVersion> boardVersions() { return kVersions; }
 
@@ -303,7 +303,7 @@ std::string boardVersionNames() {
 
 LayoutChoice chooseLayouts(std::string_view forcedName, std::uint64_t systemFileSize) {
   LayoutChoice choice{.layouts = kVersions.front().layouts,
-                      .reason = "RENEGADE.DAT is " + std::to_string(systemFileSize) + " bytes: "};
+                      .reason = std::string(kSystemFileName) + " is " + std::to_string(systemFileSize) + " bytes: "};
   const BoardVersion* bySize = nullptr;
   for (const BoardVersion& version : kVersions) {
     for (std::uint64_t size : version.systemFileSizes) {

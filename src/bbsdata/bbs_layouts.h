@@ -13,6 +13,9 @@ namespace webtally {
 // The fields the program reads from each of the BBS's files. Each
 // enumeration indexes the fields of its record kind's layout.
 
+// The board's system file, as messages name it.
+inline constexpr std::string_view kSystemFileName = "RENEGADE.DAT";
+
 // RENEGADE.DAT, the system record.
 enum class SystemField {
   dataPath,      // directory of USERS.DAT, BBSLIST.DAT, LASTON.DAT, HISTORY.DAT
@@ -166,7 +169,7 @@ const BbsLayouts& y2kLayouts();
 // The files of Renegade 1.19 to 1.40 (RENEGADE.DAT of 11392 to 11473 bytes,
 // USERS.DAT 562, BBSLIST.DAT 595 or 706, LASTON.DAT 128, MULTNODE.DAT 228
 // under the data directory, HISTORY.DAT 132).
-const BbsLayouts& r119Layouts();
+const BbsLayouts& v119Layouts();
 
 // A generation of Renegade whose files webtally reads. The run, "check",
 // webtally-setup and the sample writer all tell versions apart by this

@@ -138,7 +138,7 @@ TEST(KeptCallersTest, TextsBeyondTheirFieldAreCutToIt) {
 // on line, and merging other kept calls concludes nothing.
 TEST(KeptCallersTest, AnOnLineCallGoneFromTheBoardHasAnUnknownLogoff) {
   const auto logoffOf = [](const std::vector<std::uint8_t>& bytes, std::size_t index) {
-    return LastCallerView(RecordBytes(bytes.data() + index * 128, 128), r119Layouts().lastCallers)
+    return LastCallerView(RecordBytes(bytes.data() + index * 128, 128), v119Layouts().lastCallers)
         .number(LastCallerField::logoffTime);
   };
   // B is user 11 on node 2.
@@ -153,12 +153,12 @@ TEST(KeptCallersTest, AnOnLineCallGoneFromTheBoardHasAnUnknownLogoff) {
     std::int32_t logoff;
   };
   const std::vector<Case> cases = {
-      {"LASTON.DAT emptied", {}, TodayIs::theBoard, r119Layouts(), {}, kUnknownLogoff},
-      {"still in LASTON.DAT", {bOnline}, TodayIs::theBoard, r119Layouts(), {}, 0},
-      {"logged off since", {b}, TodayIs::theBoard, r119Layouts(), {}, 2100},
-      {"his node still shows him", {}, TodayIs::theBoard, r119Layouts(), bOnHisNode, 0},
-      {"another node shows him (another call)", {}, TodayIs::theBoard, r119Layouts(), bOnAnotherNode, kUnknownLogoff},
-      {"other kept calls", {}, TodayIs::moreKeptCalls, r119Layouts(), {}, 0},
+      {"LASTON.DAT emptied", {}, TodayIs::theBoard, v119Layouts(), {}, kUnknownLogoff},
+      {"still in LASTON.DAT", {bOnline}, TodayIs::theBoard, v119Layouts(), {}, 0},
+      {"logged off since", {b}, TodayIs::theBoard, v119Layouts(), {}, 2100},
+      {"his node still shows him", {}, TodayIs::theBoard, v119Layouts(), bOnHisNode, 0},
+      {"another node shows him (another call)", {}, TodayIs::theBoard, v119Layouts(), bOnAnotherNode, kUnknownLogoff},
+      {"other kept calls", {}, TodayIs::moreKeptCalls, v119Layouts(), {}, 0},
       {"a board where 0 is no logoff", {}, TodayIs::theBoard, y2kLayouts(), {}, 0},
   };
   for (const Case& t : cases) {
@@ -171,8 +171,8 @@ TEST(KeptCallersTest, AnOnLineCallGoneFromTheBoardHasAnUnknownLogoff) {
   }
   // A call whose logoff was unknown and that LASTON.DAT shows on line again
   // is on line.
-  const std::vector<std::uint8_t> unknown = mergeCallers(fileOf({bOnline}), {}, r119Layouts(), 100);
-  EXPECT_EQ(logoffOf(mergeCallers(unknown, fileOf({bOnline}), r119Layouts(), 100), 0), 0);
+  const std::vector<std::uint8_t> unknown = mergeCallers(fileOf({bOnline}), {}, v119Layouts(), 100);
+  EXPECT_EQ(logoffOf(mergeCallers(unknown, fileOf({bOnline}), v119Layouts(), 100), 0), 0);
 }
 
 // Merging matches calls by their key, not by a look at every kept call for

@@ -147,7 +147,7 @@ TEST(BbsLayoutsTest, TheSizeOfRenegadeDatOrTheNameAskedForTellsTheVersion) {
   }
   EXPECT_EQ(boardVersionNames(), "y2k or 1.19");
   ASSERT_NE(boardVersionNamed("1.19"), nullptr);
-  EXPECT_EQ(boardVersionNamed("1.19")->layouts, &r119Layouts());
+  EXPECT_EQ(boardVersionNamed("1.19")->layouts, &v119Layouts());
   EXPECT_EQ(boardVersionNamed(""), nullptr);
 }
 

@@ -26,6 +26,21 @@ RecordStream::RecordStream(InputFile& file, std::size_t recordSize, std::string 
       count_(static_cast<std::int64_t>(file.size() / recordSize)),
       block_(std::max<std::size_t>(1, kBlockBytes / recordSize) * recordSize) {}
 
+std::int64_t RecordStream::readRecords(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out) const {
+  const std::size_t bytes = static_cast<std::size_t>(count) * recordSize_;
+  out.resize(bytes);
+  const auto offset = static_cast<std::uint64_t>(first) * recordSize_;
+  std::size_t done = 0;
+  while (done < bytes) {
+    const std::size_t got = file_.readAt(offset + done, std::span(out.data() + done, bytes - done));
+    // The file shrank under us: the records from the first not read whole
+    // on are gone.
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<std::int64_t>(done / recordSize_);
+}
+
 RecordBytes RecordStream::record(std::int64_t index) {
   if (index < blockFirst_ || index >= blockFirst_ + blockRecords_) {
     const auto perBlock = static_cast<std::int64_t>(block_.size() / recordSize_);

@@ -32,10 +32,19 @@ class RecordStream {
   // Whole records in the file when it was opened; a trailing partial record
   // does not count. Less once a read has found the file shorter.
   std::int64_t recordCount() const { return count_; }
+  // The size of one record in bytes.
+  std::size_t recordBytes() const { return recordSize_; }
   // The bytes of record `index` (0 <= index < recordCount()). Records are
   // fastest read in increasing order. Empty when the file has shrunk since
   // it was counted and the record is gone: recordCount() is then `index`.
   RecordBytes record(std::int64_t index);
+  // Reads records first to first + count - 1 (all within recordCount())
+  // into `out`, resized to hold them, without going through the block
+  // record() reads into; returns how many were read whole, fewer where the
+  // file has shrunk since it was counted (the records from there on are
+  // gone, as for record()). Changes nothing of the stream, recordCount()
+  // included: several threads may read at once.
+  std::int64_t readRecords(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out) const;
 
  private:
   InputFile& file_;

@@ -15,7 +15,7 @@ enum class SettingsField {
   outputPath,    // where the pages are written
   templatePath,  // where the templates are read
   lastCallersLength,
-  dailyStatsLength,
+  historyDays,
   userPrefix,
   bbsListPrefix,
   lastCallersPrefix,
@@ -55,7 +55,7 @@ class SettingsRecord {
   // The name RENEGADE.DAT is read under (see systemFileIn).
   std::string systemFileName() const;
   std::int16_t lastCallersLength() const { return number(SettingsField::lastCallersLength); }
-  std::int16_t dailyStatsLength() const { return number(SettingsField::dailyStatsLength); }
+  std::int16_t historyDays() const { return number(SettingsField::historyDays); }
 
  private:
   std::array<std::uint8_t, kSize> bytes_;

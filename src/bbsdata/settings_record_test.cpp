@@ -21,7 +21,7 @@ TEST(SettingsTest, ReadsEveryFieldAtItsOffset) {
           .text(cfg::outputPath, "/srv/www/")
           .text(cfg::templatePath, "TEMPLATES\\")
           .u16(cfg::lastCallersLength, 10)
-          .u16(cfg::dailyStatsLength, 0xFFFF)
+          .u16(cfg::historyDays, 0xFFFF)
           .text(cfg::userPrefix, "USERS")
           .text(cfg::bbsListPrefix, "BBSLIST")
           .text(cfg::lastCallersPrefix, "LAST")
@@ -35,7 +35,7 @@ TEST(SettingsTest, ReadsEveryFieldAtItsOffset) {
   EXPECT_EQ(s.outputPath(), "/srv/www/");
   EXPECT_EQ(s.templatePath(), "TEMPLATES\\");
   EXPECT_EQ(s.lastCallersLength(), 10);
-  EXPECT_EQ(s.dailyStatsLength(), -1);
+  EXPECT_EQ(s.historyDays(), -1);
   EXPECT_EQ(s.text(SettingsField::userPrefix), "USERS");
   EXPECT_EQ(s.text(SettingsField::bbsListPrefix), "BBSLIST");
   EXPECT_EQ(s.text(SettingsField::lastCallersPrefix), "LAST");
@@ -50,9 +50,9 @@ TEST(SettingsTest, TextsAreCutToTheirFieldsCapacity) {
   EXPECT_EQ(s.bytes()[cfg::bbsListPrefix], 0);  // the next field is untouched
   s.setText(SettingsField::outputPath, std::string(130, 'o'));
   EXPECT_EQ(s.outputPath().size(), 120u);
-  s.setNumber(SettingsField::dailyStatsLength, -2);
-  EXPECT_EQ(s.bytes()[cfg::dailyStatsLength], 0xFE);
-  EXPECT_EQ(s.bytes()[cfg::dailyStatsLength + 1], 0xFF);
+  s.setNumber(SettingsField::historyDays, -2);
+  EXPECT_EQ(s.bytes()[cfg::historyDays], 0xFE);
+  EXPECT_EQ(s.bytes()[cfg::historyDays + 1], 0xFF);
 }
 
 TEST(SettingsTest, ClearZeroesTheWholeFieldAndNothingElse) {
@@ -64,7 +64,7 @@ TEST(SettingsTest, ClearZeroesTheWholeFieldAndNothingElse) {
   };
   const Case cases[] = {
       {"first directory", SettingsField::renegadePath, cfg::renegadePath, 1 + cfg::pathCapacity},
-      {"a number", SettingsField::dailyStatsLength, cfg::dailyStatsLength, 2},
+      {"a number", SettingsField::historyDays, cfg::historyDays, 2},
       {"last prefix", SettingsField::historyPrefix, cfg::historyPrefix, 1 + cfg::prefixCapacity},
   };
   for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/text_utils.h"
-#include "console/colour_writer.h"
+#include "colour/colour_writer.h"
 #include "editor/editor_context.h"
 #include "editor/field_text.h"
 #include "editor/menu_window.h"

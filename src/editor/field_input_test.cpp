@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/colour_writer.h"
+#include "colour/colour_writer.h"
 #include "editor/menu_window.h"
 #include "support/editor_fixture.h"
 #include "support/screen_text.h"

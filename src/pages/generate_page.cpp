@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "bbsdata/record_stream.h"
-#include "console/colour_writer.h"
-#include "console/path_hint.h"
+#include "colour/colour_writer.h"
+#include "colour/path_hint.h"
 #include "pages/output_writer.h"
 #include "pages/page_records.h"
 #include "pages/template_expansion.h"

@@ -13,8 +13,8 @@
 
 #include "base/process_exit.h"
 #include "bbsdata/record_stream.h"
-#include "console/colour_writer.h"
-#include "console/path_hint.h"
+#include "colour/colour_writer.h"
+#include "colour/path_hint.h"
 #include "page_expectations.h"
 #include "pages/listed_records.h"
 #include "pages/page_plan.h"
@@ -439,7 +439,7 @@ TEST(GeneratePageTest, TheLinkedListIsReadOnlyWhereThereIsNoBbsListDat) {
   {
     SCOPED_TRACE("versions without the linked list list no boards");
     Bbs bbs;
-    bbs.ctx.layouts = &r119Layouts();
+    bbs.ctx.layouts = &v119Layouts();
     bbs.fs.removeFile("/dos/c/RG/DATA/BBSLIST.DAT");
     bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.BBS", linkedList({{"LINKED", -1}}));
     EXPECT_FALSE(bbs.run(kBbsListPage).has_value());
@@ -466,7 +466,7 @@ TEST(GeneratePageTest, TheBbsListsRecordSizeFollowsTheFilesSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
-    bbs.ctx.layouts = &r119Layouts();
+    bbs.ctx.layouts = &v119Layouts();
     bbs.fs.addFile("/dos/c/RG/DATA/BBSLIST.DAT", c.file);
     EXPECT_FALSE(bbs.run(kBbsListPage).has_value());
     EXPECT_EQ(bbs.fs.contents("/dos/c/RG/WWW/BBSLIST.htm"), kHeader + c.rows + "\r\n");
@@ -553,7 +553,7 @@ TEST(GeneratePageTest, APlanListsItsInputsAndTheStepsOfItsBuild) {
 
   // Where the board empties LASTON.DAT nightly, the last callers' page
   // merges the kept calls and saves them; the front page only merges them.
-  bbs.ctx.layouts = &r119Layouts();
+  bbs.ctx.layouts = &v119Layouts();
   PageInput emptied = bbs.ctx.input();
   emptied.keptCallers = {.name = "/state/callers.dat", .directory = "/state/", .formerName = "webtally-callers.dat"};
   EXPECT_EQ(planPage(emptied, kLastCallersPage).kept, KeptStep::mergeAndSave);
@@ -608,7 +608,7 @@ TEST(GeneratePageTest, EachListingWindowListsItsRecords) {
     return HistoryView(record, layouts.history).number(HistoryField::callers);
   };
   using W = Listing::Window;
-  const SettingsField length = SettingsField::dailyStatsLength;
+  const SettingsField length = SettingsField::historyDays;
   const std::vector<Case> cases = {
       {"every record", {}, 3, {0, 1, 2, 3, 4}},
       {"from the second", {.from = 1}, 3, {1, 2, 3, 4}},
@@ -629,7 +629,7 @@ TEST(GeneratePageTest, EachListingWindowListsItsRecords) {
     PageKind kind = kHistoryPage;
     kind.listing = c.listing;
     SettingsRecord settings;
-    TestRecordWriter(settings.bytes()).u16(cfg::dailyStatsLength, static_cast<std::uint16_t>(c.length));
+    TestRecordWriter(settings.bytes()).u16(cfg::historyDays, static_cast<std::uint16_t>(c.length));
     BytesInputFile input(std::vector<std::uint8_t>(file.begin(), file.end()));
     RecordStream records(input, 65, "HISTORY.DAT");
     std::vector<std::int64_t> listed;

@@ -42,7 +42,7 @@ const PageKind kHistoryPage{
     .fileName = "HISTORY.DAT",
     .directory = DataDirectory::data,
     .recordSize = [](const BbsLayouts& layouts) { return layouts.history.size; },
-    .listing = {.window = Listing::Window::lastOnes, .length = SettingsField::dailyStatsLength},
+    .listing = {.window = Listing::Window::lastOnes, .length = SettingsField::historyDays},
     .listed = listedAlways,
     .progressText = "`%generating bbs history... ",
     .missingFatal = "can't find history.dat!",

@@ -706,7 +706,7 @@ TEST(PathologicalInputTest, LastCallersFileChangingWhileListed) {
 // kept so far are listed, never a read past the file's end.
 TEST(PathologicalInputTest, LastonDatEmptiedBetweenItsSizeAndItsReadListsWhatIsThere) {
   Bbs bbs;
-  bbs.ctx.layouts = &r119Layouts();
+  bbs.ctx.layouts = &v119Layouts();
   std::string calls;
   for (int i = 1; i <= 5; ++i) calls += Record(128).s32(69, i).s32(81, 1000 + i).bytes();
   bbs.data(kLastCallersPage, calls);

@@ -1,5 +1,6 @@
 #include "pages/html_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -122,22 +123,35 @@ std::uint64_t spaces(std::uint64_t x) {
 //   a..z & starts >> 2 20 00 00 00 00 20 00 00
 //   x &= ~that         4A 6F 68 6E 20 44 6F 65   J o h n _ D o e
 // A space in the last byte makes the next word's first byte a start.
+// Each word is loaded from the text and stored onto the page as it is
+// (the last, short one byte by byte): copying the text into an array of
+// words first and loading them back stalled each load on the bytes just
+// stored.
 void appendPlainProperCase(std::string& out, std::string_view text) {
-  std::uint64_t words[32];
-  const std::size_t count = (text.size() + 7) / 8;
-  if (count > 0) words[count - 1] = 0;  // the bytes past the text
-  std::memcpy(words, text.data(), text.size());
+  const std::size_t n = text.size();
+  const std::size_t at = out.size();
+  out.resize(at + n);
+  char* to = out.data() + at;
   std::uint64_t startBit = 0x80;  // the first byte starts a word
-  for (std::size_t k = 0; k < count; ++k) {
-    std::uint64_t x = words[k];
+  for (std::size_t k = 0; k < n; k += 8) {
+    const std::size_t take = std::min<std::size_t>(8, n - k);
+    std::uint64_t x = 0;
+    if (take == 8) {
+      std::memcpy(&x, text.data() + k, 8);
+    } else {
+      for (std::size_t i = 0; i < take; ++i) x |= std::uint64_t{static_cast<std::uint8_t>(text[k + i])} << (8 * i);
+    }
     x |= inRange(x, 'A', 'Z') >> 2;
     const std::uint64_t space = spaces(x);
     const std::uint64_t starts = (space << 8) | startBit;
     x &= ~((inRange(x, 'a', 'z') & starts) >> 2);
     startBit = space >> 56;
-    words[k] = x;
+    if (take == 8) {
+      std::memcpy(to + k, &x, 8);
+    } else {
+      for (std::size_t i = 0; i < take; ++i) to[k + i] = static_cast<char>(x >> (8 * i));
+    }
   }
-  out.append(reinterpret_cast<const char*>(words), text.size());
 }
 
 bool allPlain(std::string_view text) {

@@ -9,13 +9,14 @@
 #include "base/text_utils.h"
 #include "base/version.h"
 #include "bbsdata/kept_callers.h"
-#include "console/colour_writer.h"
-#include "console/path_hint.h"
+#include "colour/colour_writer.h"
+#include "colour/path_hint.h"
 #include "datetime/date_text.h"
 #include "pages/output_writer.h"
 #include "pages/page_kind.h"
 #include "pages/page_plan.h"
 #include "pages/page_records.h"
+#include "pages/row_workers.h"
 #include "pages/tag_replace.h"
 #include "pages/top_rankings.h"
 
@@ -43,8 +44,15 @@ class FeedFile {
  public:
   FeedFile(const PageInput& input, std::string_view name)
       : input_(input),
-        writer_(input, input.settings.outputPath() + std::string(name)),
+        writer_(std::in_place, input, input.settings.outputPath() + std::string(name)),
         json_(kIndentedLevels, OutputWriter::kFlushBytes + OutputWriter::kFlushBytes / 2) {}
+
+  // Entries of a list made apart from the file, by one of the threads
+  // rendering it: the text takes up the list inside the feed's `depth`
+  // open containers, and is handed on by the caller.
+  FeedFile(const PageInput& input, std::size_t depth) : input_(input), json_(kIndentedLevels) {
+    json_.resumeInside(depth);
+  }
 
   JsonWriter& json() { return json_; }
 
@@ -55,7 +63,7 @@ class FeedFile {
   void commit() {
     json_.finish();
     flush();
-    writer_.commit();
+    writer_->commit();
   }
 
   // A text of the BBS's files without its colours.
@@ -144,23 +152,73 @@ class FeedFile {
   void list(std::string_view key, const PageKind& kind, Entry entry) {
     json_.key(key);
     json_.beginArray();
-    forEachPageRecord(input_, kind, [&](std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
-      json_.beginObject();
-      entry(*this, index, record, layouts);
-      json_.endObject();
-      maybeFlush();
-    });
+    forEachPageRecord(
+        input_, kind,
+        [&](std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
+          json_.beginObject();
+          entry(*this, index, record, layouts);
+          json_.endObject();
+          maybeFlush();
+        },
+        [&](const RecordStream& records, std::int64_t first, const BbsLayouts& layouts) {
+          return listInParallel(kind, entry, records, first, layouts);
+        });
     json_.endArray();
   }
 
  private:
   void flush() {
-    writer_.write(json_.text());
+    if (writer_) writer_->write(json_.text());
     json_.clear();
   }
 
+  // The entries of a large list, rendered on several threads as the pages'
+  // rows are (see renderRecords), each block of entries written in order.
+  // Each block is made as if entries came before it, each entry after a
+  // comma; the first entry of the list loses its comma as it is written.
+  // False, with nothing done, for a list too small for threads.
+  template <typename Entry>
+  bool listInParallel(const PageKind& kind, Entry entry, const RecordStream& records, std::int64_t first,
+                      const BbsLayouts& layouts) {
+    if (!rendersInParallel(input_.rowSharing, records.recordCount() - first, records.recordBytes())) return false;
+    // The list is inside the top object and the list itself.
+    constexpr std::size_t kDepth = 2;
+    flush();
+    // Each thread's entries are made with a copy of the run's input of its
+    // own: the board's zone keeps what it learnt of each day.
+    struct Worker {
+      explicit Worker(const PageInput& from) : input(from), feed(input, kDepth) {}
+      PageInput input;
+      FeedFile feed;
+    };
+    const auto makeRenderer = [&]() -> RowRenderer {
+      auto worker = std::make_shared<Worker>(input_);
+      return [worker, entry, &kind, &layouts](std::int64_t index, RecordBytes record, std::string& out) {
+        if (!kind.listed(layouts, record)) return;
+        JsonWriter& json = worker->feed.json();
+        json.beginObject();
+        entry(worker->feed, index, record, layouts);
+        json.endObject();
+        out.append(json.text());
+        json.clear();
+      };
+    };
+    bool any = false;
+    // An entry of a user is about this long.
+    constexpr std::size_t kEntryBytes = 100;
+    renderRecords(records, first, input_.rowSharing, kEntryBytes, makeRenderer, [&](std::string_view bytes) {
+      if (bytes.empty()) return;
+      if (!any) bytes.remove_prefix(1);  // the first entry's comma
+      any = true;
+      writer_->write(bytes);
+    });
+    if (any) json_.membersWrittenApart();
+    return true;
+  }
+
   const PageInput& input_;
-  OutputWriter writer_;
+  // None for the entries a worker thread makes apart from the file.
+  std::optional<OutputWriter> writer_;
   JsonWriter json_;
   // Kept to reuse their memory from value to value.
   std::string scratch_;

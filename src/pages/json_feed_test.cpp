@@ -2,11 +2,12 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/version.h"
-#include "pages/page_records.h"
+#include "pages/kept_callers_step.h"
 #include "support/fake_environment.h"
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
@@ -42,7 +43,7 @@ struct Board {
     TestRecordWriter(ctx.settings.bytes())
         .text(cfg::outputPath, "C:\\RG\\WWW\\")
         .u16(cfg::lastCallersLength, 10)  // last callers
-        .u16(cfg::dailyStatsLength, 10);  // days of history
+        .u16(cfg::historyDays, 10);       // days of history
     TestRecordWriter(ctx.system.bytes())
         .text(0, "C:\\RG\\DATA\\")
         .text(369, "|04The \"Cave\"")  // name
@@ -301,6 +302,66 @@ TEST(JsonFeed, MissingFilesGiveEmptyListsAndTheSameBoardTheSameBytes) {
   EXPECT_EQ(board.file("board.json"), first);
   EXPECT_EQ(board.fs.replacements("/dos/c/RG/WWW/board.json"), 1);
   EXPECT_EQ(board.fs.replacements("/dos/c/RG/WWW/users.json"), 1);
+}
+
+}  // namespace
+}  // namespace webtally
+
+namespace webtally {
+namespace {
+
+TEST(JsonFeed, ListsRenderedOnSeveralThreadsAreTheSameBytes) {
+  // Users whose first listed one comes late (record 0 and a run of deleted
+  // users first, so that the first blocks list nobody), deleted ones
+  // between, and BBS-list entries; made on one thread, then on several
+  // with one record a block and with a few records a block.
+  struct Case {
+    const char* name;
+    int deletedFirst;
+    int users;
+  };
+  const std::vector<Case> cases = {
+      {"the first user listed is record 1", 0, 40},
+      {"the first blocks list nobody", 7, 40},
+      {"nobody listed", 40, 40},
+  };
+  const std::vector<RowSharing> sharings = {
+      {.threads = 3, .blockBytes = 1}, {.threads = 4, .blockBytes = 3 * 512}, {.threads = 16, .blockBytes = 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    std::string users = Board::user("SYSOP", 1).bytes();
+    std::string bbses;
+    for (int i = 1; i < c.users; ++i) {
+      const bool deleted = i <= c.deletedFirst || i % 3 == 0;
+      users += Board::user("USER" + std::to_string(i), 1089000000 + i * 86400, deleted ? 0x02 : 0).bytes();
+      bbses += TestRecord(603).text(8, "BBS " + std::to_string(i)).bytes();  // name
+    }
+    board.fs.addFile("/dos/c/RG/DATA/USERS.DAT", users);
+    board.fs.addFile("/dos/c/RG/DATA/BBSLIST.DAT", bbses);
+    // The board's clock on the machine's zone, which learns each day's
+    // offsets as it goes (each user was last on on a day of their own):
+    // each thread must have its own.
+    const auto input = [&] {
+      PageInput made = board.ctx.input();
+      made.boardZone.zone = BoardZone(board.clock);
+      return made;
+    };
+    EXPECT_FALSE(writeJsonFeed(input()).has_value());
+    const std::string oneUsers = board.file("users.json");
+    const std::string oneBoard = board.file("board.json");
+    ASSERT_NE(oneBoard.find("BBS 39"), std::string::npos);
+    for (const RowSharing& sharing : sharings) {
+      SCOPED_TRACE(std::to_string(sharing.threads) + " threads, blocks of " + std::to_string(sharing.blockBytes) +
+                   " bytes");
+      board.ctx.rowSharing = sharing;
+      board.fs.removeFile("/dos/c/RG/WWW/users.json");
+      board.fs.removeFile("/dos/c/RG/WWW/board.json");
+      EXPECT_FALSE(writeJsonFeed(input()).has_value());
+      EXPECT_EQ(board.file("users.json"), oneUsers);
+      EXPECT_EQ(board.file("board.json"), oneBoard);
+    }
+  }
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/process_exit.h"
-#include "console/path_hint.h"
-#include "pages/page_records.h"
+#include "colour/path_hint.h"
+#include "pages/kept_callers_step.h"
 
 namespace webtally {
 namespace {

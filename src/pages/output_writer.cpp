@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/path_hint.h"
+#include "colour/path_hint.h"
 
 namespace webtally {
 

@@ -7,6 +7,7 @@
 #include "bbsdata/settings_record.h"
 #include "bbsdata/system_record.h"
 #include "datetime/board_zone.h"
+#include "pages/row_workers.h"
 #include "platform/file_system.h"
 #include "terminal/console.h"
 
@@ -57,6 +58,9 @@ struct PageInput {
   std::string updateTime = {};
   // Where the last callers are kept.
   KeptCallersFiles keptCallers = {};
+  // How the rows of a large page are shared out among threads (the run's
+  // own thread alone by default).
+  RowSharing rowSharing = {};
 
   Console& problemConsole() const { return problems != nullptr ? *problems : console; }
 };

@@ -35,11 +35,11 @@ enum class Filled : std::uint8_t {
   // A value without a "|".
   plain,
   // A value holding a "|", which may form a colour code in its line.
-  withBar,
+  withPipe,
 };
 
 // The same for a text value that may hold a "|".
-inline Filled filledText(bool bar) { return bar ? Filled::withBar : Filled::plain; }
+inline Filled filledText(bool pipe) { return pipe ? Filled::withPipe : Filled::plain; }
 
 // Appends the value of one tag for a row to `out`.
 using TagValue = Filled (*)(const RowInput& row, std::string& out);

@@ -4,7 +4,7 @@
 #include "bbsdata/board_directory.h"
 #include "bbsdata/kept_callers.h"
 #include "bbsdata/settings_record.h"
-#include "console/path_hint.h"
+#include "colour/path_hint.h"
 #include "pages/month_file.h"
 
 namespace webtally {

@@ -51,11 +51,11 @@ class RowFiller::Values {
   // colour code once the value is in its line.
   bool hasBar(std::size_t index) {
     known(index);
-    return state_[index] == State::withBar;
+    return state_[index] == State::withPipe;
   }
 
  private:
-  enum class State : std::uint8_t { unknown, plain, withBar, absent };
+  enum class State : std::uint8_t { unknown, plain, withPipe, absent };
 
   void known(std::size_t index) {
     if (state_[index] != State::unknown) return;
@@ -69,8 +69,8 @@ class RowFiller::Values {
       case Filled::plain:
         state_[index] = State::plain;
         break;
-      case Filled::withBar:
-        state_[index] = State::withBar;
+      case Filled::withPipe:
+        state_[index] = State::withPipe;
         break;
     }
   }
@@ -113,6 +113,32 @@ bool RowFiller::splitAtTags(std::string_view line, std::span<const TagDef> tags,
   return true;
 }
 
+// A "|" of a split line's text whose two bytes after it are the text's
+// own is a code or not whatever the values: the codes there are turned
+// into font tags once, instead of for every record, and a line left
+// without a "|" takes the plain way. A "|" right before a value, which
+// the value may make a code ("|1" and an age of 5), is left as it is, and
+// with it the line's colour-code pass. What is made holds no "<!--" and
+// no "|" that was not there, and a "|" left meets the same bytes after it
+// as before (a font tag neither makes nor breaks a code), so the pass
+// gives what it gave for the line as read, values with a "|" included.
+void RowFiller::convertFixedCodes(Line& line) {
+  // The tags stay in the text between the pieces, as they were.
+  std::string converted;
+  converted.reserve(line.text.size());
+  std::size_t tagBegin = 0;
+  for (Piece& piece : line.pieces) {
+    converted.append(line.text, tagBegin, piece.textBegin - tagBegin);
+    const std::string_view text(line.text.data() + piece.textBegin, piece.textEnd - piece.textBegin);
+    tagBegin = piece.textEnd;
+    piece.textBegin = static_cast<std::uint32_t>(converted.size());
+    appendPipeColours(converted, text);
+    piece.textEnd = static_cast<std::uint32_t>(converted.size());
+  }
+  line.text = std::move(converted);
+  line.hasBar = line.text.find('|') != std::string::npos;
+}
+
 RowFiller::RowFiller(const PageKind& kind, std::vector<std::string> rowLines, TagSettings settings, FillMethod method)
     : kind_(kind),
       settings_(std::move(settings)),
@@ -124,6 +150,7 @@ RowFiller::RowFiller(const PageKind& kind, std::vector<std::string> rowLines, Ta
     Line line{std::move(text), false, {}, false};
     line.hasBar = line.text.find('|') != std::string::npos;
     line.split = method == FillMethod::fastest && splitAtTags(line.text, tags, 0, line.pieces);
+    if (line.split && line.hasBar) convertFixedCodes(line);
     lines_.push_back(std::move(line));
   }
   values_ = std::make_unique<Values>(kind_, row_);
@@ -187,7 +214,7 @@ void RowFiller::fillBlock(const Block& block, std::string& out) {
     const Filled filled = tag.value(row_, out);
     if (filled == Filled::absent) {
       out.append(tag.tag);
-    } else if (filled == Filled::withBar) {
+    } else if (filled == Filled::withPipe) {
       // A value with a "|" may form a colour code with the text around it:
       // the record's lines go the way of lines with codes instead.
       out.resize(start);

@@ -75,6 +75,10 @@ class RowFiller {
   static bool splitAtTags(std::string_view line, std::span<const TagDef> tags, std::uint32_t base,
                           std::vector<Piece>& into);
 
+  // Turns the colour codes of a split line's own text into font tags once,
+  // where no value can change what they are.
+  static void convertFixedCodes(Line& line);
+
   void fillLine(const Line& line, std::string& out);
   void fillBlock(const Block& block, std::string& out);
 

@@ -286,7 +286,7 @@ TEST(RowFillerTest, TagsOfOtherKindsStay) {
 // Renegade 1.19 and later: other offsets, and values the older records do
 // not have.
 TEST(RowFillerTest, TagsOfTheLaterRecords) {
-  const TagSettings later{0, "07-04-2004", &r119Layouts()};
+  const TagSettings later{0, "07-04-2004", &v119Layouts()};
   struct Case {
     const char* name;
     const PageKind& kind;
@@ -364,6 +364,9 @@ TEST(RowFillerTest, SplitLinesFillLikeReplacingTagAfterTag) {
                                        "|0",
                                        "4",
                                        "|12",
+                                       "|15",
+                                       "1",
+                                       "||",
                                        "<td>",
                                        " ",
                                        "x",

@@ -149,6 +149,13 @@ class Expansion {
   }
 
   void listRecords(OutputWriter& writer) {
+    if (source_ == ListingSource::dataFile && kind_.listing.window != Listing::Window::firstByValue) {
+      const std::int64_t first = firstInWindow(kind_.listing, input_.settings, records_.recordCount());
+      if (rendersInParallel(input_.rowSharing, records_.recordCount() - first, records_.recordBytes())) {
+        listInParallel(writer, first);
+        return;
+      }
+    }
     forEachListed(kind_, input_.settings, *input_.layouts, records_, source_,
                   [&](std::int64_t index, RecordBytes record) { listRecord(writer, index, record); });
   }
@@ -156,6 +163,26 @@ class Expansion {
   void listRecord(OutputWriter& writer, std::int64_t index, RecordBytes record) {
     rowFiller().fill(record, index, writer.buffer());
     writer.maybeFlush();
+  }
+
+  // The same rows as listRecords makes, rendered on worker threads, each
+  // with a row filler of its own, and written in order.
+  void listInParallel(OutputWriter& writer, std::int64_t first) {
+    const std::vector<std::string>& lines = rowLines();
+    const TagSettings settings{input_.zoneOffsetHours, input_.today, input_.layouts};
+    const auto makeRenderer = [&]() -> RowRenderer {
+      auto filler = std::make_shared<RowFiller>(kind_, lines, settings);
+      return [filler, &kind = kind_, &layouts = *input_.layouts](std::int64_t index, RecordBytes record,
+                                                                 std::string& out) {
+        if (kind.listed(layouts, record)) filler->fill(record, index, out);
+      };
+    };
+    // A row is about as long as its template: a tag and its value are
+    // about as long as each other.
+    std::size_t rowBytes = 0;
+    for (const std::string& line : lines) rowBytes += line.size() + 2;
+    renderRecords(records_, first, input_.rowSharing, rowBytes, makeRenderer,
+                  [&](std::string_view bytes) { writer.write(bytes); });
   }
 
   // Made on the first line that needs it, by a pass over the listing
@@ -177,12 +204,17 @@ class Expansion {
   // The row template is read when the first record is listed and then kept:
   // every record gets the same lines as if it were read again.
   RowFiller& rowFiller() {
-    if (!rowFiller_) {
-      auto file = input_.fs.openRead(rowTemplateName_);
-      rowFiller_.emplace(kind_, DosLineReader::readAll(*file),
-                         TagSettings{input_.zoneOffsetHours, input_.today, input_.layouts});
-    }
+    if (!rowFiller_)
+      rowFiller_.emplace(kind_, rowLines(), TagSettings{input_.zoneOffsetHours, input_.today, input_.layouts});
     return *rowFiller_;
+  }
+
+  const std::vector<std::string>& rowLines() {
+    if (!rowLines_) {
+      auto file = input_.fs.openRead(rowTemplateName_);
+      rowLines_ = DosLineReader::readAll(*file);
+    }
+    return *rowLines_;
   }
 
   const PageInput& input_;
@@ -191,6 +223,7 @@ class Expansion {
   RecordStream& records_;
   ListingSource source_;
   PageTags pageTags_;
+  std::optional<std::vector<std::string>> rowLines_;
   std::optional<RowFiller> rowFiller_;
   std::optional<std::string> listedMaximum_;
 };

@@ -1,5 +1,6 @@
 #include "pages/template_expansion.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -51,7 +52,7 @@ class OpenRecordingFileSystem : public FileSystem {
   FileSystem& inner_;
 };
 
-// Counts the reads of the data file.
+// Counts the reads of the data file, which may come from several threads.
 class ReadCountingFile : public InputFile {
  public:
   explicit ReadCountingFile(std::unique_ptr<InputFile> inner) : inner_(std::move(inner)) {}
@@ -60,11 +61,39 @@ class ReadCountingFile : public InputFile {
     ++reads;
     return inner_->readAt(offset, out);
   }
-  int reads = 0;
+  std::atomic<int> reads = 0;
 
  private:
   std::unique_ptr<InputFile> inner_;
 };
+
+// A file whose size says it holds more than it does: what the rest of a
+// listing meets when the BBS shrinks the file under it.
+class ClaimingFile : public InputFile {
+ public:
+  ClaimingFile(InputFile& inner, std::uint64_t size) : inner_(inner), size_(size) {}
+  std::uint64_t size() override { return size_; }
+  std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return inner_.readAt(offset, out); }
+
+ private:
+  InputFile& inner_;
+  std::uint64_t size_;
+};
+
+// Every record listed by the run's own thread, then on several threads
+// with one record a block (as many blocks as records) and with a few
+// rows a block.
+const std::vector<RowSharing> kSharings = {
+    {.threads = 1},
+    {.threads = 3, .blockBytes = 1},
+    {.threads = 4, .blockBytes = 3 * 512, .blockRowBytes = 1 << 20},
+    {.threads = 2, .blockBytes = 1 << 20, .blockRowBytes = 300},
+};
+
+std::string sharingName(const RowSharing& sharing) {
+  return std::to_string(sharing.threads) + " threads, blocks of " + std::to_string(sharing.blockBytes) +
+         " record bytes or " + std::to_string(sharing.blockRowBytes) + " row bytes";
+}
 
 class TemplateExpansionTest : public ::testing::Test {
  protected:
@@ -88,9 +117,7 @@ class TemplateExpansionTest : public ::testing::Test {
 
   // The last-callers and history windows.
   void setLengths(std::uint16_t lastCallers, std::uint16_t dailyStats) {
-    TestRecordWriter(ctx.settings.bytes())
-        .u16(cfg::lastCallersLength, lastCallers)
-        .u16(cfg::dailyStatsLength, dailyStats);
+    TestRecordWriter(ctx.settings.bytes()).u16(cfg::lastCallersLength, lastCallers).u16(cfg::historyDays, dailyStats);
   }
 
   void templates(const std::string& page, const std::string* row) {
@@ -286,13 +313,17 @@ TEST_F(TemplateExpansionTest, WhichRecordsAreListed) {
        "<!--nodenum-->",
        {"1", "3", "5"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    setLengths(c.lastCallers, c.dailyStats);
-    templates("<!--liststats-->", &c.row);
-    std::string rows;
-    for (const auto& text : c.listed) rows += text + "\r\n";
-    EXPECT_EQ(expand(c.kind, c.recordSize, c.records, c.extra), kHeader + rows + "\r\n");
+  for (const RowSharing& sharing : kSharings) {
+    SCOPED_TRACE(sharingName(sharing));
+    ctx.rowSharing = sharing;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      setLengths(c.lastCallers, c.dailyStats);
+      templates("<!--liststats-->", &c.row);
+      std::string rows;
+      for (const auto& text : c.listed) rows += text + "\r\n";
+      EXPECT_EQ(expand(c.kind, c.recordSize, c.records, c.extra), kHeader + rows + "\r\n");
+    }
   }
 }
 
@@ -417,9 +448,36 @@ TEST_F(TemplateExpansionTest, LargePageIsWrittenWhole) {
     expected += "<tr><td>U" + std::to_string(i) + "</td><td>" + std::string(80, '.') + "</td></tr>\r\n";
   }
   expected += "</table>\r\nend\r\n";
-  memory.addFile("/dos/c/RG/WWW/P.htm", "an older page");
-  EXPECT_EQ(expand(kUsersPage, 512, users), expected);
-  EXPECT_EQ(memory.filePaths().size(), 4u);  // templates, data file, page
+  for (const RowSharing& sharing : kSharings) {
+    SCOPED_TRACE(sharingName(sharing));
+    ctx.rowSharing = sharing;
+    memory.addFile("/dos/c/RG/WWW/P.htm", "an older page");
+    EXPECT_EQ(expand(kUsersPage, 512, users), expected);
+    EXPECT_EQ(memory.filePaths().size(), 4u);  // templates, data file, page
+  }
+}
+
+TEST_F(TemplateExpansionTest, RecordsGoneMidListEndTheList) {
+  // The file's size counts 600 users when the list begins; the last 100
+  // are gone by the time they are read.
+  const std::string row = "<!--username-->";
+  templates("<!--liststats-->", &row);
+  std::string data;
+  for (int i = 0; i < 500; ++i) data += user("u" + std::to_string(i)).bytes();
+  memory.addFile("/dos/c/RG/DATA/X.DAT", data);
+  for (const RowSharing& sharing : kSharings) {
+    SCOPED_TRACE(sharingName(sharing));
+    ctx.rowSharing = sharing;
+    memory.addFile("/dos/c/RG/WWW/P.htm", "an older page");
+    auto file = memory.openRead("C:\\RG\\DATA\\X.DAT");
+    ClaimingFile claiming(*file, 600 * 512);
+    RecordStream stream(claiming, 512, "C:\\RG\\DATA\\X.DAT");
+    expandTemplate(ctx.input(), kUsersPage, "P", stream);
+    std::string rows;
+    for (int i = 1; i < 500; ++i) rows += "U" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(memory.contents("/dos/c/RG/WWW/P.htm"), kHeader + rows + "\r\n");
+    EXPECT_EQ(memory.filePaths().size(), 4u);  // no temporary file
+  }
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "page_expectations.h"
 #include "pages/generate_page.h"
+#include "pages/kept_callers_step.h"
 #include "pages/month_file.h"
-#include "pages/page_records.h"
 #include "support/fake_environment.h"
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
@@ -101,7 +101,7 @@ std::string rows(const std::vector<std::string>& list) {
 }
 
 TEST(TopPageTest, TheMonthsListsCountFromTheMonthsFirstRun) {
-  for (const BbsLayouts* layouts : {&y2kLayouts(), &r119Layouts()}) {
+  for (const BbsLayouts* layouts : {&y2kLayouts(), &v119Layouts()}) {
     SCOPED_TRACE(std::string(layouts->name));
     Board board(*layouts);
     const Counted sysop{"SYSOP", 1, 500};

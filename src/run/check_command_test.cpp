@@ -55,7 +55,7 @@ struct Board {
                                         .text(cfg::outputPath, output)
                                         .text(cfg::templatePath, "C:\\RG\\TPL\\")
                                         .u16(cfg::lastCallersLength, 10)
-                                        .u16(cfg::dailyStatsLength, 30)
+                                        .u16(cfg::historyDays, 30)
                                         .text(cfg::userPrefix, "USERS")
                                         .text(cfg::bbsListPrefix, "BBSLIST")
                                         .text(cfg::lastCallersPrefix, "LASTCALL")

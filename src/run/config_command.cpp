@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "console/colour_writer.h"
-#include "console/path_hint.h"
+#include "colour/colour_writer.h"
+#include "colour/path_hint.h"
 #include "editor/editor_context.h"
 #include "editor/settings_editor.h"
 #include "platform/process.h"

@@ -34,7 +34,7 @@ std::string settingsFile() {
       .text(cfg::outputPath, "WWW\\")    // output directory
       .text(cfg::templatePath, "TPL\\")  // template directory
       .u16(cfg::lastCallersLength, 10)   // last callers listed
-      .u16(cfg::dailyStatsLength, 2)     // days of history listed
+      .u16(cfg::historyDays, 2)          // days of history listed
       .text(cfg::userPrefix, "USERS")
       .text(cfg::bbsListPrefix, "BBSLIST")
       .text(cfg::lastCallersPrefix, "LASTCALL")
@@ -67,7 +67,9 @@ struct Bbs {
   TextConsole console;
   FakeFullScreen fullScreen;
 
-  Bbs() {
+  // `userCount` user records; the rows rendered on `threads` threads.
+  explicit Bbs(int userCount = 300, const char* threads = "1") {
+    env.set("WEBTALLY_THREADS", threads);
     fs.addFile("webtally.cfg", settingsFile());
     fs.addFile("RG/RENEGADE.DAT", TestRecord(9473)
                                       .text(0, "DATA\\")      // data files
@@ -79,7 +81,7 @@ struct Bbs {
     // USERS.DAT is read in three blocks and the page written in more than
     // one piece, so failures fall between the reads and writes of a page.
     std::string users;
-    for (int i = 0; i < 300; ++i) users += TestRecord(512).text(0, "USER" + std::to_string(i)).bytes();
+    for (int i = 0; i < userCount; ++i) users += TestRecord(512).text(0, "USER" + std::to_string(i)).bytes();
     fs.addFile("DATA/USERS.DAT", users);
     fs.addFile("DATA/BBSLIST.DAT", TestRecord(603).text(8, "Other BBS").bytes());  // BBS name
     const std::string call = TestRecord(128).s32(69, 77).bytes();                  // call number
@@ -120,10 +122,12 @@ void expectReport(const std::string& line, int dosNumber) {
   EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) << line;
 }
 
-TEST(FaultInjectionTest, EveryFailingOperationOfAnAllRunLeavesOldOrCompleteNewPages) {
+// Runs "all" once for every operation it makes, with that operation
+// failing.
+void everyFailingOperationOfAnAllRun(int users, const char* threads) {
   // The reference run: the operations of a whole "all" run and the pages it
   // makes.
-  Bbs reference;
+  Bbs reference(users, threads);
   const std::vector<std::string> inputFiles = reference.fs.filePaths();
   ASSERT_EQ(reference.run({"all"}), 0);
   const int operations = reference.fs.operationCount();
@@ -138,13 +142,13 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAnAllRunLeavesOldOrCompleteNewPa
   // Where each page's share of the operations ends within "all": the
   // easter egg does only the loading and the output directory's check, a
   // run of one word adds exactly that page's operations.
-  Bbs loadOnly;
+  Bbs loadOnly(users, threads);
   ASSERT_EQ(loadOnly.run({"fuck"}), 0);
   const int loading = loadOnly.fs.operationCount();
   std::vector<int> lastOperationOf;
   int sum = loading;
   for (const PageKind& kind : kKinds) {
-    Bbs single;
+    Bbs single(users, threads);
     ASSERT_EQ(single.run({kind.word}), 0);
     sum += single.fs.operationCount() - loading;
     lastOperationOf.push_back(sum);
@@ -156,7 +160,7 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAnAllRunLeavesOldOrCompleteNewPa
     for (int k = 1; k <= operations; ++k) {
       SCOPED_TRACE("k=" + std::to_string(k) + " of " + std::to_string(operations) + ", error " +
                    std::to_string(dosNumber));
-      Bbs bbs;
+      Bbs bbs(users, threads);
       bbs.fs.failOperation(k, dosNumber);
       EXPECT_EQ(bbs.run({"all"}), dosNumber);
 
@@ -181,6 +185,22 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAnAllRunLeavesOldOrCompleteNewPa
       }
       EXPECT_EQ(bbs.fs.filePaths(), inputFiles);
     }
+  }
+}
+
+TEST(FaultInjectionTest, EveryFailingOperationOfAnAllRunLeavesOldOrCompleteNewPages) {
+  struct Case {
+    const char* name;
+    int users;
+    const char* threads;
+  };
+  // 9,000 users are records enough for the user list to be rendered in
+  // blocks on several threads, whose reads and writes then come in an
+  // order that changes from run to run.
+  const std::vector<Case> cases = {{"one thread", 300, "1"}, {"four threads", 9000, "4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    everyFailingOperationOfAnAllRun(c.users, c.threads);
   }
 }
 

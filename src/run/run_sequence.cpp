@@ -8,20 +8,22 @@
 #include "base/text_utils.h"
 #include "base/version.h"
 #include "bbsdata/board_opener.h"
-#include "console/colour_writer.h"
-#include "console/console_pair.h"
-#include "console/path_hint.h"
+#include "colour/colour_writer.h"
+#include "colour/console_pair.h"
+#include "colour/path_hint.h"
 #include "datetime/board_zone.h"
 #include "datetime/date_text.h"
 #include "datetime/time_zone.h"
 #include "pages/generate_page.h"
 #include "pages/json_feed.h"
+#include "pages/kept_callers_step.h"
 #include "pages/page_kind.h"
-#include "pages/page_records.h"
+#include "platform/processors.h"
 #include "platform/system_commands.h"
 #include "run/check_command.h"
 #include "run/commands.h"
 #include "run/config_command.h"
+#include "run/row_threads.h"
 #include "run/run_context.h"
 #include "run/settings_file.h"
 
@@ -121,7 +123,8 @@ PageInput pageInputOf(RunContext& ctx) {
                    .problems = ctx.problems,
                    .directories = &ctx.directories,
                    .updateTime = momentText(now),
-                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env)};
+                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env),
+                   .rowSharing = rowSharingOf(ctx.env, usableProcessors())};
 }
 
 // The words the did-you-mean list may offer.

@@ -64,7 +64,7 @@ class RunSequenceTest : public ::testing::Test {
                                                         .outputPath = "WWW\\",
                                                         .templatePath = "TPL\\",
                                                         .lastCallersLength = 10,
-                                                        .dailyStatsLength = 10,
+                                                        .historyDays = 10,
                                                         .userPrefix = "U",
                                                         .bbsListPrefix = "B",
                                                         .lastCallersPrefix = "L",

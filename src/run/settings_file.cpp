@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "bbsdata/record_stream.h"
-#include "console/path_hint.h"
+#include "colour/path_hint.h"
 
 namespace webtally {
 

@@ -22,7 +22,7 @@ std::string bytesOf(const SettingsRecord& s) { return std::string(s.bytes().begi
 TEST(SampleSettingsTest, FilesAreExactlyTheirValuesAndZeros) {
   std::string starting(cfg::size, '\0');
   starting[cfg::lastCallersLength] = 10;
-  starting[cfg::dailyStatsLength] = 30;
+  starting[cfg::historyDays] = 30;
   putText(starting, cfg::userPrefix, "USERS");
   putText(starting, cfg::bbsListPrefix, "BBSLIST");
   putText(starting, cfg::lastCallersPrefix, "LASTCALL");

@@ -324,7 +324,7 @@ TEST(SampleWriterTest, SampleTextsFitTheirFields) {
 // system record at the start of an 11473-byte RENEGADE.DAT, MULTNODE.DAT
 // with the other data files, the days as stored moments, and a caller
 // still on and a user with no birth date, which only these files show.
-TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
+TEST(SampleWriterTest, V119FilesHoldEachFieldAtItsOffset) {
   Disk disk;
   const SampleSizes sizes = defaultSampleSizes();
   writeSampleBbs(disk.fs, "out", kMoment, sizes, sampleSettings(), *sampleLayoutNamed("1.19"));
@@ -351,7 +351,7 @@ TEST(SampleWriterTest, Renegade119FilesHoldEachFieldAtItsOffset) {
 
   {
     SCOPED_TRACE("RENEGADE.DAT");
-    const SystemValues v = sampleSystem(sizes, r119Layouts());
+    const SystemValues v = sampleSystem(sizes, v119Layouts());
     expectRecord(file("RENEGADE.DAT"), {
                                            text("dataPath, the node path too", 275, "BBS\\DATA\\"),
                                            text("bbsName", 808, "The Neon Lagoon"),

@@ -43,7 +43,7 @@ struct SetupFixture {
                                     .outputPath = "WWW\\",
                                     .templatePath = "C:\\TPL\\",
                                     .lastCallersLength = 12,
-                                    .dailyStatsLength = 34,
+                                    .historyDays = 34,
                                     .userPrefix = "U",
                                     .bbsListPrefix = "B",
                                     .lastCallersPrefix = "L",

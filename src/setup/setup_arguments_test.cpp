@@ -24,7 +24,7 @@ TEST(SetupArgumentsTest, SettingsTakeDefaultsAndEndDirectoriesAsTheEditorDoes) {
   EXPECT_EQ(r.settings.outputPath(), "/srv/www/");
   EXPECT_EQ(r.settings.templatePath(), "TPL\\");  // already ends in one
   EXPECT_EQ(r.settings.lastCallersLength(), 10);
-  EXPECT_EQ(r.settings.dailyStatsLength(), 30);
+  EXPECT_EQ(r.settings.historyDays(), 30);
   EXPECT_EQ(r.settings.text(SettingsField::userPrefix), "USERS");
   EXPECT_EQ(r.settings.text(SettingsField::bbsListPrefix), "BBSLIST");
   EXPECT_EQ(r.settings.text(SettingsField::lastCallersPrefix), "LASTCALL");
@@ -60,7 +60,7 @@ TEST(SetupArgumentsTest, SettingsTakeDefaultsAndEndDirectoriesAsTheEditorDoes) {
   EXPECT_EQ(all.settings.text(SettingsField::nodeListPrefix), "NODES123");
   EXPECT_EQ(all.settings.text(SettingsField::historyPrefix), "H");
   EXPECT_EQ(all.settings.lastCallersLength(), 100);
-  EXPECT_EQ(all.settings.dailyStatsLength(), 1);
+  EXPECT_EQ(all.settings.historyDays(), 1);
   EXPECT_TRUE(all.copyTemplates);
   EXPECT_TRUE(all.force);
 }
@@ -148,7 +148,7 @@ TEST(SetupArgumentsTest, SampleOptions) {
   EXPECT_EQ(sample.sizes.bbses, 2u);
   EXPECT_EQ(sample.sizes.nodes, 255u);
   EXPECT_EQ(sample.settings.lastCallersLength(), 100);
-  EXPECT_EQ(sample.settings.dailyStatsLength(), 30);  // the sample's own
+  EXPECT_EQ(sample.settings.historyDays(), 30);  // the sample's own
   ASSERT_TRUE(sample.today);
   EXPECT_EQ(*sample.today, std::chrono::sys_days{std::chrono::year{2026} / 6 / 15});
 }

@@ -19,6 +19,7 @@ class MemoryInputFile : public InputFile {
   }
 
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    const std::lock_guard hold(fs_.lock());
     fs_.countOperation("read", name_);
     // Reads see the file as it is now, so a test can grow it while it is open.
     const std::string* bytes = fs_.peek(hostPath_);
@@ -47,6 +48,7 @@ class MemoryOutputFile : public OutputFile {
   MemoryOutputFile& operator=(const MemoryOutputFile&) = delete;
 
   void write(std::string_view bytes) override {
+    const std::lock_guard hold(fs_.lock());
     fs_.countOperation("write", name_);
     fs_.fileBytes(tempPath_).append(bytes);
   }
@@ -164,6 +166,7 @@ void MemoryFileSystem::failOperation(int k, int dosNumber) {
 }
 
 void MemoryFileSystem::countOperation(const std::string& operation, const std::string& name) {
+  const std::lock_guard hold(mutex_);
   ++operations_;
   if (failAt_ != 0 && operations_ == failAt_) {
     failAt_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,11 @@ namespace webtally {
 // Every open, read, create, write and commit counts as one operation;
 // failOperation(k, n) makes the k-th operation from then on fail with the
 // DOS error number n, as a real failing disk would.
+//
+// Reads of open files and writes may come from several threads at once
+// (a page's rows are read on worker threads while the page is written):
+// each takes the tree's lock, and the operations are counted in the order
+// they take it.
 class MemoryFileSystem : public FileSystem, private DirectoryView {
  public:
   explicit MemoryFileSystem(const Environment& env, std::string currentDirectory = "/");
@@ -61,6 +67,8 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
 
   // Counts one operation and throws the planned failure when it is due.
   void countOperation(const std::string& operation, const std::string& name);
+  // Held by a read or write for its whole work.
+  std::recursive_mutex& lock() const { return mutex_; }
   // The bytes of a file to change in place; unlike addFile, no write a
   // watcher would see.
   std::string& fileBytes(const std::string& hostPath) { return files_[normalise(hostPath)]; }
@@ -78,6 +86,7 @@ class MemoryFileSystem : public FileSystem, private DirectoryView {
   std::string currentDirectory_;
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_;
+  mutable std::recursive_mutex mutex_;
   int operations_ = 0;
   int failAt_ = 0;
   int failNumber_ = 0;

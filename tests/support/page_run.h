@@ -30,6 +30,7 @@ struct PageRun {
   SystemRecord system;
   std::string templatePath;
   const BbsLayouts* layouts = &y2kLayouts();
+  RowSharing rowSharing = {};
 
   PageInput input() const {
     return PageInput{.console = console,
@@ -40,7 +41,8 @@ struct PageRun {
                      .today = todayText(clock.today()),
                      .zoneOffsetHours = zoneOffsetHours(env),
                      .boardZone = boardZoneOf(env, clock),
-                     .templatePath = templatePath};
+                     .templatePath = templatePath,
+                     .rowSharing = rowSharing};
   }
 };
 
@@ -53,7 +55,7 @@ inline SettingsRecord rgBoardSettings(std::int16_t days) {
                                                      .outputPath = "C:\\RG\\WWW\\",
                                                      .templatePath = "C:\\RG\\TPL\\",
                                                      .lastCallersLength = 10,
-                                                     .dailyStatsLength = days,
+                                                     .historyDays = days,
                                                      .userPrefix = "USERS",
                                                      .bbsListPrefix = "BBSLIST",
                                                      .lastCallersPrefix = "LASTCALL",

@@ -33,7 +33,7 @@ constexpr std::size_t renegadePath = 0;
 constexpr std::size_t outputPath = 121;
 constexpr std::size_t templatePath = 242;
 constexpr std::size_t lastCallersLength = 363;
-constexpr std::size_t dailyStatsLength = 365;
+constexpr std::size_t historyDays = 365;
 constexpr std::size_t userPrefix = 367;
 constexpr std::size_t bbsListPrefix = 398;
 constexpr std::size_t lastCallersPrefix = 429;
@@ -257,7 +257,7 @@ struct Settings {
   std::string outputPath = "WWW\\";
   std::string templatePath = "TPL\\";
   std::int16_t lastCallersLength = 3;
-  std::int16_t dailyStatsLength = 2;
+  std::int16_t historyDays = 2;
   std::string userPrefix = "USR";
   std::string bbsListPrefix = "BBSL";
   std::string lastCallersPrefix = "LAST";
@@ -272,7 +272,7 @@ inline Settings newBoardSettings(std::string renegadePath, std::string outputPat
           .outputPath = std::move(outputPath),
           .templatePath = std::move(templatePath),
           .lastCallersLength = 10,
-          .dailyStatsLength = 30,
+          .historyDays = 30,
           .userPrefix = "USERS",
           .bbsListPrefix = "BBSLIST",
           .lastCallersPrefix = "LASTCALL",
@@ -299,7 +299,7 @@ inline std::string bytesOf(const Settings& s, const std::set<std::size_t>& noisy
       record.u8(i, static_cast<std::uint8_t>(0x80 | ((i * 37) & 0x7F)));
     }
   }
-  return record.s16(cfg::lastCallersLength, s.lastCallersLength).s16(cfg::dailyStatsLength, s.dailyStatsLength).bytes();
+  return record.s16(cfg::lastCallersLength, s.lastCallersLength).s16(cfg::historyDays, s.historyDays).bytes();
 }
 
 // RENEGADE.DAT's values; the defaults are those of the small BBSes.

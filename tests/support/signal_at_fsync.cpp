@@ -6,6 +6,7 @@
 // which the temporary file exists, whole, and the old file is untouched:
 // a signal at any other moment of the write meets the same state.
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,4 +86,21 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
     errno = error;
   }
   return result;
+}
+
+// The signal numbered in WEBTALLY_TEST_WRITE_SIGNAL is sent on the write
+// to a regular file counted in WEBTALLY_TEST_WRITE_CALL, before it is
+// made: it arrives while a page is being written, from whichever thread
+// writes it.
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+  using Write = ssize_t (*)(int, const void*, size_t);
+  static const Write real = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "write"));
+  static std::atomic<int> calls{0};
+  const int signal = numberIn("WEBTALLY_TEST_WRITE_SIGNAL", 0);
+  struct stat st;
+  if (signal > 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      ++calls == numberIn("WEBTALLY_TEST_WRITE_CALL", 1)) {
+    sendFromAnotherProcess(signal);
+  }
+  return real(fd, bytes, count);
 }

@@ -23,9 +23,9 @@
 #include "base/console_text.h"
 #include "base/dos_path.h"
 #include "base/process_exit.h"
+#include "platform/file_names.h"
 #include "platform/file_watcher.h"
 #include "platform/host_file_system.h"
-#include "platform/host_names.h"
 #include "platform/posix/temp_file_guard_posix.h"
 #include "platform/unchanged_file.h"
 

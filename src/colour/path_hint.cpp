@@ -1,10 +1,10 @@
-#include "console/path_hint.h"
+#include "colour/path_hint.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "base/dos_path.h"
-#include "console/colour_writer.h"
+#include "colour/colour_writer.h"
 
 namespace webtally {
 

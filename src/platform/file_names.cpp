@@ -1,4 +1,4 @@
-#include "platform/host_names.h"
+#include "platform/file_names.h"
 
 #include <string_view>
 

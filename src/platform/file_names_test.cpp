@@ -1,4 +1,4 @@
-#include "platform/host_names.h"
+#include "platform/file_names.h"
 
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@
 namespace webtally {
 namespace {
 
-TEST(HostNamesTest, TheDirectoryToLookInIsTheOneTheNameGives) {
+TEST(FileNamesTest, TheDirectoryToLookInIsTheOneTheNameGives) {
   struct Case {
     std::string name;
     std::string words;
@@ -26,7 +26,7 @@ TEST(HostNamesTest, TheDirectoryToLookInIsTheOneTheNameGives) {
   }
 }
 
-TEST(HostNamesTest, TrailingSeparatorsNameTheSameDirectory) {
+TEST(FileNamesTest, TrailingSeparatorsNameTheSameDirectory) {
   struct Case {
     std::string name;
     std::string trimmed;
@@ -41,7 +41,7 @@ TEST(HostNamesTest, TrailingSeparatorsNameTheSameDirectory) {
   }
 }
 
-TEST(HostNamesTest, ANulByteInANameIsPathNotFound) {
+TEST(FileNamesTest, ANulByteInANameIsPathNotFound) {
   EXPECT_NO_THROW(refuseNulInName("C:\\WWW\\USERS.htm", "create"));
   try {
     refuseNulInName(std::string("C:\\WWW\\USERS.htm") + '\0' + "x", "mkdir");
@@ -53,7 +53,7 @@ TEST(HostNamesTest, ANulByteInANameIsPathNotFound) {
   }
 }
 
-TEST(HostNamesTest, TemporaryNamesTakeFiveBitsALetterLowestFirst) {
+TEST(FileNamesTest, TemporaryNamesTakeFiveBitsALetterLowestFirst) {
   EXPECT_EQ(temporaryNameOf(0), ".webtally-aaaaaaaaaaaa.tmp");
   EXPECT_EQ(temporaryNameOf(~std::uint64_t{0}), ".webtally-777777777777.tmp");
   // 1, 25, 26 and 31 in the first four places.
@@ -62,7 +62,7 @@ TEST(HostNamesTest, TemporaryNamesTakeFiveBitsALetterLowestFirst) {
 
 // A stale temporary file is swept by its name alone: a sysop's own file
 // must never look like one.
-TEST(HostNamesTest, OnlyNamesATemporaryNameCouldBeAreTakenForOne) {
+TEST(FileNamesTest, OnlyNamesATemporaryNameCouldBeAreTakenForOne) {
   struct Case {
     const char* name;
     bool temporary;

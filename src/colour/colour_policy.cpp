@@ -1,4 +1,4 @@
-#include "console/colour_policy.h"
+#include "colour/colour_policy.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "console/colour_writer.h"
+#include "colour/colour_writer.h"
 
 #include <optional>
 #include <string>
