@@ -337,16 +337,16 @@ void userEntry(FeedFile& feed, std::int64_t index, RecordBytes record, const Bbs
   feed.moment("lastOn", user.number(F::lastOnTime));
 }
 
-// Wants every top list, all time and this month, the best ten of each.
-void wantTopLists(TopRankings& rankings) {
+// Every top list, all time and this month, the best ten of each, ranked
+// in a pass of their own over USERS.DAT (users.json's entries may be made
+// on several threads): the handle, the location and the value only, as on
+// the page.
+void writeTopLists(const PageInput& input, FeedFile& feed) {
+  TopRankings rankings;
   for (const TopListDef& list : topLists()) {
     for (const TopPeriod period : {TopPeriod::allTime, TopPeriod::month}) rankings.want(list, period, 10);
   }
-}
-
-// The top lists ranked while users.json was written: the handle, the
-// location and the value only, as on the page.
-void writeTopLists(const TopRankings& rankings, FeedFile& feed) {
+  rankings.rankBoard(input);
   JsonWriter& json = feed.json();
   json.key("topLists");
   json.beginObject();
@@ -384,7 +384,7 @@ void writeTopLists(const TopRankings& rankings, FeedFile& feed) {
   json.endObject();
 }
 
-void writeBoard(const PageInput& input, const TopRankings& rankings) {
+void writeBoard(const PageInput& input) {
   writeColoured(input.console, "`%generating board.json... ", 0);
   FeedFile feed(input, kBoardJsonName);
   JsonWriter& json = feed.json();
@@ -403,25 +403,18 @@ void writeBoard(const PageInput& input, const TopRankings& rankings) {
   feed.list("lastCallers", kLastCallersPage, lastCallerEntry);
   feed.list("history", kHistoryPage, historyEntry);
   feed.list("bbsList", kBbsListPage, bbsListEntry);
-  writeTopLists(rankings, feed);
+  writeTopLists(input, feed);
   json.endObject();
   feed.commit();
   writeColoured(input.console, "`0done.", 1);
 }
 
-// The users, in the pass that ranks the top lists too.
-void writeUsers(const PageInput& input, TopRankings& rankings) {
+void writeUsers(const PageInput& input) {
   writeColoured(input.console, "`%generating users.json... ", 0);
   FeedFile feed(input, kUsersJsonName);
   feed.json().beginObject();
   feed.number("schema", kFeedSchema);
-  rankings.begin(input);
-  feed.list("users", kUsersPage,
-            [&](FeedFile& file, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
-              userEntry(file, index, record, layouts);
-              rankings.offer(index, UserView(record, layouts.users));
-            });
-  rankings.finish();
+  feed.list("users", kUsersPage, userEntry);
   feed.json().endObject();
   feed.commit();
   writeColoured(input.console, "`0done.", 1);
@@ -445,12 +438,8 @@ std::optional<Failure> writeJsonFeed(const PageInput& input) {
       return refused;
     }
   }
-  // users.json first: its one pass over USERS.DAT ranks board.json's top
-  // lists as well.
-  TopRankings rankings;
-  wantTopLists(rankings);
-  writeUsers(input, rankings);
-  writeBoard(input, rankings);
+  writeBoard(input);
+  writeUsers(input);
   return std::nullopt;
 }
 

@@ -239,9 +239,8 @@ TEST(JsonFeed, BoardHoldsWhatThePagesList) {
           "\"software\":\"\",\"description\":\"\",\"description2\":\"\"}\n"
           "  ],\n" +
           kNoTopLists + "}\n");
-  // users.json first: its pass over USERS.DAT ranks the top lists too.
-  EXPECT_EQ(rowTextTrimmed(board.screen, 1), "generating users.json... done.");
-  EXPECT_EQ(rowTextTrimmed(board.screen, 2), "generating board.json... done.");
+  EXPECT_EQ(rowTextTrimmed(board.screen, 1), "generating board.json... done.");
+  EXPECT_EQ(rowTextTrimmed(board.screen, 2), "generating users.json... done.");
 }
 
 // A moment names the offset of the board's clock: the machine's zone
@@ -256,14 +255,14 @@ TEST(JsonFeed, MomentsNameTheOffsetOfTheBoardsClock) {
     const char* firstLine;
   };
   const Case cases[] = {
-      {"the machine's zone", {}, "2004-07-05T04:00:00+02:00", "generating users.json... done."},
-      {"a shifting TZ", {{"TZ", "EST05"}}, "2004-07-04T23:00:00-05:00", "generating users.json... done."},
-      {"a TZ of no shift", {{"TZ", "Europe/Berlin"}}, "2004-07-05T04:00:00+02:00", "generating users.json... done."},
-      {"named", {{"WEBTALLY_BOARD_ZONE", "-04:00"}}, "2004-07-05T04:00:00-04:00", "generating users.json... done."},
+      {"the machine's zone", {}, "2004-07-05T04:00:00+02:00", "generating board.json... done."},
+      {"a shifting TZ", {{"TZ", "EST05"}}, "2004-07-04T23:00:00-05:00", "generating board.json... done."},
+      {"a TZ of no shift", {{"TZ", "Europe/Berlin"}}, "2004-07-05T04:00:00+02:00", "generating board.json... done."},
+      {"named", {{"WEBTALLY_BOARD_ZONE", "-04:00"}}, "2004-07-05T04:00:00-04:00", "generating board.json... done."},
       {"named, with a shifting TZ",
        {{"WEBTALLY_BOARD_ZONE", "+01:00"}, {"TZ", "EST05"}},
        "2004-07-04T23:00:00-04:00",
-       "generating users.json... done."},
+       "generating board.json... done."},
       {"no zone",
        {{"WEBTALLY_BOARD_ZONE", "Europe/Paris"}},
        "2004-07-05T04:00:00+02:00",
