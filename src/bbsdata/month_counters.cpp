@@ -63,15 +63,17 @@ std::int32_t monthOfDate(std::string_view dateText) {
   return textToInt(std::string(dateText.substr(6, 4))) * 100 + textToInt(std::string(dateText.substr(0, 2)));
 }
 
-std::string monthUserBytes(const UserView& user) {
-  std::string record(kMonthRecordSize, '\0');
-  putS32(record, kHandleMarkAt, handleMark(user.text(UserField::userName)));
-  putS32(record, kFirstOnAt, user.number(UserField::firstOnTime));
-  const UserCounters counters = countersOf(user);
+// Written in place at the end of `out`: every user's record is written at
+// the month's first run.
+void appendMonthUser(std::string& out, const UserView& user, const UserCounters& counters) {
+  const std::size_t at = out.size();
+  out.resize(at + kMonthRecordSize);
+  const std::span<std::uint8_t> record(reinterpret_cast<std::uint8_t*>(out.data()) + at, kMonthRecordSize);
+  writeS32(record, kHandleMarkAt, handleMark(user.text(UserField::userName)));
+  writeS32(record, kFirstOnAt, user.number(UserField::firstOnTime));
   for (std::size_t i = 0; i < counters.size(); ++i) {
-    putS32(record, kCountersAt + 4 * i, static_cast<std::int32_t>(counters[i]));
+    writeS32(record, kCountersAt + 4 * i, static_cast<std::int32_t>(counters[i]));
   }
-  return record;
 }
 
 // A 16-bit total is kept as 0..65535 and read back the same way. Every

@@ -36,8 +36,9 @@ std::optional<MonthHeader> readMonthHeader(RecordBytes bytes);
 // The month of a date text "MM-DD-YYYY", as the header holds it.
 std::int32_t monthOfDate(std::string_view dateText);
 
-// One user's record: what tells the user apart and the totals.
-std::string monthUserBytes(const UserView& user);
+// Appends one user's record to `out`: what tells the user apart and the
+// totals `counters` (countersOf(user)).
+void appendMonthUser(std::string& out, const UserView& user, const UserCounters& counters);
 
 // What a user's month counts from: the totals `kept` holds where it is the
 // same user (the handle and the first-on stamp agree), else 0 for each (a

@@ -46,7 +46,11 @@ TEST(MonthCountersTest, HeaderReadsBackAndOtherBytesAreNoHeader) {
 }
 
 TEST(MonthCountersTest, ABaselineIsKeptOnlyForTheSameUser) {
-  const std::string kept = monthUserBytes(UserView(bytesOf(y2kUser("ZAPHOD", 1000, 65535)), y2kLayouts().users));
+  const std::string zaphod = y2kUser("ZAPHOD", 1000, 65535);
+  const UserView keptUser(bytesOf(zaphod), y2kLayouts().users);
+  std::string kept;
+  appendMonthUser(kept, keptUser, countersOf(keptUser));
+  ASSERT_EQ(kept.size(), kMonthRecordSize);
   struct Case {
     const char* name;
     std::string now;

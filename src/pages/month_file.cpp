@@ -149,10 +149,11 @@ UserCounters MonthCounts::baseline(std::int64_t index, const UserView& user) {
     // A record not asked for (one the pass leaves out) is kept as zeros,
     // which no user's record matches.
     for (; written_ < index; ++written_) anew_->buffer().append(kMonthRecordSize, '\0');
-    anew_->buffer() += monthUserBytes(user);
+    const UserCounters now = countersOf(user);
+    appendMonthUser(anew_->buffer(), user, now);
     ++written_;
     anew_->maybeFlush();
-    return countersOf(user);
+    return now;
   }
   // Without a file to count against, the month counts nothing.
   if (!counting_ || !kept_) return countersOf(user);
