@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   auto errors = makeStderrConsole(colourWanted(stderrIsTerminal(), env));
   TerminalFullScreen fullScreen(*terminal, fullScreenColourWanted(env));
   return runAndReport(
-      commandLineArguments(argc, argv), Services{*terminal, fs, env, clock, fullScreen, errors.get()},
+      commandLineArguments(argc, argv), Services{*terminal, fs, env, clock, fullScreen, errors.get(), enterDirectory},
       [&] {
         terminal->finish();
         errors->finish();

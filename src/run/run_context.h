@@ -23,6 +23,9 @@ struct Services {
   FullScreenTerminal& fullScreen;
   // Where problems are written (standard error); `console` when null.
   Console* problems = nullptr;
+  // Makes a directory the process's working one (enterDirectory in
+  // platform/process.h), for "-C DIR"; null where none can be entered.
+  bool (*enterDirectory)(const std::string& directory) = nullptr;
 
   Console& problemConsole() const { return problems != nullptr ? *problems : console; }
 };

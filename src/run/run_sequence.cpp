@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/directory_option.h"
 #include "base/text_utils.h"
 #include "base/version.h"
 #include "bbsdata/board_opener.h"
@@ -347,6 +348,20 @@ RunEnd runWithVerdict(const CommandRow& row, Services services) {
   return end;
 }
 
+// Enters the directories of the leading "-C DIR" options in turn; the
+// message of the usage error that one of them is, if any.
+std::optional<ConsoleText> enterDirectories(const Services& services, const DirectoryOptions& options) {
+  if (options.missingDirectory) return ConsoleText("`@-C wants a directory to run in`7");
+  for (const std::string& directory : options.directories) {
+    if (services.enterDirectory == nullptr || !services.enterDirectory(directory)) {
+      ConsoleText message("`@can't run in ");
+      message.host(shownArgument(directory)).coloured(": no such directory`7");
+      return message;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::span<const CommandRow> commandRows() {
@@ -370,10 +385,21 @@ void writeUsage(Console& console) {
   for (const CommandRow& row : commandRows()) {
     if (row.usage == CommandUsage::ownLine) writeColoured(console, std::string(row.usageLine), 1);
   }
+  writeColoured(console, "`%       WEBTALLY `7-C `8<`7dir`8> <`7word`8>`% runs any of these as if started in dir", 1);
   writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
 }
 
-RunEnd runWebtally(const std::vector<std::string>& args, Services services) {
+RunEnd runWebtally(const std::vector<std::string>& commandLine, Services services) {
+  const DirectoryOptions options = takeDirectoryOptions(commandLine);
+  if (std::optional<ConsoleText> wrong = enterDirectories(services, options)) {
+    // As a word the program does not know: before any file is read, with
+    // the usage text and the status of a wrong command line.
+    writeBanner(services.console);
+    writeColoured(services.problemConsole(), *wrong, 1);
+    writeUsage(services.problemConsole());
+    return RunEnd{2};
+  }
+  const std::vector<std::string>& args = options.rest;
   const CommandRow* row = commandNamed(args.empty() ? std::string("--help") : args.front());
   if (row == nullptr || row->banner) writeBanner(services.console);
   if (row == nullptr) {
@@ -407,7 +433,7 @@ int runAndReport(const std::vector<std::string>& args, Services services, const 
     RunEnd end;
     try {
       end = runWebtally(args, Services{consoles.out(), services.fs, services.env, services.clock, services.fullScreen,
-                                       &consoles.problems()});
+                                       &consoles.problems(), services.enterDirectory});
     } catch (const ProcessExit& exit) {
       // The console failed before the command ran (the banner).
       end = RunEnd::of(Failure::of(exit));
