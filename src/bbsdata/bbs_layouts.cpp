@@ -8,7 +8,7 @@ using K = ValueKind;
 // Renegade Y2K's records, field by field.
 
 constexpr SystemLayout kSystem = makeLayout<SystemField>(  //
-    "RENEGADE.DAT", 9473,
+    kSystemFileName, 9473,
     {
         {SystemField::dataPath, {"dataPath", K::text, 0, 40}},
         {SystemField::nodeDataPath, {"nodeDataPath", K::text, 5910, 40}},
@@ -131,7 +131,7 @@ constexpr BbsLayouts kY2k{
 // directory: its directory is the data directory's field.
 
 constexpr SystemLayout kV119System = makeLayout<SystemField>(  //
-    "RENEGADE.DAT", 11392,
+    kSystemFileName, 11392,
     {
         {SystemField::dataPath, {"dataPath", K::text, 275, 40}},
         {SystemField::nodeDataPath, {"nodeDataPath", K::text, 275, 40}},
@@ -279,7 +279,7 @@ std::string boardVersionNames() {
 
 LayoutChoice chooseLayouts(std::string_view forcedName, std::uint64_t systemFileSize) {
   LayoutChoice choice{.layouts = kVersions.front().layouts,
-                      .reason = "RENEGADE.DAT is " + std::to_string(systemFileSize) + " bytes: "};
+                      .reason = std::string(kSystemFileName) + " is " + std::to_string(systemFileSize) + " bytes: "};
   const BoardVersion* bySize = nullptr;
   for (const BoardVersion& version : kVersions) {
     for (std::uint64_t size : version.systemFileSizes) {

@@ -13,6 +13,9 @@ namespace webtally {
 // The fields the program reads from each of the BBS's files. Each
 // enumeration indexes the fields of its record kind's layout.
 
+// The board's system file, as messages name it.
+inline constexpr std::string_view kSystemFileName = "RENEGADE.DAT";
+
 // RENEGADE.DAT, the system record.
 enum class SystemField {
   dataPath,      // directory of USERS.DAT, BBSLIST.DAT, LASTON.DAT, HISTORY.DAT

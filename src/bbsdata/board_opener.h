@@ -16,9 +16,6 @@
 
 namespace webtally {
 
-// The board's system file, as messages name it.
-inline constexpr std::string_view kSystemFileName = "RENEGADE.DAT";
-
 // The name the system file is read under in `systemDirectory` (a directory
 // as webtally.cfg keeps it).
 std::string systemFileIn(const std::string& systemDirectory);
