@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text_utils.h"
@@ -233,7 +234,7 @@ class Watch {
   RunEnd run() {
     std::unique_ptr<FileLock> lock = ctx_.fs.lockExclusive(kWatchLockName, std::chrono::milliseconds(0));
     if (lock == nullptr) return RunEnd::of(anotherWatcher());
-    startSession();
+    startFailure_ = startSession();
     if (std::optional<RunEnd> end = build(Rebuild{.outputs = allOutputNames(plan_)}, true)) return *end;
     openWatcher();
     for (;;) {
@@ -256,16 +257,17 @@ class Watch {
     return Failure{.problem = {std::move(text), std::move(hint)}};
   }
 
-  // Reads the system record and plans what to build and watch; a board
-  // that cannot be opened is reported, and its settings and system record
-  // watched until they are mended.
-  void startSession() {
+  // Reads the system record and plans what to build and watch. Gives what
+  // keeps the board from being built (a missing system record, output
+  // directory, ...): then its settings and system record are watched until
+  // they are mended, and every rebuild reads them again.
+  std::optional<Failure> startSession() {
     ctx_.workingTemplatePath = ctx_.settings.templatePath();
     std::optional<Failure> failure = openBoardAndOutput(ctx_);
     boardOpen_ = !failure;
-    if (failure) reportFailure(ctx_.problemConsole(), *failure);
     plan_ = PlanMaker(ctx_).make(boardOpen_ || ctx_.fs.fileExists(ctx_.settings.systemFileName()));
     schedule_.emplace(plan_.table, ctx_.clock.now().date);
+    return failure;
   }
 
   void openWatcher() {
@@ -293,26 +295,30 @@ class Watch {
     const LocalMoment wall = ctx_.clock.now();
     std::optional<Failure> failure;
     std::vector<std::string> outputs = rebuild.outputs;
-    if (rebuild.readSettings || !boardOpen_) {
-      failure = loadSettings(ctx_.fs, ctx_.settings);
+    if (first) {
+      failure = std::exchange(startFailure_, std::nullopt);
+    } else if (rebuild.readSettings || !boardOpen_) {
+      // The settings stay as they were until new ones are read whole.
+      SettingsRecord settings;
+      failure = loadSettings(ctx_.fs, settings);
       if (!failure) {
-        startSession();
+        ctx_.settings = settings;
+        failure = startSession();
         openWatcher();
         outputs = allOutputNames(plan_);
-        if (!boardOpen_) failure = Failure{.problem = {ConsoleText("the board could not be opened")}};
       }
+    }
+    // An output directory that went away may come back (a mount, a move);
+    // one still missing at the try a minute later is gone for good.
+    if (ctx_.fs.directoryExists(ctx_.settings.outputPath())) {
+      outputMissingSince_.reset();
+    } else if (!outputMissingSince_) {
+      outputMissingSince_ = started;
+    } else if (started - *outputMissingSince_ >= RebuildTiming{}.retry) {
+      return RunEnd::of(missingOutputDirectory(ctx_));
     }
     std::vector<std::string> written;
     std::vector<std::string> unchanged;
-    if (!failure && !ctx_.fs.directoryExists(ctx_.settings.outputPath())) {
-      failure = missingOutputDirectory(ctx_);
-      if (outputMissingSince_ && started - *outputMissingSince_ >= RebuildTiming{}.retry) {
-        return RunEnd::of(std::move(*failure));
-      }
-      if (!outputMissingSince_) outputMissingSince_ = started;
-    } else if (!failure) {
-      outputMissingSince_.reset();
-    }
     if (!failure) failure = buildOutputs(outputs, written, unchanged);
     const long long ms = (steadyNow() - started).count();
     ConsoleText text = causeOf(rebuild, first);
@@ -406,6 +412,8 @@ class Watch {
   std::unique_ptr<FileWatcher> watcher_;
   std::unique_ptr<EndingSignalsWake> signals_;
   std::optional<WatchTime> outputMissingSince_;
+  // What kept the first session from building, told with the first build.
+  std::optional<Failure> startFailure_;
   std::set<std::string> readAgain_;
 };
 
