@@ -42,7 +42,7 @@ cd "$work"
 [ "$(command -v webtally)" = /usr/bin/webtally ] || { echo "webtally is not /usr/bin/webtally" >&2; exit 1; }
 [ "$(command -v webtally-setup)" = /usr/bin/webtally-setup ] || { echo "webtally-setup is not on PATH" >&2; exit 1; }
 # The watcher's unit is installed, and left for the sysop to enable.
-unit=/lib/systemd/system/webtally@.service
+unit=/usr/lib/systemd/system/webtally@.service
 [ -f "$unit" ] || { echo "no $unit" >&2; exit 1; }
 if ls /etc/systemd/system/*.wants/webtally@* >/dev/null 2>&1; then
   echo "the package enabled the watcher's unit" >&2
