@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "colour/colour_policy.h"
+#include "platform/file_watcher.h"
 #include "platform/host_file_system.h"
 #include "platform/process.h"
 #include "platform/process_environment.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
   auto errors = makeStderrConsole(colourWanted(stderrIsTerminal(), env));
   TerminalFullScreen fullScreen(*terminal, fullScreenColourWanted(env));
   return runAndReport(
-      commandLineArguments(argc, argv), Services{*terminal, fs, env, clock, fullScreen, errors.get()},
+      commandLineArguments(argc, argv),
+      Services{*terminal, fs, env, clock, fullScreen, errors.get(), enterDirectory, openFileWatcher},
       [&] {
         terminal->finish();
         errors->finish();

@@ -1,10 +1,12 @@
 #include "binary_runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
@@ -78,4 +80,16 @@ std::map<std::string, std::string> withTestState(const std::map<std::string, std
     env[name] = testStateHome().string();
   }
   return env;
+}
+
+bool BackgroundRun::waitForOut(const std::string& text, int seconds, std::size_t count) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const std::string written = out();
+    std::size_t found = 0;
+    for (std::size_t at = written.find(text); at != std::string::npos; at = written.find(text, at + 1)) ++found;
+    if (found >= count) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }

@@ -4,6 +4,7 @@
 // in a chosen directory with a chosen environment, collect what it writes,
 // and set up and read back the files it works on.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -147,3 +148,36 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // The whole content of `path`. Failures of these helpers throw
 // std::runtime_error naming the path, which fails the test that met them.
 std::string readFile(const std::filesystem::path& path);
+
+// A program run in the background, with standard input on the null device
+// and its standard output and standard error going to files of a directory
+// of its own, so that a test can read what it has written so far while it
+// runs. The environment is made as runBinary makes it.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::string& binary, const std::vector<std::string>& args, const std::string& workingDirectory,
+                const std::map<std::string, std::string>& extraEnv = {}, const std::vector<std::string>& unsetEnv = {});
+  // Kills the program if it is still running.
+  ~BackgroundRun();
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+  // What it has written so far.
+  std::string out() const { return readFile(files_.path() / "out"); }
+  std::string err() const { return readFile(files_.path() / "err"); }
+  // Waits up to `seconds` until standard output holds `text` `count` times
+  // or more; whether it does.
+  bool waitForOut(const std::string& text, int seconds, std::size_t count = 1) const;
+  // Sends it `signal` (POSIX); on Windows, which has no signals to send,
+  // ends it as TerminateProcess does.
+  void signal(int signal);
+  // Waits up to `seconds` for it to end, then kills it; its status (as
+  // RunResult's) and what it wrote.
+  RunResult wait(int seconds);
+
+ private:
+  TempDir files_;
+  // The process: its id on POSIX, its handle on Windows.
+  std::intptr_t process_ = -1;
+  bool ended_ = false;
+};

@@ -261,3 +261,73 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+BackgroundRun::BackgroundRun(const std::string& binary, const std::vector<std::string>& args,
+                             const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
+                             const std::vector<std::string>& unsetEnv) {
+  std::vector<std::string> argTexts{binary};
+  argTexts.insert(argTexts.end(), args.begin(), args.end());
+  std::vector<std::string> envTexts = childEnvironment(withTestState(extraEnv, unsetEnv), unsetEnv);
+  std::vector<char*> argv = pointersTo(argTexts);
+  std::vector<char*> envp = pointersTo(envTexts);
+  const std::string outName = (files_.path() / "out").string();
+  const std::string errName = (files_.path() / "err").string();
+  const int outFd = ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int errFd = ::open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (outFd < 0 || errFd < 0) failWithErrno("open " + outName);
+  const pid_t pid = ::fork();
+  if (pid < 0) failWithErrno("fork");
+  if (pid == 0) {
+    resetSignals();
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
+        ::dup2(errFd, STDERR_FILENO) < 0 || ::chdir(workingDirectory.c_str()) != 0) {
+      ::_exit(126);
+    }
+    ::execve(binary.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(outFd);
+  ::close(errFd);
+  process_ = pid;
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (ended_ || process_ < 0) return;
+  ::kill(static_cast<pid_t>(process_), SIGKILL);
+  int waitStatus = 0;
+  while (::waitpid(static_cast<pid_t>(process_), &waitStatus, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void BackgroundRun::signal(int signal) {
+  if (!ended_) ::kill(static_cast<pid_t>(process_), signal);
+}
+
+RunResult BackgroundRun::wait(int seconds) {
+  RunResult result{-1, {}, {}};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int waitStatus = 0;
+  for (;;) {
+    const pid_t got = ::waitpid(static_cast<pid_t>(process_), &waitStatus, WNOHANG);
+    if (got == static_cast<pid_t>(process_)) break;
+    if (got < 0 && errno != EINTR) failWithErrno("waitpid");
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(static_cast<pid_t>(process_), SIGKILL);
+      while (::waitpid(static_cast<pid_t>(process_), &waitStatus, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    const timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ended_ = true;
+  if (WIFEXITED(waitStatus)) {
+    result.status = WEXITSTATUS(waitStatus);
+  } else if (WIFSIGNALED(waitStatus)) {
+    result.status = 128 + WTERMSIG(waitStatus);
+  }
+  result.out = out();
+  result.err = err();
+  return result;
+}

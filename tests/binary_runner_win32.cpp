@@ -259,3 +259,65 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+BackgroundRun::BackgroundRun(const std::string& binary, const std::vector<std::string>& args,
+                             const std::string& workingDirectory, const std::map<std::string, std::string>& extraEnv,
+                             const std::vector<std::string>& unsetEnv) {
+  const std::wstring program = std::filesystem::absolute(std::filesystem::path(wide(binary))).wstring();
+  std::wstring commandLine = quoted(program);
+  for (const std::string& arg : args) commandLine += L" " + quoted(wide(arg));
+  std::wstring environment = environmentBlock(withTestState(extraEnv, unsetEnv), unsetEnv);
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const auto open = [&](const wchar_t* name, DWORD access, DWORD how) {
+    return Handle(
+        ::CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, how, 0, nullptr));
+  };
+  Handle nul = open(L"NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  Handle outFile = open((files_.path() / "out").wstring().c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+  Handle errFile = open((files_.path() / "err").wstring().c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+  if (nul.get() == INVALID_HANDLE_VALUE || outFile.get() == INVALID_HANDLE_VALUE ||
+      errFile.get() == INVALID_HANDLE_VALUE) {
+    failWithLastError("open the files of a background run");
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nul.get();
+  startup.hStdOutput = outFile.get();
+  startup.hStdError = errFile.get();
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                        wide(workingDirectory).c_str(), &startup, &process)) {
+    failWithLastError("CreateProcess " + binary);
+  }
+  ::CloseHandle(process.hThread);
+  process_ = reinterpret_cast<std::intptr_t>(process.hProcess);
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (process_ == -1) return;
+  const HANDLE process = reinterpret_cast<HANDLE>(process_);
+  if (!ended_) {
+    ::TerminateProcess(process, 1);
+    ::WaitForSingleObject(process, INFINITE);
+  }
+  ::CloseHandle(process);
+}
+
+void BackgroundRun::signal(int) {
+  if (!ended_) ::TerminateProcess(reinterpret_cast<HANDLE>(process_), 1);
+}
+
+RunResult BackgroundRun::wait(int seconds) {
+  const HANDLE process = reinterpret_cast<HANDLE>(process_);
+  if (::WaitForSingleObject(process, static_cast<DWORD>(seconds) * 1000) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process, 1);
+    ::WaitForSingleObject(process, INFINITE);
+  }
+  ended_ = true;
+  RunResult result{-1, out(), err()};
+  DWORD status = 0;
+  if (::GetExitCodeProcess(process, &status)) result.status = static_cast<int>(status);
+  return result;
+}

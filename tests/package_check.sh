@@ -41,6 +41,14 @@ trap 'rm -rf "$work"; dpkg -r webtally >/dev/null' EXIT
 cd "$work"
 [ "$(command -v webtally)" = /usr/bin/webtally ] || { echo "webtally is not /usr/bin/webtally" >&2; exit 1; }
 [ "$(command -v webtally-setup)" = /usr/bin/webtally-setup ] || { echo "webtally-setup is not on PATH" >&2; exit 1; }
+# The watcher's unit is installed, and left for the sysop to enable.
+unit=/usr/lib/systemd/system/webtally@.service
+[ -f "$unit" ] || { echo "no $unit" >&2; exit 1; }
+if ls /etc/systemd/system/*.wants/webtally@* >/dev/null 2>&1; then
+  echo "the package enabled the watcher's unit" >&2
+  exit 1
+fi
+grep -q '^ExecStart=/usr/bin/webtally -C /%I watch$' "$unit" || { echo "$unit runs no watcher" >&2; exit 1; }
 webtally-setup sample bbs
 (cd bbs && webtally all)
 (cd bbs && webtally json)

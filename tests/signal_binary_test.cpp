@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,52 @@ TEST(SignalBinaryTest, AStaleTemporaryPageOfADeadRunIsRemoved) {
   for (const Entry& e : entries) {
     SCOPED_TRACE(e.name);
     EXPECT_EQ(fs::exists(dir / "WWW" / e.name), e.kept);
+  }
+}
+
+// The names in `dir`.
+std::set<std::string> entriesOf(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A watcher asked to end, idle or with a burst of changes not yet rebuilt,
+// ends with status 0 and leaves nothing of its own in the output
+// directory.
+TEST(SignalBinaryTest, AWatcherAskedToEndEndsCleanly) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool duringChanges;
+  };
+  const Case cases[] = {
+      {"SIGTERM (systemctl stop)", SIGTERM, false},
+      {"SIGINT (Ctrl-C)", SIGINT, false},
+      {"SIGHUP (the session closed)", SIGHUP, false},
+      {"SIGTERM with changes waiting for their quiet time", SIGTERM, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const fs::path board = tmp.path() / "board";
+    ASSERT_EQ(runBinary(WEBTALLY_SETUP_BINARY, {"sample", "board"}, tmp.path().string()).status, 0);
+    BackgroundRun watcher(WEBTALLY_BINARY, {"watch"}, board.string(), withUtc({}));
+    ASSERT_TRUE(watcher.waitForOut(" files and directories\n", 20)) << watcher.out() << watcher.err();
+    const std::set<std::string> built = entriesOf(board / "WWW");
+    if (c.duringChanges) {
+      const fs::path laston = board / "BBS" / "DATA" / "LASTON.DAT";
+      const std::string calls = readFile(laston);
+      for (int i = 0; i < 10; ++i) {
+        writeFile(laston, calls.substr(0, calls.size() - static_cast<std::size_t>(i % 2) * 128));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      }
+    }
+    watcher.signal(c.signal);
+    const RunResult r = watcher.wait(20);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(" stopped\n"), std::string::npos) << r.out;
+    EXPECT_EQ(entriesOf(board / "WWW"), built);
   }
 }
 

@@ -42,7 +42,9 @@ const std::string kUsage =
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"
     "       WEBTALLY json\n"
+    "       WEBTALLY watch [--poll seconds] (builds again what the board changes)\n"
     "       WEBTALLY --help (this text) or --version\n"
+    "       WEBTALLY -C <dir> <word> runs any of these as if started in dir\n"
     "see man webtally for the settings, the templates and the messages.\n";
 
 // Standard output as it is read alone: a problem on standard error ends

@@ -47,4 +47,10 @@ void settleOnNextReplace();
 // number, `argv` is taken.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
+// Makes `directory`, a path of this machine as typed (relative to the
+// current directory or from the root), the process's working directory:
+// what "-C DIR" does. False, and the directory left as it was, when it is
+// no directory that can be entered.
+bool enterDirectory(const std::string& directory);
+
 }  // namespace webtally

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/problem.h"
@@ -41,6 +42,8 @@ struct CommandCall {
   RunContext* ctx = nullptr;
   // For a command that builds one page: its kind.
   const PageKind* page = nullptr;
+  // For a command that takes options: the arguments after its word.
+  std::span<const std::string> options = {};
 };
 
 // Carries a command out, and gives how the run ended.
@@ -65,6 +68,9 @@ struct CommandRow {
   std::optional<int> failureStatus = std::nullopt;
   // For a word that builds one page: its kind.
   const PageKind* page = nullptr;
+  // Whether the arguments after the word are its options (else they are
+  // ignored, with a warning).
+  bool takesOptions = false;
 
   // Whether the did-you-mean list may offer it.
   bool offered() const { return usage != CommandUsage::hidden; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "bbsdata/board_directory.h"
@@ -8,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/file_watcher.h"
 #include "platform/full_screen.h"
 #include "terminal/console.h"
 
@@ -23,6 +25,12 @@ struct Services {
   FullScreenTerminal& fullScreen;
   // Where problems are written (standard error); `console` when null.
   Console* problems = nullptr;
+  // Makes a directory the process's working one (enterDirectory in
+  // platform/process.h), for "-C DIR"; null where none can be entered.
+  bool (*enterDirectory)(const std::string& directory) = nullptr;
+  // Opens the watcher of `webtally watch` (openFileWatcher in
+  // platform/file_watcher.h when null).
+  std::unique_ptr<FileWatcher> (*openWatcher)(const WatchRequest& request) = nullptr;
 
   Console& problemConsole() const { return problems != nullptr ? *problems : console; }
 };

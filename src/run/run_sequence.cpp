@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/directory_option.h"
 #include "base/text_utils.h"
 #include "base/version.h"
 #include "bbsdata/board_opener.h"
@@ -25,7 +26,9 @@
 #include "run/config_command.h"
 #include "run/row_threads.h"
 #include "run/run_context.h"
+#include "run/run_steps.h"
 #include "run/settings_file.h"
+#include "run/watch_command.h"
 
 namespace webtally {
 namespace {
@@ -92,39 +95,6 @@ void warnOfMissingSystemFile(RunContext& ctx) {
   warning.host(ctx.fs.hostPath(name).value_or(name)).coloured(" (setting A)`7");
   writeProblem(ctx.problemConsole(), warning,
                pathHint(ctx.fs, name, "looked for ", ": set the Renegade directory (A) in the editor that opens now"));
-}
-
-Failure missingOutputDirectory(RunContext& ctx) {
-  const std::string directory = ctx.settings.outputPath();
-  ConsoleText hint;
-  if (const std::optional<std::string> path = ctx.fs.hostPath(directory)) {
-    hint.coloured("`7looked for ").host(*path).coloured(": create it");
-    if (const std::optional<std::string> command = makeDirectoryCommand(*path)) {
-      hint.coloured(" with ").host(*command);
-    }
-    hint.coloured(", or set the output directory in webtally.cfg (webtally config)");
-  } else {
-    hint = unmappedDriveHint(directory);
-  }
-  return Failure{.problem = {ConsoleText("stats output directory doesn't exist!"), std::move(hint)}};
-}
-
-PageInput pageInputOf(RunContext& ctx) {
-  const LocalMoment now = ctx.clock.now();
-  return PageInput{.console = ctx.console,
-                   .fs = ctx.fs,
-                   .settings = ctx.settings,
-                   .system = ctx.system,
-                   .layouts = ctx.layouts,
-                   .today = todayText(now.date),
-                   .zoneOffsetHours = zoneOffsetHours(ctx.env),
-                   .boardZone = boardZoneOf(ctx.env, ctx.clock),
-                   .templatePath = ctx.workingTemplatePath,
-                   .problems = ctx.problems,
-                   .directories = &ctx.directories,
-                   .updateTime = momentText(now),
-                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env),
-                   .rowSharing = rowSharingOf(ctx.env, usableProcessors())};
 }
 
 // The words the did-you-mean list may offer.
@@ -257,6 +227,12 @@ constexpr CommandRow kOtherCommands[] = {
      .run = buildFeed,
      .usage = CommandUsage::ownLine,
      .usageLine = "`%       WEBTALLY `7json"},
+    {.word = "watch",
+     .needs = CommandNeeds::settings,
+     .run = runWatch,
+     .usage = CommandUsage::ownLine,
+     .usageLine = "`%       WEBTALLY `7watch `8[`7--poll seconds`8]`% (builds again what the board changes)",
+     .takesOptions = true},
     {.word = "--help",
      .needs = CommandNeeds::nothing,
      .run = showHelp,
@@ -295,16 +271,8 @@ const CommandRow* commandNamed(const std::string& typed) {
   return nullptr;
 }
 
-// What a command that needs the board finds first: the board's files read
-// by its system record, and the directory the pages go to.
-std::optional<Failure> openBoardAndOutput(RunContext& ctx) {
-  if (std::optional<Failure> failure = adoptBoard(ctx, openRunBoard(ctx))) return failure;
-  if (!ctx.fs.directoryExists(ctx.settings.outputPath())) return missingOutputDirectory(ctx);
-  return std::nullopt;
-}
-
 // Gives the run what its command needs, then runs it.
-RunEnd runCommand(const CommandRow& row, Services services) {
+RunEnd runCommand(const CommandRow& row, Services services, std::span<const std::string> options) {
   SettingsRecord settings;
   if (std::optional<Failure> failure = loadSettings(services.fs, settings)) return RunEnd::of(std::move(*failure));
   RunContext ctx{services, settings, {}, {}};
@@ -312,15 +280,15 @@ RunEnd runCommand(const CommandRow& row, Services services) {
   if (row.needs == CommandNeeds::board) {
     if (std::optional<Failure> failure = openBoardAndOutput(ctx)) return RunEnd::of(std::move(*failure));
   }
-  return row.run(CommandCall{.services = services, .ctx = &ctx, .page = row.page});
+  return row.run(CommandCall{.services = services, .ctx = &ctx, .page = row.page, .options = options});
 }
 
 // Runs the command, with the failures thrown where they happen (an I/O
 // failure deep in a read or write, an interrupted editor) as the end of
 // the run.
-RunEnd runCatching(const CommandRow& row, Services services) {
+RunEnd runCatching(const CommandRow& row, Services services, std::span<const std::string> options = {}) {
   try {
-    return runCommand(row, services);
+    return runCommand(row, services, options);
   } catch (const ProcessExit& exit) {
     return RunEnd::of(Failure::of(exit));
   } catch (const FailureThrown& thrown) {
@@ -347,7 +315,60 @@ RunEnd runWithVerdict(const CommandRow& row, Services services) {
   return end;
 }
 
+// Enters the directories of the leading "-C DIR" options in turn; the
+// message of the usage error that one of them is, if any.
+std::optional<ConsoleText> enterDirectories(const Services& services, const DirectoryOptions& options) {
+  if (options.missingDirectory) return ConsoleText("`@-C wants a directory to run in`7");
+  for (const std::string& directory : options.directories) {
+    if (services.enterDirectory == nullptr || !services.enterDirectory(directory)) {
+      ConsoleText message("`@can't run in ");
+      message.host(shownArgument(directory)).coloured(": no such directory`7");
+      return message;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+Failure missingOutputDirectory(RunContext& ctx) {
+  const std::string directory = ctx.settings.outputPath();
+  ConsoleText hint;
+  if (const std::optional<std::string> path = ctx.fs.hostPath(directory)) {
+    hint.coloured("`7looked for ").host(*path).coloured(": create it");
+    if (const std::optional<std::string> command = makeDirectoryCommand(*path)) {
+      hint.coloured(" with ").host(*command);
+    }
+    hint.coloured(", or set the output directory in webtally.cfg (webtally config)");
+  } else {
+    hint = unmappedDriveHint(directory);
+  }
+  return Failure{.problem = {ConsoleText("stats output directory doesn't exist!"), std::move(hint)}};
+}
+
+PageInput pageInputOf(RunContext& ctx) {
+  const LocalMoment now = ctx.clock.now();
+  return PageInput{.console = ctx.console,
+                   .fs = ctx.fs,
+                   .settings = ctx.settings,
+                   .system = ctx.system,
+                   .layouts = ctx.layouts,
+                   .today = todayText(now.date),
+                   .zoneOffsetHours = zoneOffsetHours(ctx.env),
+                   .boardZone = boardZoneOf(ctx.env, ctx.clock),
+                   .templatePath = ctx.workingTemplatePath,
+                   .problems = ctx.problems,
+                   .directories = &ctx.directories,
+                   .updateTime = momentText(now),
+                   .keptCallers = keptCallersFiles(ctx.fs, ctx.env),
+                   .rowSharing = rowSharingOf(ctx.env, usableProcessors())};
+}
+
+std::optional<Failure> openBoardAndOutput(RunContext& ctx) {
+  if (std::optional<Failure> failure = adoptBoard(ctx, openRunBoard(ctx))) return failure;
+  if (!ctx.fs.directoryExists(ctx.settings.outputPath())) return missingOutputDirectory(ctx);
+  return std::nullopt;
+}
 
 std::span<const CommandRow> commandRows() {
   static const std::vector<CommandRow> rows = makeCommandRows();
@@ -370,10 +391,21 @@ void writeUsage(Console& console) {
   for (const CommandRow& row : commandRows()) {
     if (row.usage == CommandUsage::ownLine) writeColoured(console, std::string(row.usageLine), 1);
   }
+  writeColoured(console, "`%       WEBTALLY `7-C `8<`7dir`8> <`7word`8>`% runs any of these as if started in dir", 1);
   writeColoured(console, "`%see `7man webtally`% for the settings, the templates and the messages.", 1);
 }
 
-RunEnd runWebtally(const std::vector<std::string>& args, Services services) {
+RunEnd runWebtally(const std::vector<std::string>& commandLine, Services services) {
+  const DirectoryOptions options = takeDirectoryOptions(commandLine);
+  if (std::optional<ConsoleText> wrong = enterDirectories(services, options)) {
+    // As a word the program does not know: before any file is read, with
+    // the usage text and the status of a wrong command line.
+    writeBanner(services.console);
+    writeColoured(services.problemConsole(), *wrong, 1);
+    writeUsage(services.problemConsole());
+    return RunEnd{2};
+  }
+  const std::vector<std::string>& args = options.rest;
   const CommandRow* row = commandNamed(args.empty() ? std::string("--help") : args.front());
   if (row == nullptr || row->banner) writeBanner(services.console);
   if (row == nullptr) {
@@ -386,6 +418,7 @@ RunEnd runWebtally(const std::vector<std::string>& args, Services services) {
     return RunEnd{2};
   }
   if (row->needs == CommandNeeds::nothing) return row->run(CommandCall{.services = services});
+  if (row->takesOptions) return runCatching(*row, services, std::span(args).subspan(1));
   warnOfExtraWords(services.problemConsole(), args);
   return row->failureStatus ? runWithVerdict(*row, services) : runCatching(*row, services);
 }
@@ -407,7 +440,7 @@ int runAndReport(const std::vector<std::string>& args, Services services, const 
     RunEnd end;
     try {
       end = runWebtally(args, Services{consoles.out(), services.fs, services.env, services.clock, services.fullScreen,
-                                       &consoles.problems()});
+                                       &consoles.problems(), services.enterDirectory, services.openWatcher});
     } catch (const ProcessExit& exit) {
       // The console failed before the command ran (the banner).
       end = RunEnd::of(Failure::of(exit));

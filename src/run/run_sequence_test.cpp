@@ -48,7 +48,9 @@ const std::string kUsage =
     "       WEBTALLY config\n"
     "       WEBTALLY check\n"
     "       WEBTALLY json\n"
+    "       WEBTALLY watch [--poll seconds] (builds again what the board changes)\n"
     "       WEBTALLY --help (this text) or --version\n"
+    "       WEBTALLY -C <dir> <word> runs any of these as if started in dir\n"
     "see man webtally for the settings, the templates and the messages.\n";
 
 class RunSequenceTest : public ::testing::Test {
@@ -77,9 +79,11 @@ class RunSequenceTest : public ::testing::Test {
     fs.addFile("TPL/U.htt", "<!--username-->");
   }
 
-  // Runs to the end; gives the exit status as main would.
+  // Runs to the end; gives the exit status as main would. Of the
+  // directories "-C" may name, only "here" is there.
   int run(std::vector<std::string> args) {
-    return reportEnd(console, runWebtally(args, Services{console, fs, env, clock, fullScreen}));
+    auto enterHere = [](const std::string& directory) { return directory == "here"; };
+    return reportEnd(console, runWebtally(args, Services{console, fs, env, clock, fullScreen, nullptr, enterHere}));
   }
 };
 
@@ -127,6 +131,19 @@ TEST_F(RunSequenceTest, CommandWords) {
        "  run webtally once for each page, or webtally all for all five\n" +
            users},
       {"easter egg", {"fuck"}, "same to you, fuckvosk!\n "},
+      // "-C DIR" comes before the word; a directory that is not there is
+      // a usage error naming it, before any file is read.
+      {"-C then the word", {"-C", "here", "users"}, users},
+      {"-C of a missing directory",
+       {"-C", "nowhere", "users"},
+       "can't run in nowhere: no such directory\n" + kUsage,
+       2},
+      {"the second -C missing",
+       {"-C", "here", "-C", "gone\t", "users"},
+       "can't run in gone\\t: no such directory\n" + kUsage,
+       2},
+      {"-C without its directory", {"-C"}, "-C wants a directory to run in\n" + kUsage, 2},
+      {"-C alone shows the usage", {"-C", "here"}, kUsage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

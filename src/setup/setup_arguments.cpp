@@ -328,6 +328,7 @@ std::string setupUsage(HelpRequest::Topic topic) {
         out << line << use.about << '\n';
       }
       out << "\n"
+             "-C DIR before either runs it as if started in DIR.\n"
              "webtally-setup sample --help and webtally-setup settings --help tell more.\n";
       break;
     case HelpRequest::Topic::sample:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/console_text.h"
+#include "base/directory_option.h"
 #include "base/process_exit.h"
 #include "base/text_utils.h"
 #include "platform/host_file_system.h"
@@ -49,8 +50,26 @@ int writeSample(FileSystem& fs, const Clock& clock, const SampleRequest& request
   return 0;
 }
 
+// Enters the directories of the leading "-C DIR" options; the status of
+// the usage error one of them is (as the command line's other errors, the
+// usage text after the message), if any.
+std::optional<int> enterDirectories(const DirectoryOptions& options) {
+  std::optional<std::string> wrong;
+  if (options.missingDirectory) wrong = "-C wants a directory to run in";
+  for (const std::string& directory : options.directories) {
+    if (wrong) break;
+    if (!enterDirectory(directory)) wrong = "can't run in " + shownArgument(directory) + ": no such directory";
+  }
+  if (!wrong) return std::nullopt;
+  std::cerr << "webtally-setup: " << *wrong << '\n' << setupUsage(HelpRequest::Topic::tool);
+  return 2;
+}
+
 // `program` is the name the program was started by.
-int run(const std::string& program, const std::vector<std::string>& args) {
+int run(const std::string& program, const std::vector<std::string>& commandLine) {
+  const DirectoryOptions options = takeDirectoryOptions(commandLine);
+  if (const std::optional<int> status = enterDirectories(options)) return *status;
+  const std::vector<std::string>& args = options.rest;
   try {
     const SetupRequest request = parseSetupArguments(args);
     if (const auto* help = std::get_if<HelpRequest>(&request)) {

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/posix/temp_file_guard_posix.h"
 #include "platform/process.h"
@@ -22,5 +23,7 @@ void settleOnNextReplace() { holdEndingSignalsAfterNextRename(); }
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
+
+bool enterDirectory(const std::string& directory) { return ::chdir(directory.c_str()) == 0; }
 
 }  // namespace webtally

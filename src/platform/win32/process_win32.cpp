@@ -63,4 +63,8 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
   return args;
 }
 
+bool enterDirectory(const std::string& directory) {
+  return ::SetCurrentDirectoryW(wideFromUtf8(directory).c_str()) != 0;
+}
+
 }  // namespace webtally
