@@ -65,7 +65,7 @@ CHECK
 
 # The README's first steps, as they stand (the first block of commands
 # under its First steps heading), with the work directory as home: the
-# sample's five pages and their front page, and nothing on standard error.
+# sample's five pages, its top lists and their front page, and nothing on standard error.
 first_steps=$(awk '/^## /{section = $0; block = 0} section == "## First steps" && /^    [^ ]/ {sub(/^    /, ""); print; block = 1; next}
   section == "## First steps" && block && !/^    / {exit}' "$root/README.md")
 [ -n "$first_steps" ] || { echo "README.md has no first steps to run" >&2; exit 1; }
@@ -76,8 +76,8 @@ HOME=$work bash -euc "$first_steps" >"$work/first-steps.out" 2>"$work/first-step
 }
 [ ! -s "$work/first-steps.err" ] || { cat "$work/first-steps.err" >&2; echo "the README's first steps reported problems" >&2; exit 1; }
 pages=$(ls "$work/webtally-try/WWW" | wc -l)
-[ "$pages" = 6 ] || { echo "the README's first steps made $pages pages instead of 6 (five and INDEX.htm)" >&2; exit 1; }
-echo "README.md's first steps: five pages and the front page, no problem reported"
+[ "$pages" = 7 ] || { echo "the README's first steps made $pages pages instead of 7 (five, TOP.htm and INDEX.htm)" >&2; exit 1; }
+echo "README.md's first steps: five pages, the top lists and the front page, no problem reported"
 
 # The installed templates are the sample's own.
 for template in bbs/TEMPLATES/*; do

@@ -87,8 +87,10 @@ class PlanMaker {
     watchEverything(ctx_.settings.systemFileName());
     if (boardOpen) addOutputs();
     plan_.table.outputs = allOutputNames(plan_);
+    // The pages show the date; the feed shows none, but its month's top
+    // lists start afresh with a new month.
     for (const WatchOutput& output : plan_.outputs) {
-      if (output.kind != nullptr) plan_.table.daily.push_back(output.name);
+      (output.kind != nullptr ? plan_.table.daily : plan_.table.monthly).push_back(output.name);
     }
     return std::move(plan_);
   }

@@ -48,6 +48,7 @@ class WatchCommandTest : public ::testing::Test {
   FakeFullScreen fullScreen;
 
   void SetUp() override {
+    env.set("XDG_STATE_HOME", "/state");
     fs.addFile("webtally.cfg", renegade_files::bytesOf({.renegadePath = "RG\\",
                                                         .outputPath = "WWW\\",
                                                         .templatePath = "TPL\\",
@@ -108,12 +109,28 @@ TEST_F(WatchCommandTest, MidnightRebuildsThePagesThatShowTheDate) {
   EXPECT_NE(fs.contents("/bbs/WWW/U.htm").value_or("").find("07-05-2004"), std::string::npos);
 }
 
+// A new month starts the feed's month lists afresh: the feed is rebuilt
+// with the pages then, though it shows no date.
+TEST_F(WatchCommandTest, AMonthsFirstDayRebuildsTheFeedToo) {
+  clock.set({2004, 7, 31}, {23, 59, 58});
+  const RunEnd end = watch([&](SteppedWatcher& watcher) {
+    watcher.steps = {[&] { clock.set({2004, 8, 1}, {0, 0, 1}); }};
+  });
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(problems.text, "");
+  const std::string& log = console.text;
+  const std::size_t line = log.find("2004-08-01 00:00:01 a new ");
+  ASSERT_NE(line, std::string::npos) << log;
+  const std::string text = log.substr(line, log.find('\n', line) - line);
+  EXPECT_NE(text.find("board.json"), std::string::npos) << log;
+  EXPECT_NE(text.find("U.htm"), std::string::npos) << log;
+}
+
 TEST_F(WatchCommandTest, WatchesWhatThePagesReadButNotItsOwnState) {
   // A board that empties LASTON.DAT every night, whose calls webtally
   // keeps in its state directory: its own writes there are no change.
   fs.addFile("RG/RENEGADE.DAT",
              renegade_files::bytesOf(renegade_files::Layout::v119, renegade_files::System{.dataPath = "DATA\\"}));
-  env.set("XDG_STATE_HOME", "/state");
   ASSERT_EQ(watch([](SteppedWatcher&) {}).status, 0);
   for (const char* name : {"./webtally.cfg", "./RG/RENEGADE.DAT", "./DATA/USERS.DAT", "./DATA/LASTON.DAT",
                            "./DATA/MULTNODE.DAT", "./TPL/L.hta", "./TPL/L.htt"}) {
