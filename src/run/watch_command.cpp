@@ -208,7 +208,8 @@ struct WatchOptions {
 
 WatchOptions parseOptions(std::span<const std::string> options) {
   WatchOptions parsed;
-  for (std::size_t i = 0; i < options.size(); ++i) {
+  // Each --poll takes the word after it as its value.
+  for (std::size_t i = 0; i < options.size(); i += 2) {
     if (options[i] != "--poll") {
       parsed.wrong = ConsoleText("`@watch takes --poll SECONDS, not \"");
       parsed.wrong->host(shownArgument(options[i])).coloured("\"`7");
@@ -223,7 +224,6 @@ WatchOptions parseOptions(std::span<const std::string> options) {
       return parsed;
     }
     parsed.pollSeconds = seconds;
-    ++i;
   }
   return parsed;
 }
