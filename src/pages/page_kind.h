@@ -155,8 +155,8 @@ struct NamedLists {
 };
 
 // Everything that makes one page kind what it is. generatePage, template
-// expansion, the row filler, the command words and the setup tool walk
-// these descriptors; nothing else knows a page kind's rules.
+// expansion, the row filler, the feed, the command words and the setup
+// tool walk these descriptors; nothing else knows a page kind's rules.
 struct PageKind {
   // The command word that builds the page ("users"); empty for a page that
   // only "all" builds.
