@@ -22,17 +22,46 @@ Filled telnetLink(const RowInput& row, std::string& out) {
   return filledText(appendHtml(out, address));
 }
 
-constexpr std::array<TagDef, 9> kTags = {{
-    {"<!--bbsname-->", htmlField<kLayout, F::bbsName>},
-    {"<!--sysopname-->", htmlField<kLayout, F::sysopName>},
-    {"<!--telneturl-->", htmlField<kLayout, F::telnetUrl>},
-    {"<!--telnetlink-->", telnetLink},
-    {"<!--websiteurl-->", htmlField<kLayout, F::websiteUrl>},
-    {"<!--bbsphone-->", htmlField<kLayout, F::bbsPhone>},
-    {"<!--bbssoftware-->", htmlField<kLayout, F::bbsSoftware>},
-    {"<!--bbsdesc-->", htmlField<kLayout, F::description>},
-    {"<!--bbsdesc2-->", htmlField<kLayout, F::description2>},
+constexpr std::array<PublishedField, 9> kFields = {{
+    {.tag = "<!--bbsname-->",
+     .value = htmlField<kLayout, F::bbsName>,
+     .feedKey = "name",
+     .feed = feedText<kLayout, F::bbsName>},
+    {.tag = "<!--sysopname-->",
+     .value = htmlField<kLayout, F::sysopName>,
+     .feedKey = "sysop",
+     .feed = feedText<kLayout, F::sysopName>},
+    {.tag = "<!--telneturl-->",
+     .value = htmlField<kLayout, F::telnetUrl>,
+     .feedKey = "telnet",
+     .feed = feedText<kLayout, F::telnetUrl>},
+    {.tag = "<!--telnetlink-->", .value = telnetLink},
+    {.tag = "<!--websiteurl-->",
+     .value = htmlField<kLayout, F::websiteUrl>,
+     .feedKey = "website",
+     .feed = feedText<kLayout, F::websiteUrl>},
+    {.tag = "<!--bbsphone-->",
+     .value = htmlField<kLayout, F::bbsPhone>,
+     .feedKey = "phone",
+     .feed = feedText<kLayout, F::bbsPhone>},
+    {.tag = "<!--bbssoftware-->",
+     .value = htmlField<kLayout, F::bbsSoftware>,
+     .feedKey = "software",
+     .feed = feedText<kLayout, F::bbsSoftware>},
+    {.tag = "<!--bbsdesc-->",
+     .value = htmlField<kLayout, F::description>,
+     .feedKey = "description",
+     .feed = feedText<kLayout, F::description>},
+    {.tag = "<!--bbsdesc2-->",
+     .value = htmlField<kLayout, F::description2>,
+     .feedKey = "description2",
+     .feed = feedText<kLayout, F::description2>},
 }};
+
+// An entry of the BBS list as the feed shows it: a public listing of
+// another board.
+constexpr std::array<std::string_view, 8> kFeedOrder = {"name",  "sysop",    "telnet",      "website",
+                                                        "phone", "software", "description", "description2"};
 
 // Records of the wide kind where the file's size fits them and not the
 // others.
@@ -65,7 +94,8 @@ const PageKind kBbsListPage{
     .listed = listedAlways,
     .progressText = "`%generating bbslist... ",
     .skipText = "bbslist.dat, skipping...",
-    .tags = kTags,
+    .fields = kFields,
+    .feedOrder = kFeedOrder,
     .emptyText = "`0no other boards yet.",
 };
 

@@ -10,27 +10,64 @@ namespace {
 using F = HistoryField;
 constexpr auto kLayout = &BbsLayouts::history;
 
-constexpr std::array<TagDef, 11> kTags = {{
-    {"<!--bbsdate-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+constexpr std::array<PublishedField, 11> kFields = {{
+    {.tag = "<!--bbsdate-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        // Stored as a text, or as a moment of the day (a day, not a moment:
        // shown with no time-zone shift).
        if (row.layouts.history[F::historyDate].kind == ValueKind::text)
          return htmlField<kLayout, F::historyDate>(row, out);
        appendStamp(out, HistoryView(row.record, row.layouts.history).number(F::historyDate), StampStyle::date, 0);
        return Filled::plain;
-     }},
-    {"<!--callers-->", numberField<kLayout, F::callers>},
-    {"<!--newusers-->", numberField<kLayout, F::newUsers>},
-    {"<!--msgposts-->", numberField<kLayout, F::messagePosts>},
-    {"<!--email-->", numberField<kLayout, F::emailSent>},
-    {"<!--feedback-->", numberField<kLayout, F::feedbackSent>},
-    {"<!--errors-->", numberField<kLayout, F::errors>},
-    {"<!--uploads-->", numberField<kLayout, F::uploads>},
-    {"<!--downloads-->", numberField<kLayout, F::downloads>},
-    {"<!--uploadsk-->", numberField<kLayout, F::uploadKbytes>},
-    {"<!--downloadsk-->", numberField<kLayout, F::downloadKbytes>},
+     },
+     .feedKey = "date",
+     .feed = [](FeedEntry& feed, std::string_view key, std::int64_t, RecordBytes record,
+                const BbsLayouts& layouts) { feed.day(key, record, layouts); }},
+    {.tag = "<!--callers-->",
+     .value = numberField<kLayout, F::callers>,
+     .feedKey = "callers",
+     .feed = feedNumber<kLayout, F::callers>},
+    {.tag = "<!--newusers-->",
+     .value = numberField<kLayout, F::newUsers>,
+     .feedKey = "newUsers",
+     .feed = feedNumber<kLayout, F::newUsers>},
+    {.tag = "<!--msgposts-->",
+     .value = numberField<kLayout, F::messagePosts>,
+     .feedKey = "posts",
+     .feed = feedNumber<kLayout, F::messagePosts>},
+    {.tag = "<!--email-->",
+     .value = numberField<kLayout, F::emailSent>,
+     .feedKey = "email",
+     .feed = feedNumber<kLayout, F::emailSent>},
+    {.tag = "<!--feedback-->",
+     .value = numberField<kLayout, F::feedbackSent>,
+     .feedKey = "feedback",
+     .feed = feedNumber<kLayout, F::feedbackSent>},
+    {.tag = "<!--errors-->",
+     .value = numberField<kLayout, F::errors>,
+     .feedKey = "errors",
+     .feed = feedNumber<kLayout, F::errors>},
+    {.tag = "<!--uploads-->",
+     .value = numberField<kLayout, F::uploads>,
+     .feedKey = "uploads",
+     .feed = feedNumber<kLayout, F::uploads>},
+    {.tag = "<!--downloads-->",
+     .value = numberField<kLayout, F::downloads>,
+     .feedKey = "downloads",
+     .feed = feedNumber<kLayout, F::downloads>},
+    {.tag = "<!--uploadsk-->",
+     .value = numberField<kLayout, F::uploadKbytes>,
+     .feedKey = "uploadKbytes",
+     .feed = feedNumber<kLayout, F::uploadKbytes>},
+    {.tag = "<!--downloadsk-->",
+     .value = numberField<kLayout, F::downloadKbytes>,
+     .feedKey = "downloadKbytes",
+     .feed = feedNumber<kLayout, F::downloadKbytes>},
 }};
+
+constexpr std::array<std::string_view, 11> kFeedOrder = {"date",      "callers",      "newUsers",      "posts",
+                                                         "email",     "feedback",     "errors",        "uploads",
+                                                         "downloads", "uploadKbytes", "downloadKbytes"};
 
 }  // namespace
 
@@ -46,7 +83,8 @@ const PageKind kHistoryPage{
     .listed = listedAlways,
     .progressText = "`%generating bbs history... ",
     .missingFatal = "can't find history.dat!",
-    .tags = kTags,
+    .fields = kFields,
+    .feedOrder = kFeedOrder,
     .listedMaximum = {.tag = "<!--maxcallers-->",
                       .value = [](const BbsLayouts& layouts, RecordBytes record) -> std::int64_t {
                         return HistoryView(record, layouts.history).number(F::callers);

@@ -8,7 +8,6 @@
 #include "base/json_writer.h"
 #include "base/text_utils.h"
 #include "base/version.h"
-#include "bbsdata/kept_callers.h"
 #include "colour/colour_writer.h"
 #include "colour/path_hint.h"
 #include "datetime/date_text.h"
@@ -18,6 +17,7 @@
 #include "pages/page_records.h"
 #include "pages/row_workers.h"
 #include "pages/tag_replace.h"
+#include "pages/tag_values.h"
 #include "pages/top_rankings.h"
 
 namespace webtally {
@@ -30,17 +30,9 @@ constexpr std::int64_t kFeedSchema = 2;
 // its lists on one line.
 constexpr int kIndentedLevels = 2;
 
-// A text field, at most as long as the field's room: a length byte beyond
-// it (a damaged record) would otherwise carry the fields after it, a
-// user's real name or birth date among them, into the feed.
-template <typename Id>
-std::string_view fieldText(const RecordView<Id>& view, const RecordLayout<Id>& layout, Id id) {
-  return view.text(id).substr(0, layout[id].capacity);
-}
-
 // One feed file being written: the JSON text goes to the file in blocks,
 // and the values of the BBS's files are made what the pages show.
-class FeedFile {
+class FeedFile final : public FeedEntry {
  public:
   FeedFile(const PageInput& input, std::string_view name)
       : input_(input),
@@ -67,7 +59,7 @@ class FeedFile {
   }
 
   // A text of the BBS's files without its colours.
-  void text(std::string_view key, std::string_view stored) {
+  void text(std::string_view key, std::string_view stored) override {
     json_.key(key);
     if (stored.find('|') == std::string_view::npos) {
       json_.cp437String(stored);
@@ -80,25 +72,25 @@ class FeedFile {
 
   // A name in proper case, without its colours, as the pages show it (the
   // case is made first, as there: "acid |10rain" is "Acid rain").
-  void name(std::string_view key, std::string_view stored) {
+  void name(std::string_view key, std::string_view stored) override {
     cased_.clear();
     appendProperCase(cased_, stored);
     text(key, cased_);
   }
 
-  void number(std::string_view key, std::int64_t value) {
+  void number(std::string_view key, std::int64_t value) override {
     json_.key(key);
     json_.number(value);
   }
 
-  void boolean(std::string_view key, bool value) {
+  void boolean(std::string_view key, bool value) override {
     json_.key(key);
     json_.boolean(value);
   }
 
   // A stored moment with the offset of the board's clock then; 0 (no
   // moment) is null.
-  void moment(std::string_view key, std::int32_t t) {
+  void moment(std::string_view key, std::int32_t t) override {
     json_.key(key);
     if (t == 0) {
       json_.null();
@@ -109,14 +101,15 @@ class FeedFile {
     json_.string(scratch_);
   }
 
-  void null(std::string_view key) {
+  void null(std::string_view key) override {
     json_.key(key);
     json_.null();
   }
 
   // A history day: a stored moment of the day, or a text "MM-DD-YYYY"
   // ("/" for "-" too) given as "YYYY-MM-DD"; any other text as it stands.
-  void day(std::string_view key, const HistoryView& record, const BbsLayouts& layouts) {
+  void day(std::string_view key, RecordBytes bytes, const BbsLayouts& layouts) override {
+    const HistoryView record(bytes, layouts.history);
     if (layouts.history[HistoryField::historyDate].kind != ValueKind::text) {
       const std::int32_t t = record.number(HistoryField::historyDate);
       json_.key(key);
@@ -146,10 +139,13 @@ class FeedFile {
     text(key, stored);
   }
 
-  // A list of the records a page of `kind` lists, one object each, made by
-  // entry(feed, index, record, layouts).
-  template <typename Entry>
-  void list(std::string_view key, const PageKind& kind, Entry entry) {
+  // A list of the records a page of `kind` lists, one object each of the
+  // kind's feed fields.
+  void list(std::string_view key, const PageKind& kind) {
+    const std::vector<const PublishedField*> fields = feedFields(kind);
+    const auto entry = [&fields](FeedFile& feed, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
+      for (const PublishedField* field : fields) field->feed(feed, field->feedKey, index, record, layouts);
+    };
     json_.key(key);
     json_.beginArray();
     forEachPageRecord(
@@ -256,87 +252,6 @@ void writeBbs(const PageInput& input, FeedFile& feed) {
   json.endObject();
 }
 
-// A node as the node page shows it: who is on it and since when, but not
-// the caller's age or sex. A node without a caller has the same members,
-// null: what the record still holds is an earlier caller's.
-void nodeEntry(FeedFile& feed, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
-  using F = NodeField;
-  const NodeView node(record, layouts.nodes);
-  const bool inUse = node.number(F::nodeUser) != 0;
-  feed.number("node", index + 1);
-  feed.boolean("inUse", inUse);
-  if (!inUse) {
-    for (const char* key : {"user", "location", "description", "since"}) feed.null(key);
-    return;
-  }
-  feed.name("user", fieldText(node, layouts.nodes, F::userName));
-  feed.text("location", fieldText(node, layouts.nodes, F::location));
-  feed.text("description", fieldText(node, layouts.nodes, F::description));
-  const std::int32_t logon = node.number(F::logonTime);
-  feed.moment("since", logon > 0 ? logon : 0);
-}
-
-void lastCallerEntry(FeedFile& feed, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
-  using F = LastCallerField;
-  const LastCallerView call(record, layouts.lastCallers);
-  feed.number("node", call.number(F::nodeNumber));
-  feed.name("user", fieldText(call, layouts.lastCallers, F::userName));
-  feed.text("location", fieldText(call, layouts.lastCallers, F::location));
-  feed.number("call", call.number(F::callNumber));
-  feed.number("speed", call.number(F::callSpeed));
-  feed.boolean("newUser", call.flag(F::newUser));
-  feed.moment("logon", call.number(F::logonTime));
-  // Some versions store 0 while the caller is still on; a kept call that
-  // was on and left LASTON.DAT unseen has no known logoff, and is over.
-  const std::int32_t logoff = call.number(F::logoffTime);
-  const bool online = layouts.zeroLogoffIsOnline && logoff == 0;
-  const bool unknown = layouts.zeroLogoffIsOnline && logoff == kUnknownLogoff;
-  feed.moment("logoff", online || unknown ? 0 : logoff);
-  feed.boolean("online", online);
-}
-
-void historyEntry(FeedFile& feed, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
-  using F = HistoryField;
-  const HistoryView history(record, layouts.history);
-  feed.day("date", history, layouts);
-  feed.number("callers", history.number(F::callers));
-  feed.number("newUsers", history.number(F::newUsers));
-  feed.number("posts", history.number(F::messagePosts));
-  feed.number("email", history.number(F::emailSent));
-  feed.number("feedback", history.number(F::feedbackSent));
-  feed.number("errors", history.number(F::errors));
-  feed.number("uploads", history.number(F::uploads));
-  feed.number("downloads", history.number(F::downloads));
-  feed.number("uploadKbytes", history.number(F::uploadKbytes));
-  feed.number("downloadKbytes", history.number(F::downloadKbytes));
-}
-
-// An entry of the BBS list as the page shows it: a public listing of
-// another board.
-void bbsListEntry(FeedFile& feed, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
-  using F = BbsListField;
-  const BbsListView bbs(record, layouts.bbsList);
-  const BbsListLayout& layout = layouts.bbsList;
-  feed.text("name", fieldText(bbs, layout, F::bbsName));
-  feed.text("sysop", fieldText(bbs, layout, F::sysopName));
-  feed.text("telnet", fieldText(bbs, layout, F::telnetUrl));
-  feed.text("website", fieldText(bbs, layout, F::websiteUrl));
-  feed.text("phone", fieldText(bbs, layout, F::bbsPhone));
-  feed.text("software", fieldText(bbs, layout, F::bbsSoftware));
-  feed.text("description", fieldText(bbs, layout, F::description));
-  feed.text("description2", fieldText(bbs, layout, F::description2));
-}
-
-// A user as the user list may show one: handle, location, last call.
-void userEntry(FeedFile& feed, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
-  using F = UserField;
-  const UserView user(record, layouts.users);
-  feed.number("number", index);
-  feed.name("user", fieldText(user, layouts.users, F::userName));
-  feed.text("location", fieldText(user, layouts.users, F::location));
-  feed.moment("lastOn", user.number(F::lastOnTime));
-}
-
 // Every top list, all time and this month, the best ten of each, ranked
 // in a pass of their own over USERS.DAT (users.json's entries may be made
 // on several threads): the handle, the location and the value only, as on
@@ -399,10 +314,10 @@ void writeBoard(const PageInput& input) {
   const std::optional<std::int32_t> newest = newestMoment(input);
   feed.moment("asOf", newest.value_or(0));
   writeBbs(input, feed);
-  feed.list("nodes", kNodesPage, nodeEntry);
-  feed.list("lastCallers", kLastCallersPage, lastCallerEntry);
-  feed.list("history", kHistoryPage, historyEntry);
-  feed.list("bbsList", kBbsListPage, bbsListEntry);
+  feed.list("nodes", kNodesPage);
+  feed.list("lastCallers", kLastCallersPage);
+  feed.list("history", kHistoryPage);
+  feed.list("bbsList", kBbsListPage);
   writeTopLists(input, feed);
   json.endObject();
   feed.commit();
@@ -414,7 +329,7 @@ void writeUsers(const PageInput& input) {
   FeedFile feed(input, kUsersJsonName);
   feed.json().beginObject();
   feed.number("schema", kFeedSchema);
-  feed.list("users", kUsersPage, userEntry);
+  feed.list("users", kUsersPage);
   feed.json().endObject();
   feed.commit();
   writeColoured(input.console, "`0done.", 1);

@@ -16,51 +16,93 @@ bool empty(const RowInput& row) { return node(row).number(F::nodeUser) == 0; }
 // The sex shown: 'X' (not known) for an empty node.
 std::int32_t sexOf(const RowInput& row) { return empty(row) ? 'X' : node(row).number(F::sex); }
 
-constexpr std::array<TagDef, 8> kTags = {{
-    {"<!--nodenum-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+// A node without a caller has the feed's members, null: what the record
+// still holds is an earlier caller's.
+bool inUse(RecordBytes record, const BbsLayouts& layouts) {
+  return NodeView(record, layouts.nodes).number(F::nodeUser) != 0;
+}
+
+template <auto id>
+void feedNodeText(FeedEntry& feed, std::string_view key, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+  if (!inUse(record, layouts)) return feed.null(key);
+  feed.text(key, fieldText(NodeView(record, layouts.nodes), layouts.nodes, id));
+}
+
+constexpr std::array<PublishedField, 9> kFields = {{
+    {.tag = "<!--nodenum-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        appendInt(out, row.index + 1);
        return Filled::plain;
-     }},
-    {"<!--username-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .feedKey = "node",
+     .feed = [](FeedEntry& feed, std::string_view key, std::int64_t index, RecordBytes,
+                const BbsLayouts&) { feed.number(key, index + 1); }},
+    {.tag = "<!--username-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        return appendName(out, empty(row) ? std::string_view("- Empty -") : node(row).text(F::userName));
-     }},
-    {"<!--location-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .feedKey = "user",
+     .feed =
+         [](FeedEntry& feed, std::string_view key, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+           if (!inUse(record, layouts)) return feed.null(key);
+           feed.name(key, fieldText(NodeView(record, layouts.nodes), layouts.nodes, F::userName));
+         }},
+    {.tag = "<!--location-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        return empty(row) ? Filled::plain : filledText(appendHtml(out, node(row).text(F::location)));
-     }},
-    {"<!--userage-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .feedKey = "location",
+     .feed = feedNodeText<F::location>},
+    {.tag = "<!--userage-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        const std::int32_t age = node(row).number(F::age);
        if (empty(row) || age == 0) return Filled::absent;
        appendInt(out, age);
        return Filled::plain;
-     }},
-    {"<!--sex-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .personal = true},
+    {.tag = "<!--sex-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        const std::int32_t sex = sexOf(row);
        if (sex == 'X') return Filled::absent;
        return appendHtmlChar(out, static_cast<std::uint8_t>(sex));
-     }},
-    {"<!--sexlong-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .personal = true},
+    {.tag = "<!--sexlong-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        const std::int32_t sex = sexOf(row);
        out += sex == 'M' ? std::string_view("Male") : sex == 'X' ? std::string_view() : std::string_view("Female");
        return Filled::plain;
-     }},
-    {"<!--logontime-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .personal = true},
+    {.tag = "<!--logontime-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        const std::int32_t logon = node(row).number(F::logonTime);
        if (empty(row) || logon <= 0) return Filled::absent;
        appendStamp(out, logon, StampStyle::time, row.zoneOffsetHours);
        return Filled::plain;
-     }},
-    {"<!--userdesc-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .feedKey = "since",
+     .feed =
+         [](FeedEntry& feed, std::string_view key, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+           if (!inUse(record, layouts)) return feed.null(key);
+           const std::int32_t logon = NodeView(record, layouts.nodes).number(F::logonTime);
+           feed.moment(key, logon > 0 ? logon : 0);
+         }},
+    {.tag = "<!--userdesc-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        return empty(row) ? Filled::plain : filledText(appendHtml(out, node(row).text(F::description)));
-     }},
+     },
+     .feedKey = "description",
+     .feed = feedNodeText<F::description>},
+    {.feedKey = "inUse",
+     .feed = [](FeedEntry& feed, std::string_view key, std::int64_t, RecordBytes record,
+                const BbsLayouts& layouts) { feed.boolean(key, inUse(record, layouts)); }},
 }};
+
+// A node as the feed shows it: who is on it and since when, but not the
+// caller's age or sex.
+constexpr std::array<std::string_view, 6> kFeedOrder = {"node", "inUse", "user", "location", "description", "since"};
 
 }  // namespace
 
@@ -75,7 +117,8 @@ const PageKind kNodesPage{
                  RecordBytes record) { return !NodeView(record, layouts.nodes).flag(F::invisible); },
     .progressText = "`%generating node listing... ",
     .skipText = "multnode.dat, skipping...",
-    .tags = kTags,
+    .fields = kFields,
+    .feedOrder = kFeedOrder,
     .emptyText = "`0no nodes yet.",
 };
 

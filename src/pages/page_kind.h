@@ -50,6 +50,40 @@ struct TagDef {
   TagValue value;
 };
 
+// What a feed entry's members are written with: texts of the BBS's files
+// without their colours, names in proper case, numbers, moments with the
+// board's offset (0: null).
+class FeedEntry {
+ public:
+  virtual ~FeedEntry() = default;
+  virtual void text(std::string_view key, std::string_view stored) = 0;
+  virtual void name(std::string_view key, std::string_view stored) = 0;
+  virtual void number(std::string_view key, std::int64_t value) = 0;
+  virtual void boolean(std::string_view key, bool value) = 0;
+  virtual void moment(std::string_view key, std::int32_t t) = 0;
+  virtual void null(std::string_view key) = 0;
+  // A history day, a stored moment of the day or a text.
+  virtual void day(std::string_view key, RecordBytes record, const BbsLayouts& layouts) = 0;
+};
+
+// Writes the member `key` of a record's feed entry.
+using FeedValue = void (*)(FeedEntry& feed, std::string_view key, std::int64_t index, RecordBytes record,
+                           const BbsLayouts& layouts);
+
+// A field a page kind publishes: its row tag and feed member (either may
+// be missing) and how each shows it. A personal field (a real name, a
+// birth date, an age, a sex) is shown only where a row template asks for
+// it, and never in the feed.
+struct PublishedField {
+  // Empty: no row tag.
+  std::string_view tag = {};
+  TagValue value = nullptr;
+  // Empty: no feed member.
+  std::string_view feedKey = {};
+  FeedValue feed = nullptr;
+  bool personal = false;
+};
+
 // Which system-record directory holds a page's data file.
 enum class DataDirectory { data, nodes };
 
@@ -121,8 +155,8 @@ struct NamedLists {
 };
 
 // Everything that makes one page kind what it is. generatePage, template
-// expansion, the row filler, the command words and the setup tool walk
-// these descriptors; nothing else knows a page kind's rules.
+// expansion, the row filler, the feed, the command words and the setup
+// tool walk these descriptors; nothing else knows a page kind's rules.
 struct PageKind {
   // The command word that builds the page ("users"); empty for a page that
   // only "all" builds.
@@ -171,8 +205,12 @@ struct PageKind {
   std::string_view skipText = {};
   std::string_view missingFatal = {};
 
-  // The row template's tags, in the order a line is filled by replacing.
-  std::span<const TagDef> tags = {};
+  // The fields the kind publishes; those with a row tag in the order a
+  // line is filled by replacing.
+  std::span<const PublishedField> fields = {};
+  // The feed members of an entry, in their order, each the `feedKey` of a
+  // field.
+  std::span<const std::string_view> feedOrder = {};
   // Filled in the page template with the page-wide tags.
   ListedMaximum listedMaximum = {};
   // For a file a board may well lack (a new board has no calls yet, a
@@ -203,6 +241,13 @@ extern const PageKind kNodesPage;
 extern const PageKind kHistoryPage;
 extern const PageKind kFrontPage;
 extern const PageKind kTopPage;
+
+// The row tags of `kind`'s fields, in their order.
+std::vector<TagDef> rowTags(const PageKind& kind);
+
+// The fields of `kind`'s feed entries in the order of `feedOrder`, personal
+// fields left out: what the feed publishes of a record.
+std::vector<const PublishedField*> feedFields(const PageKind& kind);
 
 // Every record is listed.
 bool listedAlways(const BbsLayouts& layouts, RecordBytes record);

@@ -22,8 +22,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 // other lines; the texts keep their memory from record to record.
 class RowFiller::Values {
  public:
-  Values(const PageKind& kind, const RowInput& row)
-      : tags_(kind.tags), row_(row), texts_(tags_.size()), state_(tags_.size(), State::unknown) {}
+  Values(std::span<const TagDef> tags, const RowInput& row)
+      : tags_(tags), row_(row), texts_(tags_.size()), state_(tags_.size(), State::unknown) {}
 
   // Forgets the values of the previous record (when there are any: most
   // records are filled without them).
@@ -140,11 +140,11 @@ void RowFiller::convertFixedCodes(Line& line) {
 }
 
 RowFiller::RowFiller(const PageKind& kind, std::vector<std::string> rowLines, TagSettings settings, FillMethod method)
-    : kind_(kind),
+    : tags_(rowTags(kind)),
       settings_(std::move(settings)),
       today_(readDateText(settings_.today)),
       row_{{}, 0, *settings_.layouts, settings_.zoneOffsetHours, today_} {
-  const std::span<const TagDef> tags = kind_.tags;
+  const std::span<const TagDef> tags = tags_;
   lines_.reserve(rowLines.size());
   for (std::string& text : rowLines) {
     Line line{std::move(text), false, {}, false};
@@ -153,7 +153,7 @@ RowFiller::RowFiller(const PageKind& kind, std::vector<std::string> rowLines, Ta
     if (line.split && line.hasBar) convertFixedCodes(line);
     lines_.push_back(std::move(line));
   }
-  values_ = std::make_unique<Values>(kind_, row_);
+  values_ = std::make_unique<Values>(tags_, row_);
 
   // Every line belongs to one block: a run of joinable lines, or a line of
   // its own that is filled alone.
@@ -210,7 +210,7 @@ void RowFiller::fillBlock(const Block& block, std::string& out) {
     out.append(block.text.data() + piece.textBegin, piece.textEnd - piece.textBegin);
     if (piece.tag < 0) continue;
     // Values go straight onto the page.
-    const TagDef& tag = kind_.tags[static_cast<std::size_t>(piece.tag)];
+    const TagDef& tag = tags_[static_cast<std::size_t>(piece.tag)];
     const Filled filled = tag.value(row_, out);
     if (filled == Filled::absent) {
       out.append(tag.tag);
@@ -225,7 +225,7 @@ void RowFiller::fillBlock(const Block& block, std::string& out) {
 }
 
 void RowFiller::fillLine(const Line& line, std::string& out) {
-  const std::span<const TagDef> tags = kind_.tags;
+  const std::span<const TagDef> tags = tags_;
   Values& values = *values_;
   if (line.split) {
     // Colour codes are turned into font tags only when a "|" is there to

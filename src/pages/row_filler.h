@@ -84,7 +84,8 @@ class RowFiller {
 
   class Values;
 
-  const PageKind& kind_;
+  // The kind's row tags, resolved once for the template.
+  std::vector<TagDef> tags_;
   std::vector<Line> lines_;
   std::vector<Block> blocks_;
   TagSettings settings_;

@@ -31,4 +31,24 @@ Filled numberField(const RowInput& row, std::string& out) {
   return Filled::plain;
 }
 
+// A text field, at most as long as the field's room: a length byte beyond
+// it (a damaged record) would otherwise carry the fields after it, a
+// user's real name or birth date among them, into the feed.
+template <typename Id>
+std::string_view fieldText(const RecordView<Id>& view, const RecordLayout<Id>& layout, Id id) {
+  return view.text(id).substr(0, layout[id].capacity);
+}
+
+// A feed member that is the text field `id` without its colours.
+template <auto layout, auto id>
+void feedText(FeedEntry& feed, std::string_view key, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+  feed.text(key, fieldText(RecordView(record, layouts.*layout), layouts.*layout, id));
+}
+
+// A feed member that is the number field `id`.
+template <auto layout, auto id>
+void feedNumber(FeedEntry& feed, std::string_view key, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+  feed.number(key, RecordView(record, layouts.*layout).number(id));
+}
+
 }  // namespace webtally

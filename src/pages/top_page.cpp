@@ -50,21 +50,22 @@ Filled topText(const RowInput& row, std::string& out) {
   return filledText(appendHtml(out, topRow(row).text(field)));
 }
 
-constexpr std::array<TagDef, 7> kTags = {{
-    {"<!--rank-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+// Nothing here is personal: a row holds nothing else of the user.
+constexpr std::array<PublishedField, 7> kFields = {{
+    {.tag = "<!--rank-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        appendInt(out, topRow(row).number(TopRowField::rank));
        return Filled::plain;
      }},
-    {"<!--username-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+    {.tag = "<!--username-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        return appendName(out, topRow(row).text(TopRowField::userName));
      }},
-    {"<!--location-->", topText<TopRowField::location>},
-    {"<!--value-->", topText<TopRowField::value>},
-    {"<!--unit-->", topText<TopRowField::unit>},
-    {"<!--listname-->", topText<TopRowField::listName>},
-    {"<!--listtitle-->", topText<TopRowField::listTitle>},
+    {.tag = "<!--location-->", .value = topText<TopRowField::location>},
+    {.tag = "<!--value-->", .value = topText<TopRowField::value>},
+    {.tag = "<!--unit-->", .value = topText<TopRowField::unit>},
+    {.tag = "<!--listname-->", .value = topText<TopRowField::listName>},
+    {.tag = "<!--listtitle-->", .value = topText<TopRowField::listTitle>},
 }};
 
 // A list tag read: which list, which period, how long.
@@ -221,7 +222,7 @@ const PageKind kTopPage{
     .listed = [](const BbsLayouts& layouts,
                  RecordBytes record) { return rankedUser(1, UserView(record, layouts.users)); },
     .progressText = "`%generating top lists... ",
-    .tags = kTags,
+    .fields = kFields,
     .namedLists =
         {
             .opening = kOpening,

@@ -25,33 +25,62 @@ Filled stamp(const RowInput& row, std::string& out, F field) {
   return Filled::plain;
 }
 
-constexpr std::array<TagDef, 8> kTags = {{
-    {"<!--username-->",
-     [](const RowInput& row, std::string& out) -> Filled { return appendName(out, user(row).text(F::userName)); }},
-    {"<!--realname-->",
-     [](const RowInput& row, std::string& out) -> Filled { return appendName(out, user(row).text(F::realName)); }},
-    {"<!--location-->", htmlField<&BbsLayouts::users, F::location>},
-    {"<!--birthdate-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+UserView user(RecordBytes record, const BbsLayouts& layouts) { return UserView(record, layouts.users); }
+
+constexpr std::array<PublishedField, 9> kFields = {{
+    {.feedKey = "number",
+     .feed = [](FeedEntry& feed, std::string_view key, std::int64_t index, RecordBytes,
+                const BbsLayouts&) { feed.number(key, index); }},
+    {.tag = "<!--username-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
+       return appendName(out, user(row).text(F::userName));
+     },
+     .feedKey = "user",
+     .feed =
+         [](FeedEntry& feed, std::string_view key, std::int64_t, RecordBytes record, const BbsLayouts& layouts) {
+           feed.name(key, fieldText(user(record, layouts), layouts.users, F::userName));
+         }},
+    {.tag = "<!--realname-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
+       return appendName(out, user(row).text(F::realName));
+     },
+     .personal = true},
+    {.tag = "<!--location-->",
+     .value = htmlField<&BbsLayouts::users, F::location>,
+     .feedKey = "location",
+     .feed = feedText<&BbsLayouts::users, F::location>},
+    {.tag = "<!--birthdate-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        return noBirthDate(row) ? Filled::plain : stamp(row, out, F::birthDate);
-     }},
-    {"<!--age-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .personal = true},
+    {.tag = "<!--age-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        if (noBirthDate(row)) return Filled::plain;
        appendInt(out, ageOn(user(row).number(F::birthDate), row.today));
        return Filled::plain;
-     }},
-    {"<!--laston-->", [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::lastOnTime); }},
-    {"<!--sex-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .personal = true},
+    {.tag = "<!--laston-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled { return stamp(row, out, F::lastOnTime); },
+     .feedKey = "lastOn",
+     .feed = [](FeedEntry& feed, std::string_view key, std::int64_t, RecordBytes record,
+                const BbsLayouts& layouts) { feed.moment(key, user(record, layouts).number(F::lastOnTime)); }},
+    {.tag = "<!--sex-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        return appendHtmlChar(out, static_cast<std::uint8_t>(user(row).number(F::sex)));
-     }},
-    {"<!--sexlong-->",
-     [](const RowInput& row, std::string& out) -> Filled {
+     },
+     .personal = true},
+    {.tag = "<!--sexlong-->",
+     .value = [](const RowInput& row, std::string& out) -> Filled {
        out += user(row).number(F::sex) == 'M' ? std::string_view("Male") : std::string_view("Female");
        return Filled::plain;
-     }},
+     },
+     .personal = true},
 }};
+
+// A user as the feed shows one: handle, location, last call.
+constexpr std::array<std::string_view, 4> kFeedOrder = {"number", "user", "location", "lastOn"};
 
 }  // namespace
 
@@ -67,7 +96,8 @@ const PageKind kUsersPage{
                  RecordBytes record) { return !UserView(record, layouts.users).flag(F::deleted); },
     .progressText = "`%generating userlist... ",
     .skipText = "users.dat, skipping...",
-    .tags = kTags,
+    .fields = kFields,
+    .feedOrder = kFeedOrder,
 };
 
 }  // namespace webtally

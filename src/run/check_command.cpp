@@ -91,7 +91,7 @@ std::optional<std::string_view> nearestTag(std::string_view typed, const std::ve
 
 std::vector<std::string_view> rowTagsOf(const PageKind& kind) {
   std::vector<std::string_view> tags;
-  for (const TagDef& def : kind.tags) tags.push_back(def.tag);
+  for (const TagDef& def : rowTags(kind)) tags.push_back(def.tag);
   return tags;
 }
 
