@@ -48,7 +48,9 @@ class WatchCommandTest : public ::testing::Test {
   FakeFullScreen fullScreen;
 
   void SetUp() override {
+    // The state directory, on either system.
     env.set("XDG_STATE_HOME", "/state");
+    env.set("LOCALAPPDATA", "/state");
     fs.addFile("webtally.cfg", renegade_files::bytesOf({.renegadePath = "RG\\",
                                                         .outputPath = "WWW\\",
                                                         .templatePath = "TPL\\",
