@@ -69,10 +69,11 @@ windows-test: windows
 	@grep -q '^WEBTALLY_HAVE_TESTS:INTERNAL=ON$$' $(WINDOWS_BUILD)/CMakeCache.txt || \
 	  { echo "make windows-test needs GoogleTest's sources: apt-get install libgtest-dev, then make windows-test again." >&2; exit 1; }
 # Wine now and then fails to start a program at all (it ends at once, with
-# no output, under load); such a test gets one more start. A test that fails
-# twice fails the target.
+# no output, under load, or CreateProcess fails with an internal error);
+# such a test gets up to two more starts, since two such failures in a row
+# have been seen in one run. A test that fails three times fails the target.
 	$(WINE_UP)
-	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --no-tests=error -j $(JOBS) --repeat until-pass:2
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure --no-tests=error -j $(JOBS) --repeat until-pass:3
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD)
