@@ -51,16 +51,7 @@ class WatchCommandTest : public ::testing::Test {
     // The state directory, on either system.
     env.set("XDG_STATE_HOME", "/state");
     env.set("LOCALAPPDATA", "/state");
-    fs.addFile("webtally.cfg", renegade_files::bytesOf({.renegadePath = "RG\\",
-                                                        .outputPath = "WWW\\",
-                                                        .templatePath = "TPL\\",
-                                                        .lastCallersLength = 10,
-                                                        .historyDays = 10,
-                                                        .userPrefix = "U",
-                                                        .bbsListPrefix = "B",
-                                                        .lastCallersPrefix = "L",
-                                                        .nodeListPrefix = "N",
-                                                        .historyPrefix = "H"}));
+    fs.addFile("webtally.cfg", renegade_files::bytesOf(renegade_files::smallBoardSettings()));
     fs.addFile("RG/RENEGADE.DAT", TestRecord(9473).text(0, "DATA\\").bytes());
     fs.addDirectory("WWW");
     fs.addDirectory("DATA");

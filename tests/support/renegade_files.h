@@ -280,6 +280,22 @@ inline Settings newBoardSettings(std::string renegadePath, std::string outputPat
           .historyPrefix = "HISTORY"};
 }
 
+// The settings of the small boards of the run's unit tests: RENEGADE.DAT
+// in RG\, pages to WWW\ from TPL\, ten last callers and ten days, and
+// one-letter prefixes (U, B, L, N, H).
+inline Settings smallBoardSettings() {
+  return {.renegadePath = "RG\\",
+          .outputPath = "WWW\\",
+          .templatePath = "TPL\\",
+          .lastCallersLength = 10,
+          .historyDays = 10,
+          .userPrefix = "U",
+          .bbsListPrefix = "B",
+          .lastCallersPrefix = "L",
+          .nodeListPrefix = "N",
+          .historyPrefix = "H"};
+}
+
 // The record for `s`. The bytes after the text of each field named in
 // `noisy` (by its offset) are filled with non-zero bytes, as a file written
 // by an older program may have them.
