@@ -184,6 +184,21 @@ class AccessDeniedTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // A kept-callers sample in `dir`, handed to the test user and run once
+  // so that its kept file exists, whose kept file (`kept`) is then given
+  // to root with `mode`. Skips where that cannot be made.
+  void giveKeptFileToRoot(const fs::path& dir, mode_t mode, std::map<std::string, std::string>& env, fs::path& kept) {
+    if (!asRoot_) GTEST_SKIP() << "only root can give the kept file to another user";
+    env = makeKeptSample(dir);
+    if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
+    const RunResult made = run(dir, {"lastcall"}, env);
+    ASSERT_EQ(made.err, "");
+    kept = keptFileIn(dir);
+    ASSERT_FALSE(kept.empty());
+    ASSERT_EQ(::chown(kept.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(kept.c_str(), mode), 0);
+  }
+
   // The name of the user the program runs as.
   std::string userName() const {
     const passwd* entry = ::getpwuid(asRoot_ ? kNobody : ::geteuid());
@@ -383,17 +398,12 @@ TEST_F(AccessDeniedTest, APageOfAnotherUserInAStickyDirectoryIsAProblemForCheckA
 // damage: it is reported and left as it is, and the page is built from
 // LASTON.DAT.
 TEST_F(AccessDeniedTest, AKeptFileThatCannotBeReadIsLeftAsItIs) {
-  if (!asRoot_) GTEST_SKIP() << "only root can give the kept file to another user";
   TempDir tmp;
   const fs::path dir = tmp.path() / "bbs";
-  const auto env = makeKeptSample(dir);
-  if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
-  const RunResult made = run(dir, {"lastcall"}, env);
-  ASSERT_EQ(made.err, "");
-  const fs::path kept = keptFileIn(dir);
-  ASSERT_FALSE(kept.empty());
-  ASSERT_EQ(::chown(kept.c_str(), 0, 0), 0);
-  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+  std::map<std::string, std::string> env;
+  fs::path kept;
+  giveKeptFileToRoot(dir, 0600, env, kept);
+  if (IsSkipped() || HasFatalFailure()) return;
   const std::string before = readFile(kept);
 
   const RunResult r = run(dir, {"lastcall"}, env);
@@ -419,17 +429,12 @@ TEST_F(AccessDeniedTest, AKeptFileThatCannotBeReadIsLeftAsItIs) {
 // A kept file replaced by a user who cannot give it its owner back warns
 // as a page does.
 TEST_F(AccessDeniedTest, AKeptFileThatLosesItsOwnerSaysSo) {
-  if (!asRoot_) GTEST_SKIP() << "only root can give the kept file to another user";
   TempDir tmp;
   const fs::path dir = tmp.path() / "bbs";
-  const auto env = makeKeptSample(dir);
-  if (const auto why = handOverAndProbe(dir)) GTEST_SKIP() << *why;
-  const RunResult made = run(dir, {"lastcall"}, env);
-  ASSERT_EQ(made.err, "");
-  const fs::path kept = keptFileIn(dir);
-  ASSERT_FALSE(kept.empty());
-  ASSERT_EQ(::chown(kept.c_str(), 0, 0), 0);
-  ASSERT_EQ(::chmod(kept.c_str(), 0644), 0);
+  std::map<std::string, std::string> env;
+  fs::path kept;
+  giveKeptFileToRoot(dir, 0644, env, kept);
+  if (IsSkipped() || HasFatalFailure()) return;
   // A new call, so that the kept file changes: its first call again with
   // another logon time (offset 81).
   const fs::path laston = dir / "BBS" / "DATA" / "LASTON.DAT";
