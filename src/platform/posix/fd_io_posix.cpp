@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -33,6 +34,18 @@ void writeAllToFd(int fd, std::string_view bytes, const std::string& what) {
     }
     fail(std::strerror(error));
   }
+}
+
+std::vector<std::string> directoryNames(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace webtally

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace webtally {
 
@@ -10,5 +11,9 @@ namespace webtally {
 // I/O failure report (DOS error 101) naming `what`, for example "standard
 // output".
 void writeAllToFd(int fd, std::string_view bytes, const std::string& what);
+
+// The names in a directory, "." and ".." left out, in the order the
+// system gives them; none when it cannot be read.
+std::vector<std::string> directoryNames(const std::string& path);
 
 }  // namespace webtally

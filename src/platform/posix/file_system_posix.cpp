@@ -26,6 +26,7 @@
 #include "platform/file_names.h"
 #include "platform/file_watcher.h"
 #include "platform/host_file_system.h"
+#include "platform/posix/fd_io_posix.h"
 #include "platform/posix/temp_file_guard_posix.h"
 #include "platform/unchanged_file.h"
 
@@ -67,18 +68,8 @@ class PosixDirectoryView : public DirectoryView {
     return S_ISDIR(st.st_mode) ? EntryKind::directory : EntryKind::file;
   }
 
-  std::vector<std::string> entries(const std::string& path) const override {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(path.c_str());
-    // An unreadable directory simply offers no other spellings.
-    if (dir == nullptr) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    ::closedir(dir);
-    return names;
-  }
+  // An unreadable directory simply offers no other spellings.
+  std::vector<std::string> entries(const std::string& path) const override { return directoryNames(path); }
 };
 
 class PosixInputFile : public InputFile {

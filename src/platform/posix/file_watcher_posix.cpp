@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #endif
 
 #include "platform/file_watcher.h"
+#include "platform/posix/fd_io_posix.h"
 #include "platform/stamp_poller.h"
 #include "platform/watch_table.h"
 
@@ -84,17 +84,7 @@ class PosixFileStamps : public FileStamps {
         .directory = S_ISDIR(st.st_mode)};
   }
 
-  std::vector<std::string> entriesOf(const std::string& path) override {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    ::closedir(dir);
-    return names;
-  }
+  std::vector<std::string> entriesOf(const std::string& path) override { return directoryNames(path); }
 };
 
 // A descriptor closed at the end of its owner's life.
