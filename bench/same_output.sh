@@ -49,6 +49,8 @@ run_all() {
   for word in all json top users bbslist lastcall nodelist history all; do
     (cd "$copy" && WEBTALLY_THREADS=$threads XDG_STATE_HOME="$out/state" TZ=UTC0 \
       faketime '2027-01-03 12:00:00' "$webtally" "$word" >>"$out/console" 2>&1) || echo "status $?" >>"$out/console"
+    # What each word left, as a later word may write the same files again.
+    (cd "$copy" && echo "after $word:" && md5sum WWW/* && cd "$out" && md5sum state/*/*) >>"$out/sums"
   done
   cp -a "$copy/WWW" "$out/WWW"
 }
