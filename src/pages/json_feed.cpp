@@ -33,6 +33,12 @@ constexpr std::int64_t kFeedSchema = 2;
 // its lists on one line.
 constexpr int kIndentedLevels = 2;
 
+// About how long an entry of the user list is, and one of the lists of
+// board.json that can be long enough for threads (the BBS list): a block's
+// buffer made about as large as its entries need grows no further.
+constexpr std::size_t kUserEntryBytes = 100;
+constexpr std::size_t kListEntryBytes = 300;
+
 // One feed file being written: the JSON text goes to the file in blocks,
 // and the values of the BBS's files are made what the pages show.
 class FeedFile final : public FeedEntry {
@@ -185,7 +191,7 @@ class FeedFile final : public FeedEntry {
           if (!rendersInParallel(input_.rowSharing, records.recordCount() - first, records.recordBytes())) {
             return false;
           }
-          listInParallel(kind, entry, records, first, first, layouts, [] { return NoTally{}; });
+          listInParallel(kind, entry, kListEntryBytes, records, first, first, layouts, [] { return NoTally{}; });
           return true;
         });
     json_.endArray();
@@ -207,8 +213,8 @@ class FeedFile final : public FeedEntry {
   // of each record (offer), of each entry (counted) and of its block's turn
   // (turn, see BlockRenderer).
   template <typename MakeTally>
-  void listInParallel(const PageKind& kind, const Entry& entry, const RecordStream& records, std::int64_t first,
-                      std::int64_t listFrom, const BbsLayouts& layouts, MakeTally makeTally) {
+  void listInParallel(const PageKind& kind, const Entry& entry, std::size_t entryBytes, const RecordStream& records,
+                      std::int64_t first, std::int64_t listFrom, const BbsLayouts& layouts, MakeTally makeTally) {
     // The list is inside the top object and the list itself.
     constexpr std::size_t kDepth = 2;
     flush();
@@ -237,9 +243,7 @@ class FeedFile final : public FeedEntry {
           .turn = [worker](bool listed) { worker->tally.turn(listed); }};
     };
     bool any = false;
-    // An entry of a user is about this long.
-    constexpr std::size_t kEntryBytes = 100;
-    renderRecordBlocks(records, first, input_.rowSharing, kEntryBytes, makeRenderer, [&](std::string_view bytes) {
+    renderRecordBlocks(records, first, input_.rowSharing, entryBytes, makeRenderer, [&](std::string_view bytes) {
       if (bytes.empty()) return;
       if (!any) bytes.remove_prefix(1);  // the first entry's comma
       any = true;
@@ -347,7 +351,7 @@ class UsersPass {
     const FeedFile::Entry entry(kUsersPage);
     rankings_.begin(fitted_);
     if (rendersInParallel(input_.rowSharing, records.recordCount(), records.recordBytes())) {
-      file_.listInParallel(kUsersPage, entry, records, 0, listFrom, layouts,
+      file_.listInParallel(kUsersPage, entry, kUserEntryBytes, records, 0, listFrom, layouts,
                            [&] { return Tally{.pass = this, .block = rankings_.makeBlock()}; });
     } else {
       for (std::int64_t index = 0; index < records.recordCount(); ++index) {
