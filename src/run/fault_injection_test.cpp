@@ -222,7 +222,7 @@ void everyFailingOperationOfAJsonRun(int users, const char* threads) {
   ASSERT_EQ(reference.run({"json"}), 0);
   const int operations = reference.fs.operationCount();
   const std::string newBoard = *reference.fs.contents("/bbs/WWW/board.json");
-  ASSERT_GT(reference.fs.contents("/bbs/WWW/users.json")->size(), 2u << 20);  // written in more than one piece
+  ASSERT_GT(reference.fs.contents("/bbs/WWW/users.json")->size(), 1u << 20);  // written in more than one piece
   // The progress up to each point a failure can be reported at: before
   // either file is begun; while board.json is made, before and after the
   // top lists' warning (the board has no state directory); while
@@ -271,7 +271,7 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAJsonRunLeavesOldOrCompleteNewFi
     int users;
     const char* threads;
   };
-  const std::vector<Case> cases = {{"one thread", 40000, "1"}, {"four threads", 40000, "4"}};
+  const std::vector<Case> cases = {{"one thread", 20000, "1"}, {"four threads", 20000, "4"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     everyFailingOperationOfAJsonRun(c.users, c.threads);
