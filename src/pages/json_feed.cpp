@@ -68,12 +68,14 @@ class FeedFile final : public FeedEntry {
     if (json_.text().size() >= OutputWriter::kFlushBytes) flush();
   }
 
-  // Hands on the whole text (once); the file is put in place by commit.
+  // Hands on the whole text (once), and gives back the memory it was made
+  // in; the file is put in place by commit.
   void finishText() {
     if (finished_) return;
     finished_ = true;
     json_.finish();
     flush();
+    json_ = JsonWriter(kIndentedLevels);
   }
 
   void commit() {
