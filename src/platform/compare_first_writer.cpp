@@ -36,6 +36,7 @@ void CompareFirstWriter::write(std::string_view bytes) {
     // them the difference is.
     comparing_ = false;
     copyPrefix(before);
+    files_.releaseOld();
   }
   files_.writeNew(bytes);
 }
@@ -51,6 +52,7 @@ bool CompareFirstWriter::finish() {
   }
   // The new file is a shorter prefix of the old one.
   copyPrefix(given_);
+  files_.releaseOld();
   return false;
 }
 

@@ -36,6 +36,9 @@ class ReplacementFiles {
     (void)length;
     return 0;
   }
+  // Called once the old file is read no more (its prefix copied): it may
+  // be closed.
+  virtual void releaseOld() {}
 };
 
 // Writes a file that replaces an old one, comparing before it writes:

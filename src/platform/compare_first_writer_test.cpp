@@ -27,6 +27,8 @@ class FakeFiles : public ReplacementFiles {
   // The most bytes the temporary file can hold.
   std::size_t room = SIZE_MAX;
   bool readsFail = false;
+  // Set once the writer lets the old file go: it is read no more.
+  bool released = false;
 
   std::string temp;
   // The bytes that came through the program, and through the kernel.
@@ -34,6 +36,7 @@ class FakeFiles : public ReplacementFiles {
   std::uint64_t copiedBytes = 0;
 
   bool readOld(std::span<char> into, std::uint64_t at) override {
+    EXPECT_FALSE(released) << "read once let go";
     if (readsFail) throw ioFailure(dos_error::readError, "read of PAGE (Input/output error)");
     if (at + into.size() > old.size()) return false;
     std::copy_n(old.data() + at, into.size(), into.data());
@@ -49,6 +52,7 @@ class FakeFiles : public ReplacementFiles {
   }
 
   std::uint64_t copyOldInKernel(std::uint64_t at, std::uint64_t length) override {
+    EXPECT_FALSE(released) << "copied once let go";
     if (kernel == Kernel::refuses) return 0;
     if (kernel == Kernel::copiesShort) length = std::min<std::uint64_t>(length, 1000);
     // What is there, as far as there is room.
@@ -58,6 +62,8 @@ class FakeFiles : public ReplacementFiles {
     copiedBytes += n;
     return n;
   }
+
+  void releaseOld() override { released = true; }
 };
 
 // 300,000 bytes that differ from place to place: several blocks of the

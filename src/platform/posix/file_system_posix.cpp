@@ -353,6 +353,8 @@ class PosixOutputFile : public OutputFile, private ReplacementFiles {
 #endif
   }
 
+  void releaseOld() override { old_.close(); }
+
   // Hands what was written so far to the disk without waiting for it, a
   // few megabytes at a time: the disk then works while the rest of the page
   // is made, and commit's flush has little left to do. Where the system

@@ -438,6 +438,11 @@ class Win32OutputFile : public OutputFile, private ReplacementFiles {
     }
   }
 
+  // Held open no longer than needed: another run that replaces the page
+  // meanwhile could not rename over it where Windows refuses to replace a
+  // file that is open.
+  void releaseOld() override { old_.close(); }
+
   // Holds the temporary file until it is renamed: dropped before that, or
   // ended by a console event, the output removes it.
   TempFileGuard guard_;
