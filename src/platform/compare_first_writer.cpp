@@ -12,23 +12,26 @@ CompareFirstWriter::CompareFirstWriter(ReplacementFiles& files, std::optional<st
     : files_(files),
       oldSize_(oldSize),
       name_(std::move(name)),
-      check_(oldSize ? UnchangedFileCheck::ReadOld([this](std::span<char> into, std::uint64_t at) {
-        // A read that fails while comparing is only a doubt: the file is
-        // then written, and the copy of the prefix reads again and
-        // reports what fails.
-        try {
-          return files_.readOld(into, at);
-        } catch (const ProcessExit&) {
-          return false;
-        }
-      })
+      check_(oldSize ? UnchangedFileCheck::ReadOld(
+                           [this](std::span<char> into, std::uint64_t at) { return readToCompare(into, at); })
                      : nullptr),
       comparing_(check_.stillSame()) {}
 
+bool CompareFirstWriter::readToCompare(std::span<char> into, std::uint64_t at) {
+  // A read that fails while comparing is only a doubt: the file is then
+  // written, and the copy of the prefix reads again and reports what
+  // fails.
+  try {
+    return files_.readOld(into, at);
+  } catch (const ProcessExit&) {
+    return false;
+  }
+}
+
 void CompareFirstWriter::write(std::string_view bytes) {
   if (comparing_) {
-    const std::uint64_t before = given_;
-    given_ += bytes.size();
+    const std::uint64_t before = compared_;
+    compared_ += bytes.size();
     check_.next(bytes);
     if (check_.stillSame()) return;
     // Everything before these bytes was compared equal, so it comes from
@@ -51,12 +54,12 @@ bool CompareFirstWriter::finish() {
     return true;
   }
   // The new file is a shorter prefix of the old one.
-  copyPrefix(given_);
+  copyPrefix(compared_);
   files_.releaseOld();
   return false;
 }
 
-void CompareFirstWriter::writeOut() { copyPrefix(given_); }
+void CompareFirstWriter::writeOut() { copyPrefix(compared_); }
 
 void CompareFirstWriter::copyPrefix(std::uint64_t length) {
   if (length == 0) return;

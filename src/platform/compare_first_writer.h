@@ -59,6 +59,8 @@ class CompareFirstWriter {
   // written at once). `name`: the file as reports name it. `files` must
   // outlive the writer.
   CompareFirstWriter(ReplacementFiles& files, std::optional<std::uint64_t> oldSize, std::string name);
+  CompareFirstWriter(const CompareFirstWriter&) = delete;
+  CompareFirstWriter& operator=(const CompareFirstWriter&) = delete;
 
   // Compares or writes the next bytes.
   void write(std::string_view bytes);
@@ -82,6 +84,7 @@ class CompareFirstWriter {
   // Copies the first `length` bytes of the old file into the temporary
   // file, and makes sure they are still the ones compared.
   void copyPrefix(std::uint64_t length);
+  bool readToCompare(std::span<char> into, std::uint64_t at);
   [[noreturn]] void failChanged() const;
 
   ReplacementFiles& files_;
@@ -89,8 +92,8 @@ class CompareFirstWriter {
   std::string name_;
   UnchangedFileCheck check_;
   bool comparing_;
-  // The bytes given so far.
-  std::uint64_t given_ = 0;
+  // The bytes given while comparing.
+  std::uint64_t compared_ = 0;
 };
 
 }  // namespace webtally
