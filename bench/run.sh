@@ -359,6 +359,17 @@ else
   echo "valgrind is not installed (Debian's valgrind package); the instructions per row were skipped."
 fi
 
+# The same bytes whatever the number of threads: the samples of each
+# layout and this large BBS (faketime, Debian's faketime package, gives
+# every run the same moment).
+echo
+if command -v faketime >/dev/null 2>&1; then
+  echo "Pages, feed, kept state and console output on 1, 2, 4 and every processor's thread:"
+  bash bench/same_output.sh "$BUILD" "$big" || failed=1
+else
+  echo "faketime is not installed (Debian's faketime package); the comparison across threads was skipped."
+fi
+
 if [ "$bench_flag" = ON ]; then
   echo
   echo "Per-record hot path:"
