@@ -95,6 +95,11 @@ std::map<std::string, std::string> signalAfterRename(int signal);
 // The same for a signal sent on the `call`-th write to a regular file,
 // whichever thread makes it: in the middle of a page.
 std::map<std::string, std::string> signalAtWrite(int signal, int call);
+// The environment in which the kernel's copy of a page's first bytes
+// (copy_file_range) is refused (`how` "refuse"), copies short ("short") or
+// is left as it is (""), and in which `signal`, when not 0, is sent before
+// the `call`-th call of such a copy (POSIX only).
+std::map<std::string, std::string> kernelCopy(const std::string& how, int signal = 0, int call = 1);
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it
 // when the object goes.

@@ -227,6 +227,18 @@ std::map<std::string, std::string> signalAtWrite(int signal, int call) {
   return env;
 }
 
+std::map<std::string, std::string> kernelCopy(const std::string& how, int signal, int call) {
+  std::map<std::string, std::string> env = signalAtFlush(0);
+  env.erase("WEBTALLY_TEST_FSYNC_SIGNAL");
+  env.erase("WEBTALLY_TEST_FSYNC_CALL");
+  env["WEBTALLY_TEST_COPY_RANGE"] = how;
+  if (signal != 0) {
+    env["WEBTALLY_TEST_COPY_RANGE_SIGNAL"] = std::to_string(signal);
+    env["WEBTALLY_TEST_COPY_RANGE_CALL"] = std::to_string(call);
+  }
+  return env;
+}
+
 std::optional<std::string> posixFilesMissing() { return std::nullopt; }
 
 bool drivesAreNative() { return false; }

@@ -142,6 +142,40 @@ TEST(DiskFaultBinaryTest, PageOutgrowingTheFileSizeLimitIsAWriteErrorThatKeepsTh
   }
 }
 
+// A page whose first 256 KiB are the old page's copies them from the old
+// page before it writes the rest: a file-size limit that those bytes
+// outgrow fails the copy as it fails a write, whether the kernel copies
+// them or the program does.
+TEST(DiskFaultBinaryTest, APageOutgrowingTheLimitWhileItsFirstBytesAreCopiedKeepsThePreviousPage) {
+  const std::string padding = "<!-- " + std::string(256 * 1024, '=') + " -->\r\n";
+  struct Case {
+    const char* name;
+    const char* how;
+  };
+  const std::vector<Case> cases = {{"copied by the kernel", ""}, {"copied by the program", "refuse"}};
+  TempDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = tmp.path() / c.name;
+    makeSample(dir);
+    const fs::path history = dir / "TEMPLATES" / "HISTORY.hta";
+    writeFile(history, padding + readFile(history));
+    const RunResult full = runBinary(WEBTALLY_BINARY, {"all"}, dir.string(), kPlainOutput, kNoColourForcing);
+    ASSERT_EQ(full.status, 0) << full.out << full.err;
+    // The page now differs from the one written only at its end.
+    writeFile(history, readFile(history) + "<!-- one line more -->\r\n");
+    const auto before = outputFiles(dir);
+
+    std::map<std::string, std::string> env = kernelCopy(c.how);
+    env["TZ"] = "UTC0";
+    const RunResult r = runBinaryWith(WEBTALLY_BINARY, {"all"}, dir.string(), env, kNoColourForcing,
+                                      StandardOutput::captured, RunLimits{.fileKiB = 64});
+    EXPECT_EQ(r.status, 101) << r.out << r.err;
+    EXPECT_EQ(r.err, "Runtime error 101 at write of WWW\\HISTORY.htm (" + std::string(std::strerror(EFBIG)) + ").\n");
+    EXPECT_EQ(outputFiles(dir), before);  // no temporary file either
+  }
+}
+
 // Runs webtally as a user that permission bits apply to: as root (whom
 // they do not stop) through setpriv as the unprivileged user 65534, who is
 // then made the owner of the BBS directory; otherwise as this user.

@@ -12,6 +12,7 @@
 
 #include "binary_runner.h"
 #include "page_expectations.h"
+#include "sample_pages.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +82,47 @@ std::map<std::string, std::string> treeOf(const fs::path& dir) {
     tree[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path()) : "(directory)";
   }
   return tree;
+}
+
+// A page or feed file written over an old one that shares some or all of
+// its first bytes comes out byte for byte as one written where there was
+// none, on one thread and on several: the old file lends it the bytes it
+// shares, and an old file that is the same is left as it is.
+TEST(SampleBbs, FilesOverOldOnesSharingTheirFirstBytesComeOutAsNewOnes) {
+  struct Case {
+    const char* name;
+    std::string (*old)(std::string bytes);
+  };
+  const Case cases[] = {
+      {"the same file", [](std::string bytes) { return bytes; }},
+      {"a byte changed in the first block",
+       [](std::string bytes) {
+         bytes[5] ^= 0x01;
+         return bytes;
+       }},
+      {"a byte changed near the end",
+       [](std::string bytes) {
+         bytes[bytes.size() - 20] ^= 0x01;
+         return bytes;
+       }},
+      {"the old file its first two thirds", [](std::string bytes) { return bytes.substr(0, bytes.size() * 2 / 3); }},
+      {"the old file longer", [](std::string bytes) { return bytes + "<!-- and more -->\r\n"; }},
+  };
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "bbs";
+  const auto fresh = sample_pages::freshSample(dir);
+  for (const char* threads : {"1", "4"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + threads + " threads");
+      for (const auto& [name, bytes] : fresh) writeFile(dir / "WWW" / name, c.old(bytes));
+      for (const char* word : {"all", "json"}) {
+        const RunResult r = runBinary(WEBTALLY_BINARY, {word}, dir.string(),
+                                      {{"TZ", "UTC0"}, {"WEBTALLY_THREADS", threads}}, sample_pages::kNoColourForcing);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+      }
+      sample_pages::expectOutput(dir, fresh);
+    }
+  }
 }
 
 TEST(SampleBbs, TheTryItLineWorksTypedWhereTheUserStands) {

@@ -50,6 +50,31 @@ inline std::map<std::string, std::string> outputFiles(const std::filesystem::pat
   return files;
 }
 
+// A sample board of 20,000 users in `dir`, whose user list is several
+// blocks of rows (rendered on as many threads as are asked for), with its
+// pages and feed written where there were none: those files, by name.
+inline std::map<std::string, std::string> freshSample(const std::filesystem::path& dir) {
+  const RunResult made =
+      runBinary(WEBTALLY_SETUP_BINARY, {"sample", "--today", "2026-06-15", "--users", "20000", dir.string()},
+                dir.parent_path().string());
+  EXPECT_EQ(made.status, 0) << made.out << made.err;
+  for (const char* word : {"all", "json"}) {
+    const RunResult r = runBinary(WEBTALLY_BINARY, {word}, dir.string(), {{"TZ", "UTC0"}}, kNoColourForcing);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+  return outputFiles(dir);
+}
+
+// Whether `dir`'s output directory holds exactly `expected`, said file by
+// file (the pages are too large to be shown).
+inline void expectOutput(const std::filesystem::path& dir, const std::map<std::string, std::string>& expected) {
+  const auto written = outputFiles(dir);
+  EXPECT_EQ(written.size(), expected.size());  // no temporary file
+  for (const auto& [name, bytes] : written) {
+    EXPECT_TRUE(expected.count(name) == 1 && expected.at(name) == bytes) << name << " (" << bytes.size() << " bytes)";
+  }
+}
+
 inline bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }

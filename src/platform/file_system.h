@@ -23,7 +23,11 @@ class InputFile : public ByteSource {
 // A file being written as a whole. Its bytes go to a temporary file beside
 // the target; commit() makes them the target's content in one step. Until
 // then the target keeps its old bytes, and an output dropped without
-// commit() removes its temporary file.
+// commit() removes its temporary file. Where the target is a regular file,
+// the bytes are only compared with it while they are still its first
+// bytes, and copied from it at the first difference. A target written in
+// place meanwhile (its size or time changed) fails write() or commit()
+// with the write error report, and stays as it is.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
@@ -31,7 +35,7 @@ class OutputFile {
   // Flushes, closes and renames the temporary file over the target. A
   // target that is a regular file holding exactly the bytes written is
   // left as it is instead (its inode, times and owner kept), and the
-  // temporary file removed unflushed.
+  // temporary file, into which nothing was written, removed.
   virtual void commit() = 0;
   // What the new file could not take over of the replaced file's owner and
   // group because the system refused it, in words for a warning ("its group

@@ -100,6 +100,118 @@ TEST_F(HostFileSystemContract, APageThatComesOutTheSameIsLeftAsItIs) {
   }
 }
 
+// The sizes of the files in `dir` other than `page`: the temporary file
+// of a page being written.
+std::vector<std::uintmax_t> temporarySizesIn(const fs::path& dir, const std::string& page) {
+  std::vector<std::uintmax_t> sizes;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename() != page) sizes.push_back(fs::file_size(e.path()));
+  }
+  return sizes;
+}
+
+// 300,000 bytes, none alike from block to block.
+std::string varied() {
+  std::string bytes(300000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919 + i / 4096) % 251);
+  return bytes;
+}
+
+// While what is written may still come out as the old page, nothing goes
+// into the temporary file; once it differs, the page comes out whole, the
+// same bytes as a page written where there was none.
+TEST_F(HostFileSystemContract, APageIsWrittenOnlyFromItsFirstDifference) {
+  const fs::path page = root / "Www" / "USERS.htm";
+  const std::string bytes = varied();
+  std::string late = bytes;
+  late[299000] = '!';
+  std::string early = bytes;
+  early[3] = '!';
+  struct Case {
+    const char* name;
+    std::string old;
+    std::string written;
+    // How many of the writes of 100,000 bytes leave the temporary file
+    // empty.
+    std::size_t emptyFor;
+  };
+  const Case cases[] = {
+      {"the same bytes", bytes, bytes, 3},
+      {"a difference in the first block", bytes, early, 0},
+      {"a difference in the last block", bytes, late, 2},
+      {"the new page a prefix of the old", bytes, bytes.substr(0, 250000), 3},
+      {"the old page a prefix of the new", bytes.substr(0, 150000), bytes, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(page);
+    { std::ofstream(page, std::ios::binary) << c.old; }
+    auto out = files.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
+    for (std::size_t at = 0, n = 0; at < c.written.size(); at += 100000, ++n) {
+      out->write(std::string_view(c.written).substr(at, 100000));
+      if (n < c.emptyFor) {
+        EXPECT_EQ(temporarySizesIn(root / "Www", "USERS.htm"), std::vector<std::uintmax_t>{0}) << "write " << n;
+      }
+    }
+    out->commit();
+    EXPECT_TRUE(slurp(page) == c.written);
+    EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.htm"});
+  }
+}
+
+// An old page that something writes in place while the new one is compared
+// with it cannot lend its first bytes to the new one: they may no longer
+// be the bytes compared. The page fails, and the old one stays as it was
+// written.
+TEST_F(HostFileSystemContract, APageWrittenInPlaceWhileComparedIsNotReplaced) {
+  const fs::path page = root / "Www" / "USERS.htm";
+  const std::string bytes = varied();
+  std::string late = bytes;
+  late[299000] = '!';
+  struct Case {
+    const char* name;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"the new page differs later", late},
+      {"the new page is the same", bytes},
+      {"the new page is a prefix", bytes.substr(0, 200000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(page);
+    { std::ofstream(page, std::ios::binary) << bytes; }
+    // An old time, so that the write in place shows in the time, as a
+    // byte of the same size shows in nothing else.
+    fs::last_write_time(page, fs::last_write_time(page) - std::chrono::hours(1));
+    std::string text;
+    const int status = failureOf(
+        [&] {
+          auto out = files.createReplacing("W:\\WWW\\USERS.htm", LinkHandling::replaceLink);
+          out->write(std::string_view(c.written).substr(0, 100000));
+          {
+            std::fstream edit(page, std::ios::binary | std::ios::in | std::ios::out);
+            edit.seekp(10);
+            edit.put('#');
+          }
+          fs::last_write_time(page, fs::file_time_type::clock::now());
+          for (std::size_t at = 100000; at < c.written.size(); at += 100000) {
+            out->write(std::string_view(c.written).substr(at, 100000));
+          }
+          out->commit();
+        },
+        &text);
+    EXPECT_EQ(status, dos_error::writeError);
+    EXPECT_EQ(text,
+              "Runtime error 101 at write of W:\\WWW\\USERS.htm (the file there was changed while the new one was "
+              "compared with it).");
+    std::string edited = bytes;
+    edited[10] = '#';
+    EXPECT_TRUE(slurp(page) == edited);
+    EXPECT_EQ(namesIn(root / "Www"), std::vector<std::string>{"USERS.htm"});
+  }
+}
+
 // A file's stamp is its identity, size and last-write time, found by any
 // spelling of its name; a directory's says so; nothing has none.
 TEST_F(HostFileSystemContract, AStampIsTheSizeAndTheTimeOfTheLastWrite) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -103,4 +104,26 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
     sendFromAnotherProcess(signal);
   }
   return real(fd, bytes, count);
+}
+
+// With WEBTALLY_TEST_COPY_RANGE "refuse", copy_file_range fails as on a
+// kernel or file system without it (ENOSYS); with "short", it copies at
+// most 4,096 bytes a call. Either way the program must copy the rest
+// itself. With WEBTALLY_TEST_COPY_RANGE_SIGNAL set, that signal is sent
+// before the call counted in WEBTALLY_TEST_COPY_RANGE_CALL (1 when unset):
+// in the middle of the copy of a page's first bytes.
+extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outAt, size_t length, unsigned int flags) {
+  using CopyFileRange = ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned int);
+  static const CopyFileRange real = reinterpret_cast<CopyFileRange>(::dlsym(RTLD_NEXT, "copy_file_range"));
+  static std::atomic<int> calls{0};
+  const int signal = numberIn("WEBTALLY_TEST_COPY_RANGE_SIGNAL", 0);
+  if (signal > 0 && ++calls == numberIn("WEBTALLY_TEST_COPY_RANGE_CALL", 1)) sendFromAnotherProcess(signal);
+  const char* mode = std::getenv("WEBTALLY_TEST_COPY_RANGE");
+  const std::string_view how = mode != nullptr ? mode : "";
+  if (how == "refuse") {
+    errno = ENOSYS;
+    return -1;
+  }
+  if (how == "short" && length > 4096) length = 4096;
+  return real(in, inAt, out, outAt, length, flags);
 }

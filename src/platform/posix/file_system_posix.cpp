@@ -23,12 +23,12 @@
 #include "base/console_text.h"
 #include "base/dos_path.h"
 #include "base/process_exit.h"
+#include "platform/compare_first_writer.h"
 #include "platform/file_names.h"
 #include "platform/file_watcher.h"
 #include "platform/host_file_system.h"
 #include "platform/posix/fd_io_posix.h"
 #include "platform/posix/temp_file_guard_posix.h"
-#include "platform/unchanged_file.h"
 
 namespace webtally {
 namespace {
@@ -189,61 +189,62 @@ TemporaryFile makeTemporaryFile(int dirFd, const std::string& dirPath) {
   return {};
 }
 
-// The regular file a page is to replace, held open while the page is
-// written and compared with it (see UnchangedFileCheck).
-class OldFileComparison {
+// The regular file a page is to replace, held open from the moment the
+// page is begun: the page is compared with it, and the first bytes of a
+// page that differs are copied from it (see CompareFirstWriter). None (no
+// descriptor) where there is no such file, or this user may not read it.
+class OldFile {
  public:
-  OldFileComparison(int dirFd, const std::string& name)
-      : fd_(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
-        check_(fd_ >= 0 ? UnchangedFileCheck::ReadOld(
-                              [this](std::span<char> into, std::uint64_t at) { return readFully(into, at); })
-                        : nullptr) {
-    struct stat st {};
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) check_.drop();
+  OldFile(int dirFd, const std::string& name)
+      : fd_(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+    if (fd_ >= 0 && (::fstat(fd_, &opened_) != 0 || !S_ISREG(opened_.st_mode))) close();
   }
-  ~OldFileComparison() {
-    if (fd_ >= 0) ::close(fd_);
+  ~OldFile() { close(); }
+  OldFile(const OldFile&) = delete;
+  OldFile& operator=(const OldFile&) = delete;
+
+  int descriptor() const { return fd_; }
+
+  // Its size as it was opened; nothing where there is no old file.
+  std::optional<std::uint64_t> size() const {
+    if (fd_ < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(opened_.st_size);
   }
-  OldFileComparison(const OldFileComparison&) = delete;
-  OldFileComparison& operator=(const OldFileComparison&) = delete;
 
-  bool stillSame() const { return check_.stillSame(); }
-  void next(std::string_view bytes) { check_.next(bytes); }
+  // Whether its size and modification time are still those it was
+  // opened with.
+  bool asOpened() const {
+    struct stat now {};
+    return fd_ >= 0 && ::fstat(fd_, &now) == 0 && now.st_size == opened_.st_size &&
+           now.st_mtim.tv_sec == opened_.st_mtim.tv_sec && now.st_mtim.tv_nsec == opened_.st_mtim.tv_nsec;
+  }
 
-  // Whether the bytes written were the whole old file, which is still the
-  // entry `name` of `dirFd`.
-  bool same(int dirFd, const std::string& name) const {
-    struct stat old {};
+  // Whether it is still the entry `name` of `dirFd`.
+  bool isEntry(int dirFd, const std::string& name) const {
     struct stat there {};
-    return stillSame() && ::fstat(fd_, &old) == 0 && check_.wholeFile(static_cast<std::uint64_t>(old.st_size)) &&
-           ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == old.st_dev &&
-           there.st_ino == old.st_ino;
+    return fd_ >= 0 && ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           there.st_dev == opened_.st_dev && there.st_ino == opened_.st_ino;
+  }
+
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
   }
 
  private:
-  bool readFully(std::span<char> into, std::uint64_t at) const {
-    std::size_t done = 0;
-    while (done < into.size()) {
-      const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(at + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      done += static_cast<std::size_t>(got);
-    }
-    return true;
-  }
-
   int fd_;
-  UnchangedFileCheck check_;
+  struct stat opened_ {};
 };
 
-class PosixOutputFile : public OutputFile {
+class PosixOutputFile : public OutputFile, private ReplacementFiles {
  public:
   PosixOutputFile(int dirFd, TemporaryFile temp, std::string targetName, std::string name)
       : dirFd_(dirFd),
         temp_(std::move(temp)),
         targetName_(std::move(targetName)),
         name_(std::move(name)),
-        old_(dirFd_, targetName_) {}
+        old_(dirFd_, targetName_),
+        writer_(*this, old_.size(), name_) {}
 
   ~PosixOutputFile() override {
     if (temp_.fd >= 0) ::close(temp_.fd);
@@ -258,27 +259,34 @@ class PosixOutputFile : public OutputFile {
   std::optional<std::string> ownershipLost() const override { return ownershipLost_; }
   void setOwnershipLost(std::optional<std::string> lost) { ownershipLost_ = std::move(lost); }
 
-  // Writes go straight to the temporary file; callers write in large blocks.
+  // Callers write in large blocks: each is compared with the old file,
+  // or written straight to the temporary file once the page differs.
   void write(std::string_view bytes) override {
-    writeAll(bytes);
-    old_.next(bytes);
+    writer_.write(bytes);
     // While the file may yet come out as the old one, nothing of it goes to
     // the disk.
-    if (!old_.stillSame()) startWriteBack();
+    if (!writer_.comparing()) startWriteBack();
   }
 
   void commit() override {
-    if (old_.same(dirFd_, targetName_)) {
-      // A file that comes out as the one already there leaves that one
-      // alone, its inode, its times and its blocks, and whatever watches
-      // the directory (a web cache, rsync) sees no change. The temporary
-      // file is dropped unflushed, and with it any owner it could not take.
-      ::close(temp_.fd);
-      temp_.fd = -1;
-      temp_.guard.remove();
-      ownershipLost_.reset();
-      return;
+    if (writer_.finish()) {
+      if (old_.isEntry(dirFd_, targetName_)) {
+        // A file that comes out as the one already there leaves that one
+        // alone, its inode, its times and its blocks, and whatever watches
+        // the directory (a web cache, rsync) sees no change. The temporary
+        // file, which holds nothing, is removed, and with it any owner it
+        // could not take.
+        ::close(temp_.fd);
+        temp_.fd = -1;
+        temp_.guard.remove();
+        ownershipLost_.reset();
+        return;
+      }
+      // The name leads to another file by now (another run replaced it):
+      // the bytes compared, still those of the file held open, replace it.
+      writer_.writeOut();
     }
+    old_.close();
     // The new content must be on disk before it replaces the old one, or a
     // crash right after the rename could leave an empty file behind.
     if (::fsync(temp_.fd) != 0 && errno != EINVAL) failWithErrno(errno, dos_error::writeError, "write", name_);
@@ -289,7 +297,24 @@ class PosixOutputFile : public OutputFile {
   }
 
  private:
-  void writeAll(std::string_view bytes) {
+  bool readOld(std::span<char> into, std::uint64_t at) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      const ssize_t got =
+          ::pread(old_.descriptor(), into.data() + done, into.size() - done, static_cast<off_t>(at + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        failWithErrno(errno, dos_error::readError, "read", name_);
+      }
+      if (got == 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  bool oldAsOpened() override { return old_.asOpened(); }
+
+  void writeNew(std::string_view bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t put = ::write(temp_.fd, bytes.data() + done, bytes.size() - done);
@@ -301,6 +326,34 @@ class PosixOutputFile : public OutputFile {
     }
     written_ += static_cast<off_t>(bytes.size());
   }
+
+  // The first bytes of a page that differs from the old one late, copied
+  // within the kernel: no pass through this process, and on a file system
+  // that shares blocks, no copy at all. Where the kernel refuses
+  // (EXDEV, ENOSYS, EINVAL, EOPNOTSUPP, ...), fails or copies short, the
+  // plain copy does the rest and reports what fails as a write would.
+  std::uint64_t copyOldInKernel(std::uint64_t at, std::uint64_t length) override {
+#ifdef __linux__
+    std::uint64_t done = 0;
+    auto from = static_cast<off64_t>(at);
+    while (done < length) {
+      // From the old file's offset given, to the temporary file's own
+      // position, which later writes go on from.
+      const ssize_t put = ::copy_file_range(old_.descriptor(), &from, temp_.fd, nullptr, length - done, 0);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += static_cast<std::uint64_t>(put);
+      written_ += static_cast<off_t>(put);
+    }
+    return done;
+#else
+    (void)at;
+    (void)length;
+    return 0;
+#endif
+  }
+
+  void releaseOld() override { old_.close(); }
 
   // Hands what was written so far to the disk without waiting for it, a
   // few megabytes at a time: the disk then works while the rest of the page
@@ -323,10 +376,12 @@ class PosixOutputFile : public OutputFile {
   // The name of the file replaced, in the directory of dirFd_.
   std::string targetName_;
   std::string name_;
+  // The bytes in the temporary file.
   off_t written_ = 0;
   off_t writtenBack_ = 0;
   std::optional<std::string> ownershipLost_;
-  OldFileComparison old_;
+  OldFile old_;
+  CompareFirstWriter writer_;
 };
 
 std::string directoryOf(const std::string& path) {

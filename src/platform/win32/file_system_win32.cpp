@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,10 @@
 #include "base/console_text.h"
 #include "base/dos_path.h"
 #include "base/process_exit.h"
+#include "platform/compare_first_writer.h"
 #include "platform/file_names.h"
 #include "platform/file_watcher.h"
 #include "platform/host_file_system.h"
-#include "platform/unchanged_file.h"
 #include "platform/win32/temp_file_guard_win32.h"
 #include "platform/win32/wide_text_win32.h"
 
@@ -283,10 +285,71 @@ std::wstring randomTemporaryName() {
   return wideFromUtf8(temporaryNameOf(bits));
 }
 
-class Win32OutputFile : public OutputFile {
+// The regular file a page is to replace, held open from the moment the
+// page is begun: the page is compared with it, and the first bytes of a
+// page that differs are copied from it (see CompareFirstWriter). None
+// where there is no such file (a link, a directory, a device), or this
+// user may not read it. Shared for writing and deleting, so that it
+// stands in nobody's way.
+class OldFile {
+ public:
+  explicit OldFile(const std::wstring& path)
+      : handle_(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+                              nullptr)) {
+    if (handle_.valid() &&
+        (::GetFileType(handle_.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle_.get(), &opened_) ||
+         (opened_.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)) {
+      handle_.close();
+    }
+  }
+
+  HANDLE get() const { return handle_.get(); }
+
+  // Its size as it was opened; nothing where there is no old file.
+  std::optional<std::uint64_t> size() const {
+    if (!handle_.valid()) return std::nullopt;
+    return static_cast<std::uint64_t>(opened_.nFileSizeHigh) << 32 | opened_.nFileSizeLow;
+  }
+
+  // Whether its size and last-write time are still those it was opened
+  // with.
+  bool asOpened() const {
+    BY_HANDLE_FILE_INFORMATION now{};
+    return handle_.valid() && ::GetFileInformationByHandle(handle_.get(), &now) &&
+           now.nFileSizeHigh == opened_.nFileSizeHigh && now.nFileSizeLow == opened_.nFileSizeLow &&
+           now.ftLastWriteTime.dwLowDateTime == opened_.ftLastWriteTime.dwLowDateTime &&
+           now.ftLastWriteTime.dwHighDateTime == opened_.ftLastWriteTime.dwHighDateTime;
+  }
+
+  // Whether it is still the file at `path` (a link there is looked at
+  // itself).
+  bool isAt(const std::wstring& path) const {
+    const Handle there = openToLookAt(path, false);
+    BY_HANDLE_FILE_INFORMATION info{};
+    return handle_.valid() && there.valid() && ::GetFileInformationByHandle(there.get(), &info) &&
+           info.dwVolumeSerialNumber == opened_.dwVolumeSerialNumber && info.nFileIndexHigh == opened_.nFileIndexHigh &&
+           info.nFileIndexLow == opened_.nFileIndexLow;
+  }
+
+  // A file open here cannot be renamed over: closed before the new one
+  // replaces it.
+  void close() { handle_.close(); }
+
+ private:
+  Handle handle_;
+  BY_HANDLE_FILE_INFORMATION opened_{};
+};
+
+class Win32OutputFile : public OutputFile, private ReplacementFiles {
  public:
   Win32OutputFile(TempFileGuard guard, HANDLE handle, std::wstring target, std::string name)
-      : guard_(std::move(guard)), handle_(handle), target_(std::move(target)), name_(std::move(name)) {}
+      : guard_(std::move(guard)),
+        handle_(handle),
+        target_(std::move(target)),
+        name_(std::move(name)),
+        old_(target_),
+        writer_(*this, old_.size(), name_) {}
 
   ~Win32OutputFile() override {
     // Closed first: the file is removed only once no handle holds it.
@@ -296,28 +359,25 @@ class Win32OutputFile : public OutputFile {
   Win32OutputFile(const Win32OutputFile&) = delete;
   Win32OutputFile& operator=(const Win32OutputFile&) = delete;
 
-  void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      DWORD put = 0;
-      if (!::WriteFile(handle_.get(), bytes.data(), want, &put, nullptr)) {
-        failWithError(::GetLastError(), dos_error::writeError, "write", name_);
-      }
-      // A write that takes nothing without an error would loop forever.
-      if (put == 0) failWithError(ERROR_WRITE_FAULT, dos_error::writeError, "write", name_);
-      bytes.remove_prefix(put);
-      written_ += put;
-    }
-  }
+  // Each block is compared with the old file, or written straight to the
+  // temporary file once the page differs.
+  void write(std::string_view bytes) override { writer_.write(bytes); }
 
   void commit() override {
-    if (sameAsTarget()) {
-      // The temporary file is dropped unflushed: the old file keeps its
-      // identity, its times and its clusters.
-      handle_.close();
-      guard_.remove();
-      return;
+    if (writer_.finish()) {
+      if (old_.isAt(target_)) {
+        // The temporary file, which holds nothing, is removed: the old
+        // file keeps its identity, its times and its clusters.
+        old_.close();
+        handle_.close();
+        guard_.remove();
+        return;
+      }
+      // The name leads to another file by now: the bytes compared, still
+      // those of the file held open, replace it.
+      writer_.writeOut();
     }
+    old_.close();
     // The new content must be on disk before it replaces the old one, or a
     // crash right after the rename could leave an empty file behind.
     if (!::FlushFileBuffers(handle_.get())) failWithError(::GetLastError(), dos_error::writeError, "write", name_);
@@ -343,56 +403,55 @@ class Win32OutputFile : public OutputFile {
   }
 
  private:
-  // Whether the file to be replaced is a plain file that holds exactly the
-  // bytes written (see UnchangedFileCheck): the temporary file is read
-  // back a block at a time and compared. A link or another size is a
-  // difference at once.
-  bool sameAsTarget() const {
-    const Handle old(::CreateFileW(target_.c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!old.valid() || ::GetFileType(old.get()) != FILE_TYPE_DISK) return false;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(old.get(), &info)) return false;
-    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) return false;
-    const std::uint64_t oldSize = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
-    if (oldSize != written_) return false;
-    UnchangedFileCheck check([&old](std::span<char> into, std::uint64_t at) {
-      return readFully(old.get(), into.data(), static_cast<DWORD>(into.size()), at);
-    });
-    constexpr DWORD kBlock = 64 << 10;
-    std::vector<char> written(kBlock);
-    for (std::uint64_t at = 0; at < written_ && check.stillSame();) {
-      const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(written_ - at, kBlock));
-      if (!readFully(handle_.get(), written.data(), want, at)) return false;
-      check.next(std::string_view(written.data(), want));
-      at += want;
-    }
-    return check.wholeFile(oldSize);
-  }
-
-  static bool readFully(HANDLE handle, char* into, DWORD want, std::uint64_t at) {
-    DWORD done = 0;
-    while (done < want) {
+  bool readOld(std::span<char> into, std::uint64_t at) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      // Each read says where it starts: no file position is kept.
       OVERLAPPED from{};
       from.Offset = static_cast<DWORD>(at + done);
       from.OffsetHigh = static_cast<DWORD>((at + done) >> 32);
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
       DWORD got = 0;
-      if (!::ReadFile(handle, into + done, want - done, &got, &from) || got == 0) return false;
+      if (!::ReadFile(old_.get(), into.data() + done, want, &got, &from)) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_HANDLE_EOF) return false;
+        failWithError(err, dos_error::readError, "read", name_);
+      }
+      if (got == 0) return false;
       done += got;
     }
     return true;
   }
 
+  bool oldAsOpened() override { return old_.asOpened(); }
+
+  void writeNew(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD put = 0;
+      if (!::WriteFile(handle_.get(), bytes.data(), want, &put, nullptr)) {
+        failWithError(::GetLastError(), dos_error::writeError, "write", name_);
+      }
+      // A write that takes nothing without an error would loop forever.
+      if (put == 0) failWithError(ERROR_WRITE_FAULT, dos_error::writeError, "write", name_);
+      bytes.remove_prefix(put);
+    }
+  }
+
+  // Held open no longer than needed: another run that replaces the page
+  // meanwhile could not rename over it where Windows refuses to replace a
+  // file that is open.
+  void releaseOld() override { old_.close(); }
+
   // Holds the temporary file until it is renamed: dropped before that, or
   // ended by a console event, the output removes it.
   TempFileGuard guard_;
   Handle handle_;
-  // The bytes written so far.
-  std::uint64_t written_ = 0;
   // The path of the file replaced (for the system's calls).
   std::wstring target_;
   std::string name_;
+  OldFile old_;
+  CompareFirstWriter writer_;
 };
 
 // The user this process runs as, or "" when Windows does not say.
