@@ -43,6 +43,12 @@ std::int64_t RecordStream::readRecords(std::int64_t first, std::int64_t count, s
 
 RecordBytes RecordStream::record(std::int64_t index) {
   if (index < blockFirst_ || index >= blockFirst_ + blockRecords_) {
+    // Past where the file was found to end: gone, whatever the file holds
+    // by now.
+    if (index >= count_) {
+      blockRecords_ = 0;
+      return RecordBytes();
+    }
     const auto perBlock = static_cast<std::int64_t>(block_.size() / recordSize_);
     const std::int64_t wanted = std::min(perBlock, count_ - index);
     const std::size_t bytes = static_cast<std::size_t>(wanted) * recordSize_;

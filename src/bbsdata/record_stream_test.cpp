@@ -57,6 +57,23 @@ TEST_F(RecordStreamTest, AFileThatShrankEndsWhereItNowEnds) {
   EXPECT_EQ(stream.recordCount(), 3);
 }
 
+// Past the end the stream found, a record stays gone even where the file
+// has grown again since (to more than a block beyond it): a pass that asks
+// on gets nothing, and nothing is read into the block beyond its room.
+TEST_F(RecordStreamTest, ARecordPastWhereTheFileEndedStaysGoneWhenItGrowsAgain) {
+  fs.addFile("/L.DAT", records(4, 128));
+  auto file = fs.openRead("L.DAT");
+  RecordStream stream(*file, 128, "L.DAT");
+  fs.addFile("/L.DAT", records(2, 128));
+  EXPECT_TRUE(stream.record(2).empty());
+  fs.addFile("/L.DAT", records(8300, 128));
+  for (const std::int64_t index : {3, 5}) {
+    SCOPED_TRACE(index);
+    EXPECT_TRUE(stream.record(index).empty());
+  }
+  EXPECT_EQ(stream.recordCount(), 2);
+}
+
 TEST_F(RecordStreamTest, FirstRecordOfAShortFileIsAReadPastItsEnd) {
   fs.addFile("/webtally.cfg", std::string(521, 'x'));
   std::vector<std::uint8_t> buf(522);

@@ -100,15 +100,30 @@ TopRanking::TopRanking(const TopListDef& list, std::size_t length) : list_(&list
 
 // The heap's order is "ranks before", so its front is the worst entry kept.
 void TopRanking::keep(std::int64_t index, const TopValue& value, const UserView& user) {
+  keep(TopEntry{.index = index,
+                .value = value,
+                .userName = std::string(user.text(UserField::userName)),
+                .location = std::string(user.text(UserField::location))});
+}
+
+void TopRanking::keep(TopEntry entry) {
   if (best_.size() == length_) {
     std::pop_heap(best_.begin(), best_.end(), entryBefore);
     best_.pop_back();
   }
-  best_.push_back(TopEntry{.index = index,
-                           .value = value,
-                           .userName = std::string(user.text(UserField::userName)),
-                           .location = std::string(user.text(UserField::location))});
+  best_.push_back(std::move(entry));
   std::push_heap(best_.begin(), best_.end(), entryBefore);
+}
+
+// Offered in record order, as the users themselves would be: of two equal
+// values the earlier stays, and one equal to the worst kept stays out.
+void TopRanking::absorb(TopRanking& later) {
+  std::sort(later.best_.begin(), later.best_.end(),
+            [](const TopEntry& a, const TopEntry& b) { return a.index < b.index; });
+  for (TopEntry& entry : later.best_) {
+    if (admits(entry.value)) keep(std::move(entry));
+  }
+  later.best_.clear();
 }
 
 std::vector<TopEntry> TopRanking::ranked() const {

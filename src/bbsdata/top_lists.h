@@ -112,6 +112,15 @@ class TopRanking {
   // The kept entries, best first.
   std::vector<TopEntry> ranked() const;
 
+  // Ranks the entries `later` kept of users offered to it alone, every one
+  // of a later record than any offered here so far, and empties it: the
+  // same entries as offering those users here would keep, since a user
+  // that is not among the best of `later` cannot be among the best here.
+  void absorb(TopRanking& later);
+
+  // Forgets every entry kept.
+  void clear() { best_.clear(); }
+
  private:
   // Whether a user of `value`, offered after those kept, ranks among them:
   // most do not, so this is all most offers cost. One who only equals the
@@ -120,6 +129,7 @@ class TopRanking {
     return length_ > 0 && value.above > 0 && (best_.size() < length_ || rankedBefore(value, best_.front().value));
   }
   void keep(std::int64_t index, const TopValue& value, const UserView& user);
+  void keep(TopEntry entry);
 
   const TopListDef* list_;
   std::size_t length_;

@@ -23,11 +23,16 @@ void writeProblem(Console& console, const ConsoleText& message, const ConsoleTex
 }
 
 void warnOfOwnershipLost(Console& console, const std::string& name, const std::string& lost) {
-  // The file is replaced all the same: a page that is up to date but read
-  // by nobody is put right with one command, a page left old is not seen.
-  writeProblem(console, ConsoleText("`$warning: ").literal(name).coloured(": ").literal(lost).coloured("`7"),
-               ConsoleText("`7run webtally as root, or as the file's owner and a member of its group, to keep "
-                           "them; or set them again with chown or chgrp"));
+  const Problem warning = ownershipLostWarning(name, lost);
+  writeProblem(console, warning.text, warning.hint);
+}
+
+// The file is replaced all the same: a page that is up to date but read by
+// nobody is put right with one command, a page left old is not seen.
+Problem ownershipLostWarning(const std::string& name, const std::string& lost) {
+  return {.text = ConsoleText("`$warning: ").literal(name).coloured(": ").literal(lost).coloured("`7"),
+          .hint = ConsoleText("`7run webtally as root, or as the file's owner and a member of its group, to keep "
+                              "them; or set them again with chown or chgrp")};
 }
 
 void reportFailure(Console& console, const Failure& failure, bool atLineStart) {

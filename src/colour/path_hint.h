@@ -34,5 +34,7 @@ void reportFailure(Console& console, const Failure& failure, bool atLineStart = 
 // (`lost`, from OutputFile::ownershipLost), with the hint that tells how
 // to keep them.
 void warnOfOwnershipLost(Console& console, const std::string& name, const std::string& lost);
+// The same warning as a value, to be written with writeProblem.
+Problem ownershipLostWarning(const std::string& name, const std::string& lost);
 
 }  // namespace webtally

@@ -1,16 +1,19 @@
 #include "pages/json_feed.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/json_writer.h"
+#include "base/process_exit.h"
 #include "base/text_utils.h"
 #include "base/version.h"
 #include "colour/colour_writer.h"
 #include "colour/path_hint.h"
 #include "datetime/date_text.h"
+#include "pages/listed_records.h"
 #include "pages/output_writer.h"
 #include "pages/page_kind.h"
 #include "pages/page_plan.h"
@@ -30,14 +33,27 @@ constexpr std::int64_t kFeedSchema = 2;
 // its lists on one line.
 constexpr int kIndentedLevels = 2;
 
+// About how long an entry of the user list is, and one of the lists of
+// board.json that can be long enough for threads (the BBS list): a block's
+// buffer made about as large as its entries need grows no further.
+constexpr std::size_t kUserEntryBytes = 100;
+constexpr std::size_t kListEntryBytes = 300;
+
 // One feed file being written: the JSON text goes to the file in blocks,
 // and the values of the BBS's files are made what the pages show.
 class FeedFile final : public FeedEntry {
  public:
-  FeedFile(const PageInput& input, std::string_view name)
+  // What a failure to write the file (a full disk) does: stops the run
+  // there, or is kept for commit to throw while the rest of the text is
+  // made and dropped, so that what is read alongside the file goes on.
+  enum class OnFailure : std::uint8_t { stop, keepForCommit };
+
+  FeedFile(const PageInput& input, std::string_view name, OnFailure onFailure = OnFailure::stop)
       : input_(input),
-        writer_(std::in_place, input, input.settings.outputPath() + std::string(name)),
-        json_(kIndentedLevels, OutputWriter::kFlushBytes + OutputWriter::kFlushBytes / 2) {}
+        onFailure_(onFailure),
+        json_(kIndentedLevels, OutputWriter::kFlushBytes + OutputWriter::kFlushBytes / 2) {
+    attempt([&] { writer_.emplace(input, input.settings.outputPath() + std::string(name)); });
+  }
 
   // Entries of a list made apart from the file, by one of the threads
   // rendering it: the text takes up the list inside the feed's `depth`
@@ -52,9 +68,19 @@ class FeedFile final : public FeedEntry {
     if (json_.text().size() >= OutputWriter::kFlushBytes) flush();
   }
 
-  void commit() {
+  // Hands on the whole text (once), and gives back the memory it was made
+  // in; the file is put in place by commit.
+  void finishText() {
+    if (finished_) return;
+    finished_ = true;
     json_.finish();
     flush();
+    json_ = JsonWriter(kIndentedLevels);
+  }
+
+  void commit() {
+    finishText();
+    if (failure_) std::rethrow_exception(failure_);
     writer_->commit();
   }
 
@@ -139,93 +165,232 @@ class FeedFile final : public FeedEntry {
     text(key, stored);
   }
 
+  // One entry of a list of `kind`: an object of the kind's feed fields.
+  struct Entry {
+    explicit Entry(const PageKind& kind) : fields(feedFields(kind)) {}
+    void operator()(FeedFile& feed, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) const {
+      JsonWriter& json = feed.json();
+      json.beginObject();
+      for (const PublishedField* field : fields) field->feed(feed, field->feedKey, index, record, layouts);
+      json.endObject();
+    }
+    std::vector<const PublishedField*> fields;
+  };
+
   // A list of the records a page of `kind` lists, one object each of the
   // kind's feed fields.
   void list(std::string_view key, const PageKind& kind) {
-    const std::vector<const PublishedField*> fields = feedFields(kind);
-    const auto entry = [&fields](FeedFile& feed, std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
-      for (const PublishedField* field : fields) field->feed(feed, field->feedKey, index, record, layouts);
-    };
+    const Entry entry(kind);
     json_.key(key);
     json_.beginArray();
     forEachPageRecord(
         input_, kind,
         [&](std::int64_t index, RecordBytes record, const BbsLayouts& layouts) {
-          json_.beginObject();
           entry(*this, index, record, layouts);
-          json_.endObject();
           maybeFlush();
         },
         [&](const RecordStream& records, std::int64_t first, const BbsLayouts& layouts) {
-          return listInParallel(kind, entry, records, first, layouts);
+          if (!rendersInParallel(input_.rowSharing, records.recordCount() - first, records.recordBytes())) {
+            return false;
+          }
+          listInParallel(kind, entry, kListEntryBytes, records, first, first, layouts, [] { return NoTally{}; });
+          return true;
         });
     json_.endArray();
   }
 
- private:
-  void flush() {
-    if (writer_) writer_->write(json_.text());
-    json_.clear();
-  }
+  // What a list on several threads adds up besides its entries: nothing.
+  struct NoTally {
+    void offer(std::int64_t, RecordBytes) {}
+    void counted() {}
+    void turn(bool) {}
+  };
 
   // The entries of a large list, rendered on several threads as the pages'
-  // rows are (see renderRecords), each block of entries written in order.
-  // Each block is made as if entries came before it, each entry after a
-  // comma; the first entry of the list loses its comma as it is written.
-  // False, with nothing done, for a list too small for threads.
-  template <typename Entry>
-  bool listInParallel(const PageKind& kind, Entry entry, const RecordStream& records, std::int64_t first,
-                      const BbsLayouts& layouts) {
-    if (!rendersInParallel(input_.rowSharing, records.recordCount() - first, records.recordBytes())) return false;
+  // rows are (see renderRecordBlocks), each block of entries written in
+  // order: the records from `first` on, those the kind lists from
+  // `listFrom` on. Each block is made as if entries came before it, each
+  // entry after a comma; the first entry of the list loses its comma as it
+  // is written. Each thread has a tally of its own from makeTally(), told
+  // of each record (offer), of each entry (counted) and of its block's turn
+  // (turn, see BlockRenderer).
+  template <typename MakeTally>
+  void listInParallel(const PageKind& kind, const Entry& entry, std::size_t entryBytes, const RecordStream& records,
+                      std::int64_t first, std::int64_t listFrom, const BbsLayouts& layouts, MakeTally makeTally) {
     // The list is inside the top object and the list itself.
     constexpr std::size_t kDepth = 2;
     flush();
     // Each thread's entries are made with a copy of the run's input of its
     // own: the board's zone keeps what it learnt of each day.
+    using Tally = decltype(makeTally());
     struct Worker {
-      explicit Worker(const PageInput& from) : input(from), feed(input, kDepth) {}
+      Worker(const PageInput& from, Tally made) : input(from), feed(input, kDepth), tally(std::move(made)) {}
       PageInput input;
       FeedFile feed;
+      Tally tally;
     };
-    const auto makeRenderer = [&]() -> RowRenderer {
-      auto worker = std::make_shared<Worker>(input_);
-      return [worker, entry, &kind, &layouts](std::int64_t index, RecordBytes record, std::string& out) {
-        if (!kind.listed(layouts, record)) return;
-        JsonWriter& json = worker->feed.json();
-        json.beginObject();
-        entry(worker->feed, index, record, layouts);
-        json.endObject();
-        out.append(json.text());
-        json.clear();
-      };
+    const auto makeRenderer = [&]() -> BlockRenderer {
+      auto worker = std::make_shared<Worker>(input_, makeTally());
+      return {
+          .row =
+              [worker, &entry, &kind, &layouts, listFrom](std::int64_t index, RecordBytes record, std::string& out) {
+                worker->tally.offer(index, record);
+                if (index < listFrom || !kind.listed(layouts, record)) return;
+                worker->tally.counted();
+                JsonWriter& json = worker->feed.json();
+                entry(worker->feed, index, record, layouts);
+                out.append(json.text());
+                json.clear();
+              },
+          .turn = [worker](bool listed) { worker->tally.turn(listed); }};
     };
     bool any = false;
-    // An entry of a user is about this long.
-    constexpr std::size_t kEntryBytes = 100;
-    renderRecords(records, first, input_.rowSharing, kEntryBytes, makeRenderer, [&](std::string_view bytes) {
+    renderRecordBlocks(records, first, input_.rowSharing, entryBytes, makeRenderer, [&](std::string_view bytes) {
       if (bytes.empty()) return;
       if (!any) bytes.remove_prefix(1);  // the first entry's comma
       any = true;
-      writer_->write(bytes);
+      attempt([&] {
+        if (writer_) writer_->write(bytes);
+      });
     });
     if (any) json_.membersWrittenApart();
-    return true;
+  }
+
+ private:
+  void flush() {
+    attempt([&] {
+      if (writer_) writer_->write(json_.text());
+    });
+    json_.clear();
+  }
+
+  // Runs `write`, a step of writing the file; a failure is kept where the
+  // file keeps it, and the file, dropped unfinished, writes nothing more.
+  template <typename Write>
+  void attempt(Write write) {
+    if (onFailure_ == OnFailure::stop) {
+      write();
+      return;
+    }
+    if (failure_) return;
+    try {
+      write();
+    } catch (const ProcessExit&) {
+      failure_ = std::current_exception();
+      writer_.reset();
+    }
   }
 
   const PageInput& input_;
-  // None for the entries a worker thread makes apart from the file.
+  OnFailure onFailure_ = OnFailure::stop;
+  // None for the entries a worker thread makes apart from the file, and
+  // once a failure is kept.
   std::optional<OutputWriter> writer_;
+  std::exception_ptr failure_;
+  bool finished_ = false;
   JsonWriter json_;
   // Kept to reuse their memory from value to value.
   std::string scratch_;
   std::string cased_;
 };
 
+// users.json, the number of users it lists and the top lists, made in one
+// pass over USERS.DAT (every record, from record 0, for the month's
+// counters; the users listed as the user list lists them). users.json is
+// written as the pass goes, and put in place by commit; a failure to write
+// it is thrown there, once board.json is written, as if it were written
+// after board.json. The top lists' warnings wait for reportWarnings, where
+// the lists are written.
+class UsersPass {
+ public:
+  explicit UsersPass(const PageInput& input)
+      : input_(input), file_(input, kUsersJsonName, FeedFile::OnFailure::keepForCommit) {
+    for (const TopListDef& list : topLists()) {
+      for (const TopPeriod period : {TopPeriod::allTime, TopPeriod::month}) rankings_.want(list, period, 10);
+    }
+    JsonWriter& json = file_.json();
+    json.beginObject();
+    file_.number("schema", kFeedSchema);
+    json.key("users");
+    json.beginArray();
+    run();
+    json.endArray();
+    json.endObject();
+    file_.finishText();
+  }
+
+  std::int64_t listed() const { return listed_; }
+  TopRankings& rankings() { return rankings_; }
+  void commit() { file_.commit(); }
+
+ private:
+  // What a block on another thread adds up: the users it lists and its
+  // own best users, taken in at its turn.
+  struct Tally {
+    UsersPass* pass;
+    std::unique_ptr<TopRankingBlock> block;
+    std::int64_t entries = 0;
+
+    void offer(std::int64_t index, RecordBytes record) {
+      block->offer(index, UserView(record, pass->data_.layouts.users));
+    }
+    void counted() { ++entries; }
+    void turn(bool kept) {
+      if (kept) {
+        pass->rankings_.take(*block);
+        pass->listed_ += entries;
+      }
+      block->clear();
+      entries = 0;
+    }
+  };
+
+  void run() {
+    const std::unique_ptr<InputFile> file = openPageRecords(input_, kUsersPage, data_, KeptStep::none);
+    const BbsLayouts& layouts = data_.layouts;
+    RecordStream records(*file, kUsersPage.recordSize(layouts), data_.fileName);
+    const std::int64_t listFrom = firstInWindow(kUsersPage.listing, input_.settings, records.recordCount());
+    const FeedFile::Entry entry(kUsersPage);
+    rankings_.begin(fitted_);
+    if (rendersInParallel(input_.rowSharing, records.recordCount(), records.recordBytes())) {
+      file_.listInParallel(kUsersPage, entry, kUserEntryBytes, records, 0, listFrom, layouts,
+                           [&] { return Tally{.pass = this, .block = rankings_.makeBlock()}; });
+    } else {
+      for (std::int64_t index = 0; index < records.recordCount(); ++index) {
+        const RecordBytes record = records.record(index);
+        // The file shrank while it was read: what is gone is not listed.
+        if (record.empty()) break;
+        rankings_.offer(index, UserView(record, layouts.users));
+        if (index < listFrom || !kUsersPage.listed(layouts, record)) continue;
+        ++listed_;
+        entry(file_, index, record, layouts);
+        file_.maybeFlush();
+      }
+    }
+    rankings_.finish();
+  }
+
+  const PageInput& input_;
+  // USERS.DAT and the layouts it is read with, and the run's input with
+  // them, which the month's counters keep to the end of the pass.
+  PageData data_ = findPageData(input_, kUsersPage);
+  PageInput fitted_ = withLayouts(input_, data_.layouts);
+  FeedFile file_;
+  TopRankings rankings_;
+  std::int64_t listed_ = 0;
+
+  static PageInput withLayouts(const PageInput& input, const BbsLayouts& layouts) {
+    PageInput fitted = input;
+    fitted.layouts = &layouts;
+    return fitted;
+  }
+};
+
 // The board's name and RENEGADE.DAT's totals, and beside them what a page
 // would otherwise count itself in the lists: the nodes in use and the
 // users listed (fewer than RENEGADE.DAT's count, which takes in deleted
 // users).
-void writeBbs(const PageInput& input, FeedFile& feed) {
+void writeBbs(const PageInput& input, FeedFile& feed, std::size_t nodesInUse, std::int64_t usersListed) {
   using F = SystemField;
   const SystemView system = input.system.view();
   const SystemLayout& layout = input.layouts->system;
@@ -235,9 +400,7 @@ void writeBbs(const PageInput& input, FeedFile& feed) {
   feed.text("name", fieldText(system, layout, F::bbsName));
   feed.text("sysop", fieldText(system, layout, F::sysopName));
   feed.text("phone", fieldText(system, layout, F::bbsPhone));
-  feed.number("nodesInUse", static_cast<std::int64_t>(countNodesInUse(input)));
-  std::int64_t usersListed = 0;
-  forEachPageRecord(input, kUsersPage, [&](std::int64_t, RecordBytes, const BbsLayouts&) { ++usersListed; });
+  feed.number("nodesInUse", static_cast<std::int64_t>(nodesInUse));
   feed.number("usersListed", usersListed);
   json.key("totals");
   json.beginObject();
@@ -252,16 +415,11 @@ void writeBbs(const PageInput& input, FeedFile& feed) {
   json.endObject();
 }
 
-// Every top list, all time and this month, the best ten of each, ranked
-// in a pass of their own over USERS.DAT (users.json's entries may be made
-// on several threads): the handle, the location and the value only, as on
-// the page.
-void writeTopLists(const PageInput& input, FeedFile& feed) {
-  TopRankings rankings;
-  for (const TopListDef& list : topLists()) {
-    for (const TopPeriod period : {TopPeriod::allTime, TopPeriod::month}) rankings.want(list, period, 10);
-  }
-  rankings.rankBoard(input);
+// Every top list, all time and this month, the best ten of each, as the
+// pass over USERS.DAT ranked them: the handle, the location and the value
+// only, as on the page. The month's warnings are given here.
+void writeTopLists(const PageInput& input, FeedFile& feed, TopRankings& rankings) {
+  rankings.reportWarnings(input.problemConsole());
   JsonWriter& json = feed.json();
   json.key("topLists");
   json.beginObject();
@@ -299,9 +457,17 @@ void writeTopLists(const PageInput& input, FeedFile& feed) {
   json.endObject();
 }
 
-void writeBoard(const PageInput& input) {
+// board.json, and users.json after it. USERS.DAT is read once, for both,
+// before the rest of board.json: users.json is written as it is read and
+// put in place once board.json is.
+void writeFeed(const PageInput& input) {
   writeColoured(input.console, "`%generating board.json... ", 0);
   FeedFile feed(input, kBoardJsonName);
+  // How current the feed is, from the data itself: the same board gives
+  // the same text.
+  const std::optional<std::int32_t> newest = newestMoment(input);
+  const std::size_t nodesInUse = countNodesInUse(input);
+  UsersPass users(input);
   JsonWriter& json = feed.json();
   json.beginObject();
   feed.number("schema", kFeedSchema);
@@ -309,29 +475,19 @@ void writeBoard(const PageInput& input) {
   json.string(std::string("webtally ") + kVersionText);
   json.key("layout");
   json.string(input.layouts->name);
-  // How current the feed is, from the data itself: the same board gives
-  // the same text.
-  const std::optional<std::int32_t> newest = newestMoment(input);
   feed.moment("asOf", newest.value_or(0));
-  writeBbs(input, feed);
+  writeBbs(input, feed, nodesInUse, users.listed());
   feed.list("nodes", kNodesPage);
   feed.list("lastCallers", kLastCallersPage);
   feed.list("history", kHistoryPage);
   feed.list("bbsList", kBbsListPage);
-  writeTopLists(input, feed);
+  writeTopLists(input, feed, users.rankings());
   json.endObject();
   feed.commit();
   writeColoured(input.console, "`0done.", 1);
-}
 
-void writeUsers(const PageInput& input) {
   writeColoured(input.console, "`%generating users.json... ", 0);
-  FeedFile feed(input, kUsersJsonName);
-  feed.json().beginObject();
-  feed.number("schema", kFeedSchema);
-  feed.list("users", kUsersPage);
-  feed.json().endObject();
-  feed.commit();
+  users.commit();
   writeColoured(input.console, "`0done.", 1);
 }
 
@@ -353,8 +509,7 @@ std::optional<Failure> writeJsonFeed(const PageInput& input) {
       return refused;
     }
   }
-  writeBoard(input);
-  writeUsers(input);
+  writeFeed(input);
   return std::nullopt;
 }
 

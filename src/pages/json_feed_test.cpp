@@ -1,13 +1,18 @@
 #include "pages/json_feed.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/version.h"
+#include "pages/generate_page.h"
 #include "pages/kept_callers_step.h"
+#include "pages/month_file.h"
 #include "support/fake_environment.h"
 #include "support/fixed_clock.h"
 #include "support/memory_file_system.h"
@@ -359,6 +364,155 @@ TEST(JsonFeed, ListsRenderedOnSeveralThreadsAreTheSameBytes) {
       EXPECT_FALSE(writeJsonFeed(input()).has_value());
       EXPECT_EQ(board.file("users.json"), oneUsers);
       EXPECT_EQ(board.file("board.json"), oneBoard);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace webtally
+
+namespace webtally {
+namespace {
+
+// A user of the top lists: handle 0, location 105, first on 297, flags 362
+// (0x01 locked out, 0x02 deleted), calls 435 and posts 437 (words).
+struct Ranked {
+  std::string handle;
+  std::int32_t firstOn;
+  std::uint16_t calls;
+  std::uint16_t posts;
+  std::uint8_t flags = 0;
+};
+
+// "USER12" as the feed shows it: "User12".
+std::string properCase(const std::string& handle) {
+  std::string cased = handle.substr(0, 1);
+  for (const char c : handle.substr(1)) cased += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return cased;
+}
+
+std::string rankedUsers(const std::vector<Ranked>& users) {
+  std::string bytes;
+  for (const Ranked& u : users) {
+    bytes += TestRecord(512)
+                 .text(0, u.handle)
+                 .text(105, "Here")
+                 .s32(297, u.firstOn)
+                 .u8(362, u.flags)
+                 .u16(435, u.calls)
+                 .u16(437, u.posts)
+                 .bytes();
+  }
+  return bytes;
+}
+
+// The feed's list of the ten best by `value` (of `now`, record 0 and
+// deleted or locked-out users left out, values of 0 too, equal values in
+// record order), as board.json gives it.
+std::string expectedTopList(const std::vector<Ranked>& now, const std::function<std::int64_t(std::size_t)>& value) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 1; i < now.size(); ++i) {
+    if ((now[i].flags & 0x03) == 0 && value(i) > 0) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return value(a) > value(b); });
+  std::string text = "[";
+  for (std::size_t rank = 0; rank < order.size() && rank < 10; ++rank) {
+    const Ranked& u = now[order[rank]];
+    text += std::string(rank > 0 ? "," : "") + "{\"rank\":" + std::to_string(rank + 1) + ",\"user\":\"" +
+            properCase(u.handle) + "\",\"location\":\"Here\",\"value\":" + std::to_string(value(order[rank])) + "}";
+  }
+  return text + "]";
+}
+
+// The top lists come from the same pass over USERS.DAT as users.json, on
+// one thread or in blocks on several: the same lists as ranking the users
+// apart (ties in record order, record 0, deleted and locked-out users and
+// values of 0 left out), and the same month's file as the top lists page
+// writes, on the month's first run and on a later one against the file
+// (users who called since, a record reused by a new user, a total
+// lowered, users added since the file was made).
+TEST(JsonFeed, TopListsFromTheOnePassAreTheSameOnAnyNumberOfThreads) {
+  std::vector<Ranked> first;
+  first.push_back({"SYSOP", 1, 60000, 60000});
+  for (int i = 1; i < 40; ++i) {
+    const auto flags = static_cast<std::uint8_t>(i % 11 == 0 ? 0x02 : i % 13 == 0 ? 0x01 : 0);
+    first.push_back({"USER" + std::to_string(i), 1000 + i, static_cast<std::uint16_t>(i * 7 % 5 + 2),
+                     static_cast<std::uint16_t>(i % 4), flags});
+  }
+  std::vector<Ranked> later = first;
+  for (std::size_t i = 1; i < later.size(); ++i) {
+    if (i % 3 == 0) later[i].calls = static_cast<std::uint16_t>(later[i].calls + i % 4);
+  }
+  later[5] = {"NEWCOMER", 9000, 4, 1};  // a reused record counts from 0
+  later[7].calls = 1;                   // lowered by the sysop: counts 0
+  for (int i = 40; i < 46; ++i) later.push_back({"LATE" + std::to_string(i), 2000 + i, 3, 2});
+
+  struct Case {
+    const char* name;
+    bool earlierRun;  // the month's file made on an earlier day of the month
+  };
+  const Case cases[] = {{"the month's first run", false}, {"a later run of the month", true}};
+  const std::vector<RowSharing> sharings = {{.threads = 1},
+                                            {.threads = 3, .blockBytes = 1},
+                                            {.threads = 4, .blockBytes = 3 * 512},
+                                            {.threads = 16, .blockBytes = 5 * 512}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    const std::string monthFile = monthCountersFileName(board.input());
+    std::optional<std::string> monthBefore;
+    if (c.earlierRun) {
+      board.fs.addFile("/dos/c/RG/DATA/USERS.DAT", rankedUsers(first));
+      board.clock.set({2004, 7, 1});
+      EXPECT_FALSE(writeJsonFeed(board.input()).has_value());
+      monthBefore = board.fs.contents(monthFile);
+      ASSERT_TRUE(monthBefore.has_value());
+      board.clock.set({2004, 7, 4});
+    }
+    board.fs.addFile("/dos/c/RG/DATA/USERS.DAT", rankedUsers(later));
+
+    // What the top lists page ranks and writes, apart from the feed.
+    board.fs.addFile("/dos/c/RG/TPL/TOP.hta", "<!--toplist:calls:month-->|<!--toplist:calls-->");
+    board.fs.addFile("/dos/c/RG/TPL/TOP.htt", "<!--username-->=<!--value-->;");
+    EXPECT_EQ(generatePage(board.input(), kTopPage).kind, PageOutcome::Kind::built);
+    const std::optional<std::string> monthOfPage = board.fs.contents(monthFile);
+
+    const auto month = [&](std::size_t i) -> std::int64_t {
+      if (!c.earlierRun) return 0;
+      const bool same = i < first.size() && first[i].handle == later[i].handle;
+      return same ? std::max(later[i].calls - first[i].calls, 0) : later[i].calls;
+    };
+    const std::string callsList =
+        std::string("{\"name\":\"calls\",\"title\":\"Top callers\",\"unit\":\"calls\",") +
+        "\"allTime\":" + expectedTopList(later, [&](std::size_t i) { return later[i].calls; }) +
+        ",\"month\":" + expectedTopList(later, month) + "}";
+    const std::string postsAllTime =
+        "\"allTime\":" + expectedTopList(later, [&](std::size_t i) { return later[i].posts; });
+
+    std::string oneBoard;
+    std::string oneUsers;
+    for (const RowSharing& sharing : sharings) {
+      SCOPED_TRACE(std::to_string(sharing.threads) + " threads, blocks of " + std::to_string(sharing.blockBytes) +
+                   " bytes");
+      if (monthBefore) {
+        board.fs.addFile(monthFile, *monthBefore);
+      } else {
+        board.fs.removeFile(monthFile);
+      }
+      board.fs.removeFile("/dos/c/RG/WWW/users.json");
+      board.fs.removeFile("/dos/c/RG/WWW/board.json");
+      board.ctx.rowSharing = sharing;
+      EXPECT_FALSE(writeJsonFeed(board.input()).has_value());
+      const std::string feed = board.file("board.json");
+      EXPECT_NE(feed.find(callsList), std::string::npos) << callsList << "\n" << feed;
+      EXPECT_NE(feed.find(postsAllTime), std::string::npos) << postsAllTime << "\n" << feed;
+      EXPECT_EQ(board.fs.contents(monthFile), monthOfPage);
+      if (oneBoard.empty()) {
+        oneBoard = feed;
+        oneUsers = board.file("users.json");
+      }
+      EXPECT_EQ(feed, oneBoard);
+      EXPECT_EQ(board.file("users.json"), oneUsers);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "pages/month_file.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -123,12 +124,14 @@ bool MonthCounts::setAside(const std::string& damage) {
          ConsoleText("`7").literal(failure.text()).coloured(" It is kept as it is."));
     return false;
   }
-  writeProblem(
-      input_.problemConsole(),
-      ConsoleText("`$warning: ").host(hostName(fs, name_)).coloured(" is damaged (").literal(damage).coloured(")`7"),
-      ConsoleText("`7set aside as ")
-          .host(hostName(fs, aside))
-          .coloured(" and made anew: the month's lists count from today"));
+  warnings_.push_back({.text = ConsoleText("`$warning: ")
+                                   .host(hostName(fs, name_))
+                                   .coloured(" is damaged (")
+                                   .literal(damage)
+                                   .coloured(")`7"),
+                       .hint = ConsoleText("`7set aside as ")
+                                   .host(hostName(fs, aside))
+                                   .coloured(" and made anew: the month's lists count from today")});
   return true;
 }
 
@@ -144,11 +147,15 @@ void MonthCounts::beginAnew() {
   }
 }
 
+// A record not asked for (one the pass leaves out) is kept as zeros, which
+// no user's record matches.
+void MonthCounts::padTo(std::int64_t index) {
+  for (; written_ < index; ++written_) anew_->buffer().append(kMonthRecordSize, '\0');
+}
+
 UserCounters MonthCounts::baseline(std::int64_t index, const UserView& user) {
   if (anew_) {
-    // A record not asked for (one the pass leaves out) is kept as zeros,
-    // which no user's record matches.
-    for (; written_ < index; ++written_) anew_->buffer().append(kMonthRecordSize, '\0');
+    padTo(index);
     const UserCounters now = countersOf(user);
     appendMonthUser(anew_->buffer(), user, now);
     ++written_;
@@ -161,10 +168,21 @@ UserCounters MonthCounts::baseline(std::int64_t index, const UserView& user) {
   return monthBaseline(kept_->record(index + 1), user);
 }
 
+void MonthCounts::take(MonthBlock& block) {
+  if (anew_ && !block.anew_.empty()) {
+    padTo(block.anewFirst_);
+    anew_->write(block.anew_);
+    written_ += static_cast<std::int64_t>(block.anew_.size() / kMonthRecordSize);
+  }
+  block.clear();
+}
+
 void MonthCounts::finish() {
   if (anew_) {
     try {
-      anew_->commit();
+      if (const std::optional<std::string> lost = anew_->commitUnwarned()) {
+        warnings_.push_back(ownershipLostWarning(anew_->shownName(), *lost));
+      }
     } catch (const ProcessExit& failure) {
       warn(ConsoleText("can't keep the month's counters in ")
                .host(hostName(input_.fs, name_))
@@ -177,7 +195,50 @@ void MonthCounts::finish() {
 }
 
 void MonthCounts::warn(const ConsoleText& what, const ConsoleText& hint) {
-  writeProblem(input_.problemConsole(), ConsoleText("`$warning: ").append(what).coloured("`7"), hint);
+  warnings_.push_back({.text = ConsoleText("`$warning: ").append(what).coloured("`7"), .hint = hint});
 }
+
+namespace {
+// The kept file is read this many records at a time for a block.
+constexpr std::int64_t kKeptReadRecords = (64 << 10) / kMonthRecordSize;
+}  // namespace
+
+MonthBlock::MonthBlock(const MonthCounts& counts)
+    : mode_(counts.anew_                       ? Mode::anew
+            : counts.counting_ && counts.kept_ ? Mode::kept
+                                               : Mode::nothing),
+      kept_(counts.kept_ ? &*counts.kept_ : nullptr) {}
+
+UserCounters MonthBlock::baseline(std::int64_t index, const UserView& user) {
+  const UserCounters now = countersOf(user);
+  switch (mode_) {
+    case Mode::nothing:
+      return now;
+    case Mode::anew:
+      if (anew_.empty()) anewFirst_ = index;
+      // Records between two asked for are kept as zeros, as the whole
+      // pass keeps them.
+      anew_.resize(static_cast<std::size_t>(index - anewFirst_) * kMonthRecordSize, '\0');
+      appendMonthUser(anew_, user, now);
+      return now;
+    case Mode::kept:
+      break;
+  }
+  // The file's record 0 is its header: the user of record `index` is at
+  // index + 1.
+  const std::int64_t at = index + 1;
+  if (at >= kept_->recordCount()) return UserCounters{};
+  if (at < keptFirst_ || at >= keptFirst_ + keptRecords_) {
+    keptFirst_ = at;
+    keptRecords_ = kept_->readRecords(at, std::min(kKeptReadRecords, kept_->recordCount() - at), keptBytes_);
+    // The file shrank: the records gone count from 0, as for a stream.
+    if (at >= keptFirst_ + keptRecords_) return UserCounters{};
+  }
+  return monthBaseline(
+      RecordBytes(keptBytes_.data() + static_cast<std::size_t>(at - keptFirst_) * kMonthRecordSize, kMonthRecordSize),
+      user);
+}
+
+void MonthBlock::clear() { anew_.clear(); }
 
 }  // namespace webtally

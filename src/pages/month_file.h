@@ -4,7 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "base/problem.h"
 #include "bbsdata/month_counters.h"
 #include "bbsdata/record_stream.h"
 #include "pages/output_writer.h"
@@ -28,7 +31,9 @@ std::string monthCountersFileName(const PageInput& input);
 // Where the file cannot be used (no state directory, one inside the output
 // directory, the lock held too long, a failure to read, set aside or
 // write), a warning says so and the month counts nothing; the page is
-// built all the same.
+// built all the same. The warnings are kept for the caller (takeWarnings),
+// so that a pass made early for a later part of a file warns where that
+// part is.
 class MonthCounts {
  public:
   explicit MonthCounts(const PageInput& input);
@@ -45,6 +50,16 @@ class MonthCounts {
   // lock back.
   void finish();
 
+  // The warnings kept so far, to be written with writeProblem on the
+  // problem console; forgotten here.
+  std::vector<Problem> takeWarnings() { return std::exchange(warnings_, {}); }
+
+  // For a pass in blocks on several threads: at each block's turn, in
+  // record order, the records the block made for a file made anew are
+  // appended (records before the block's first not asked for kept as
+  // zeros, as baseline keeps them).
+  void take(class MonthBlock& block);
+
   // The date text the month's counts start from.
   const std::string& since() const { return since_; }
 
@@ -53,6 +68,9 @@ class MonthCounts {
   void beginAnew();
   bool setAside(const std::string& damage);
   void warn(const ConsoleText& what, const ConsoleText& hint);
+  void padTo(std::int64_t index);
+
+  friend class MonthBlock;
 
   const PageInput& input_;
   std::string name_;
@@ -66,6 +84,36 @@ class MonthCounts {
   // Whether the month counts from the file (kept or made anew); otherwise
   // it counts nothing.
   bool counting_ = false;
+  std::vector<Problem> warnings_;
+};
+
+// One block's part of the month's counters, asked for on a worker thread
+// while other blocks are asked for on others: the kept file is read at the
+// block's own records, and the records of a file made anew are collected
+// for MonthCounts::take. Made on the pass's thread, after `counts`.
+class MonthBlock {
+ public:
+  explicit MonthBlock(const MonthCounts& counts);
+
+  // As MonthCounts::baseline, for the block's records in increasing order.
+  UserCounters baseline(std::int64_t index, const UserView& user);
+
+  // Forgets what the block collected, for the next block.
+  void clear();
+
+ private:
+  friend class MonthCounts;
+
+  enum class Mode : std::uint8_t { nothing, kept, anew };
+  Mode mode_;
+  const RecordStream* kept_;
+  // The kept file's records read last, from keptFirst_ on.
+  std::vector<std::uint8_t> keptBytes_;
+  std::int64_t keptFirst_ = 0;
+  std::int64_t keptRecords_ = 0;
+  // The records for a file made anew, from record anewFirst_ on.
+  std::string anew_;
+  std::int64_t anewFirst_ = 0;
 };
 
 }  // namespace webtally

@@ -25,11 +25,15 @@ void OutputWriter::flush() {
 }
 
 void OutputWriter::commit() {
-  flush();
-  file_->commit();
-  if (const std::optional<std::string> lost = file_->ownershipLost()) {
+  if (const std::optional<std::string> lost = commitUnwarned()) {
     warnOfOwnershipLost(input_.problemConsole(), shownName_, *lost);
   }
+}
+
+std::optional<std::string> OutputWriter::commitUnwarned() {
+  flush();
+  file_->commit();
+  return file_->ownershipLost();
 }
 
 std::optional<Failure> checkBeforeWriting(FileSystem& fs, const std::string& name,

@@ -33,6 +33,13 @@ class OutputWriter {
   void write(std::string_view bytes);
   // Hands on what is left and puts the file in place.
   void commit();
+  // The same, giving the owner or group the replaced file could not keep
+  // (OutputFile::ownershipLost) for the caller to warn of, instead of
+  // warning of it.
+  [[nodiscard]] std::optional<std::string> commitUnwarned();
+
+  // The name the file's warnings give it.
+  const std::string& shownName() const { return shownName_; }
 
   // Large enough that writing costs few system calls, small enough to keep
   // the program's memory flat whatever the size of the file.

@@ -40,7 +40,8 @@ class Blocks {
   std::int64_t count() const { return blocks_; }
 
   // Makes and writes blocks until none is left or one failed.
-  void work(const RowRenderer& render) {
+  void work(const BlockRenderer& renderer) {
+    const RowRenderer& render = renderer.row;
     std::vector<std::uint8_t> bytes;
     std::string out;
     out.reserve(rowBytes_ + rowBytes_ / 4);
@@ -54,7 +55,8 @@ class Blocks {
         number = next_++;
       }
       std::exception_ptr error;
-      bool cut = false;  // whether the file ended within the block
+      bool cut = false;    // whether the file ended within the block
+      bool ended = false;  // whether it ended in a block before this one
       out.clear();
       try {
         const std::int64_t begin = first_ + number * perBlock_;
@@ -82,7 +84,8 @@ class Blocks {
         // After a block the file ended in, the list has ended: what a
         // later block read (of the file grown again since), or failed to
         // read, is no part of it.
-        if (ended_) {
+        ended = ended_;
+        if (ended) {
           out.clear();
           error = nullptr;
         }
@@ -91,6 +94,7 @@ class Blocks {
       // thread writes until it is done.
       if (!error) {
         try {
+          if (renderer.turn) renderer.turn(!ended);
           write_(out);
         } catch (...) {
           error = std::current_exception();
@@ -143,6 +147,13 @@ bool rendersInParallel(const RowSharing& sharing, std::int64_t records, std::siz
 void renderRecords(const RecordStream& records, std::int64_t first, const RowSharing& sharing,
                    std::size_t rowBytesGuess, const std::function<RowRenderer()>& makeRenderer,
                    const std::function<void(std::string_view bytes)>& write) {
+  renderRecordBlocks(
+      records, first, sharing, rowBytesGuess, [&] { return BlockRenderer{.row = makeRenderer(), .turn = {}}; }, write);
+}
+
+void renderRecordBlocks(const RecordStream& records, std::int64_t first, const RowSharing& sharing,
+                        std::size_t rowBytesGuess, const std::function<BlockRenderer()>& makeRenderer,
+                        const std::function<void(std::string_view bytes)>& write) {
   const std::int64_t perBlock =
       std::min(recordsIn(sharing.blockBytes, records.recordBytes()), recordsIn(sharing.blockRowBytes, rowBytesGuess));
   const std::size_t rowBytes = static_cast<std::size_t>(perBlock) * rowBytesGuess;
@@ -155,7 +166,7 @@ void renderRecords(const RecordStream& records, std::int64_t first, const RowSha
   const auto threads = static_cast<unsigned>(std::clamp<std::int64_t>(wanted, 1, std::max(1u, sharing.threads)));
   // Made here, on the calling thread: making one need not be safe to do on
   // several threads at once.
-  std::vector<RowRenderer> renderers;
+  std::vector<BlockRenderer> renderers;
   renderers.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) renderers.push_back(makeRenderer());
 

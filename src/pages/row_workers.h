@@ -15,6 +15,18 @@ namespace webtally {
 // thread has its own, so it may keep state from record to record.
 using RowRenderer = std::function<void(std::int64_t index, RecordBytes record, std::string& out)>;
 
+// A worker thread's renderer that also adds up something of its block
+// besides the rows (a count, the best users so far): `turn` is called at
+// each block's turn, by the thread that rendered it, once every block
+// before it is written and right before its rows are, with `listed` false
+// for a block that is no part of the list (the file ended in a block before
+// it). The blocks' turns come in the records' order, one at a time; what
+// `turn` throws fails the list as a failed write does.
+struct BlockRenderer {
+  RowRenderer row;
+  std::function<void(bool listed)> turn;
+};
+
 // How the rows of one page are shared out.
 struct RowSharing {
   // Threads that render rows, the calling one included; below 2 every row
@@ -51,5 +63,10 @@ bool rendersInParallel(const RowSharing& sharing, std::int64_t records, std::siz
 void renderRecords(const RecordStream& records, std::int64_t first, const RowSharing& sharing,
                    std::size_t rowBytesGuess, const std::function<RowRenderer()>& makeRenderer,
                    const std::function<void(std::string_view bytes)>& write);
+
+// The same, each renderer told of its block's turn (see BlockRenderer).
+void renderRecordBlocks(const RecordStream& records, std::int64_t first, const RowSharing& sharing,
+                        std::size_t rowBytesGuess, const std::function<BlockRenderer()>& makeRenderer,
+                        const std::function<void(std::string_view bytes)>& write);
 
 }  // namespace webtally

@@ -2,9 +2,8 @@
 
 #include <memory>
 
+#include "colour/path_hint.h"
 #include "pages/month_file.h"
-#include "pages/page_plan.h"
-#include "pages/page_records.h"
 
 namespace webtally {
 namespace {
@@ -12,6 +11,27 @@ namespace {
 // Each list's two periods side by side.
 std::size_t slotOf(const TopListDef& list, TopPeriod period) {
   return static_cast<std::size_t>(&list - topLists().data()) * 2 + (period == TopPeriod::month ? 1 : 0);
+}
+
+// The wanted lists of each period.
+void sortByPeriod(std::vector<std::optional<TopRanking>>& rankings, std::vector<TopRanking*>& allTime,
+                  std::vector<TopRanking*>& month) {
+  allTime.clear();
+  month.clear();
+  for (std::size_t slot = 0; slot < rankings.size(); ++slot) {
+    if (rankings[slot]) (slot % 2 == 1 ? month : allTime).push_back(&*rankings[slot]);
+  }
+}
+
+// Offers the user of record `index`, whose month counts from `baseline`.
+void offerTo(const std::vector<TopRanking*>& allTime, const std::vector<TopRanking*>& month, std::int64_t index,
+             const UserView& user, const UserCounters& baseline) {
+  if (!rankedUser(index, user)) return;
+  const UserCounters totals = countersOf(user);
+  for (TopRanking* ranking : allTime) ranking->offer(index, totals, user);
+  if (month.empty()) return;
+  const UserCounters sinceMonth = countersSince(totals, baseline);
+  for (TopRanking* ranking : month) ranking->offer(index, sinceMonth, user);
 }
 
 }  // namespace
@@ -28,48 +48,88 @@ void TopRankings::want(const TopListDef& list, TopPeriod period, std::size_t len
 }
 
 void TopRankings::begin(const PageInput& input) {
-  if (month_) counts_ = std::make_unique<MonthCounts>(input);
-  since_ = input.today;
-  allTime_.clear();
-  monthRankings_.clear();
-  for (std::size_t slot = 0; slot < rankings_.size(); ++slot) {
-    if (rankings_[slot]) (slot % 2 == 1 ? monthRankings_ : allTime_).push_back(&*rankings_[slot]);
+  warnings_.clear();
+  if (month_) {
+    counts_ = std::make_unique<MonthCounts>(input);
+    warnings_ = counts_->takeWarnings();
   }
+  since_ = input.today;
+  sortByPeriod(rankings_, allTime_, monthRankings_);
 }
 
 void TopRankings::offer(std::int64_t index, const UserView& user) {
   UserCounters baseline{};
   if (counts_) baseline = counts_->baseline(index, user);
-  if (!rankedUser(index, user)) return;
-  const UserCounters totals = countersOf(user);
-  for (TopRanking* ranking : allTime_) ranking->offer(index, totals, user);
-  if (monthRankings_.empty()) return;
-  const UserCounters sinceMonth = countersSince(totals, baseline);
-  for (TopRanking* ranking : monthRankings_) ranking->offer(index, sinceMonth, user);
+  offerTo(allTime_, monthRankings_, index, user, baseline);
+}
+
+std::unique_ptr<TopRankingBlock> TopRankings::makeBlock() const {
+  std::vector<std::optional<TopRanking>> empty(rankings_.size());
+  for (std::size_t slot = 0; slot < rankings_.size(); ++slot) {
+    if (rankings_[slot]) empty[slot].emplace(rankings_[slot]->list(), rankings_[slot]->length());
+  }
+  return std::make_unique<TopRankingBlock>(std::move(empty),
+                                           counts_ ? std::make_unique<MonthBlock>(*counts_) : nullptr);
+}
+
+void TopRankings::take(TopRankingBlock& block) {
+  if (counts_ && block.month_) counts_->take(*block.month_);
+  for (std::size_t slot = 0; slot < rankings_.size(); ++slot) {
+    if (rankings_[slot] && block.rankings_[slot]) rankings_[slot]->absorb(*block.rankings_[slot]);
+  }
 }
 
 void TopRankings::finish() {
   if (!counts_) return;
   counts_->finish();
   since_ = counts_->since();
+  for (Problem& warning : counts_->takeWarnings()) warnings_.push_back(std::move(warning));
   counts_.reset();
 }
 
-void TopRankings::rank(const PageInput& input, RecordStream& records) {
-  begin(input);
-  const UserLayout& layout = input.layouts->users;
-  const std::int64_t count = records.recordCount();
-  for (std::int64_t index = 0; index < count; ++index) offer(index, UserView(records.record(index), layout));
-  finish();
+void TopRankings::reportWarnings(Console& problems) {
+  for (const Problem& warning : warnings_) writeProblem(problems, warning.text, warning.hint);
+  warnings_.clear();
 }
 
-void TopRankings::rankBoard(const PageInput& input) {
-  PageData data = findPageData(input, kTopPage);
-  const std::unique_ptr<InputFile> file = openPageRecords(input, kTopPage, data, KeptStep::none);
-  PageInput fitted = input;
-  fitted.layouts = &data.layouts;
-  RecordStream records(*file, kTopPage.recordSize(data.layouts), data.fileName);
-  rank(fitted, records);
+void TopRankings::rank(const PageInput& input, RecordStream& records) {
+  try {
+    begin(input);
+    const UserLayout& layout = input.layouts->users;
+    const std::int64_t count = records.recordCount();
+    for (std::int64_t index = 0; index < count; ++index) {
+      const RecordBytes record = records.record(index);
+      if (record.empty()) break;
+      offer(index, UserView(record, layout));
+    }
+    finish();
+  } catch (...) {
+    // The month file made anew is dropped unfinished, and the lock given
+    // back, before the failure is reported.
+    counts_.reset();
+    reportWarnings(input.problemConsole());
+    throw;
+  }
+  reportWarnings(input.problemConsole());
+}
+
+TopRankingBlock::TopRankingBlock(std::vector<std::optional<TopRanking>> rankings, std::unique_ptr<MonthBlock> month)
+    : rankings_(std::move(rankings)), month_(std::move(month)) {
+  sortByPeriod(rankings_, allTime_, monthRankings_);
+}
+
+TopRankingBlock::~TopRankingBlock() = default;
+
+void TopRankingBlock::offer(std::int64_t index, const UserView& user) {
+  UserCounters baseline{};
+  if (month_) baseline = month_->baseline(index, user);
+  offerTo(allTime_, monthRankings_, index, user, baseline);
+}
+
+void TopRankingBlock::clear() {
+  if (month_) month_->clear();
+  for (TopRanking* ranking : allTime_) ranking->clear();
+  for (TopRanking* ranking : monthRankings_) ranking->clear();
 }
 
 std::vector<TopEntry> TopRankings::ranked(const TopListDef& list, TopPeriod period) const {

@@ -4,6 +4,7 @@
 // the settings file) either as it was or complete and new, with no
 // temporary file behind.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -201,6 +202,79 @@ TEST(FaultInjectionTest, EveryFailingOperationOfAnAllRunLeavesOldOrCompleteNewPa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     everyFailingOperationOfAnAllRun(c.users, c.threads);
+  }
+}
+
+// Runs "json" once for every operation it makes, with that operation
+// failing: board.json is written first and users.json after it, so that a
+// failure leaves both old, or board.json new and users.json old, and is
+// reported after the progress of the file it kept from being written. A
+// failure to write users.json leaves board.json new, though USERS.DAT is
+// read for both before board.json is written.
+void everyFailingOperationOfAJsonRun(int users, const char* threads) {
+  const auto withOldFeed = [](Bbs& bbs) {
+    bbs.fs.addFile("WWW/board.json", "yesterday's board.json");
+    bbs.fs.addFile("WWW/users.json", "yesterday's users.json");
+  };
+  Bbs reference(users, threads);
+  withOldFeed(reference);
+  const std::vector<std::string> files = reference.fs.filePaths();
+  ASSERT_EQ(reference.run({"json"}), 0);
+  const int operations = reference.fs.operationCount();
+  const std::string newBoard = *reference.fs.contents("/bbs/WWW/board.json");
+  ASSERT_GT(reference.fs.contents("/bbs/WWW/users.json")->size(), 1u << 20);  // written in more than one piece
+  // The progress up to each point a failure can be reported at: before
+  // either file is begun; while board.json is made, before and after the
+  // top lists' warning (the board has no state directory); while
+  // users.json is put in place.
+  const std::string& whole = reference.console.text;
+  const std::string boardBegun = kBanner + "generating board.json... ";
+  const std::string usersBegun = "generating users.json... ";
+  ASSERT_EQ(whole.rfind(boardBegun, 0), 0u) << whole;
+  const std::size_t boardDone = whole.find("done.\n" + usersBegun);
+  ASSERT_NE(boardDone, std::string::npos) << whole;
+  const std::string whileBoard = whole.substr(0, boardDone);
+  const std::string whileUsers = whole.substr(0, boardDone + 6 + usersBegun.size()) + "\n";
+  const std::vector<std::string> progresses = {kBanner, boardBegun + "\n", whileBoard, whileUsers};
+
+  int usersJsonFailures = 0;
+  for (int dosNumber : {101}) {
+    for (int k = 1; k <= operations; ++k) {
+      SCOPED_TRACE("k=" + std::to_string(k) + " of " + std::to_string(operations) + ", error " +
+                   std::to_string(dosNumber));
+      Bbs bbs(users, threads);
+      withOldFeed(bbs);
+      bbs.fs.failOperation(k, dosNumber);
+      EXPECT_EQ(bbs.run({"json"}), dosNumber);
+      const std::string& text = bbs.console.text;
+      const std::string report = lastLine(text);
+      expectReport(report, dosNumber);
+      const std::string progress = text.substr(0, text.size() - report.size() - 1);
+      EXPECT_NE(std::find(progresses.begin(), progresses.end(), progress), progresses.end()) << progress;
+      const bool boardWritten = progress == whileUsers;
+      EXPECT_EQ(bbs.fs.contents("/bbs/WWW/board.json"), boardWritten ? newBoard : "yesterday's board.json");
+      EXPECT_EQ(bbs.fs.contents("/bbs/WWW/users.json"), "yesterday's users.json");
+      // Past the checks made before either file is begun.
+      if (progress != kBanner && report.find("users.json") != std::string::npos) {
+        ++usersJsonFailures;
+        EXPECT_TRUE(boardWritten);
+      }
+      EXPECT_EQ(bbs.fs.filePaths(), files);
+    }
+  }
+  EXPECT_GT(usersJsonFailures, 2);
+}
+
+TEST(FaultInjectionTest, EveryFailingOperationOfAJsonRunLeavesOldOrCompleteNewFiles) {
+  struct Case {
+    const char* name;
+    int users;
+    const char* threads;
+  };
+  const std::vector<Case> cases = {{"one thread", 20000, "1"}, {"four threads", 20000, "4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    everyFailingOperationOfAJsonRun(c.users, c.threads);
   }
 }
 
