@@ -425,13 +425,12 @@ std::string expectedTopList(const std::vector<Ranked>& now, const std::function<
 }
 
 // The top lists come from the same pass over USERS.DAT as users.json, on
-// one thread or in blocks on several: the same lists as ranking the users
-// apart (ties in record order, record 0, deleted and locked-out users and
-// values of 0 left out), and the same month's file as the top lists page
-// writes, on the month's first run and on a later one against the file
-// (users who called since, a record reused by a new user, a total
-// lowered, users added since the file was made).
-TEST(JsonFeed, TopListsFromTheOnePassAreTheSameOnAnyNumberOfThreads) {
+// one thread or in blocks on several, and the top lists page ranks them in
+// blocks too: the same lists as ranking the users apart (ties in record order, record 0, deleted and locked-out users
+// and values of 0 left out), and the same month's file as the top lists page writes, on the month's first run and on a
+// later one against the file (users who called since, a record reused by a new user, a total lowered, users added since
+// the file was made).
+TEST(JsonFeed, TopListsOfTheFeedAndTheirPageAreTheSameOnAnyNumberOfThreads) {
   std::vector<Ranked> first;
   first.push_back({"SYSOP", 1, 60000, 60000});
   for (int i = 1; i < 40; ++i) {
@@ -491,6 +490,7 @@ TEST(JsonFeed, TopListsFromTheOnePassAreTheSameOnAnyNumberOfThreads) {
 
     std::string oneBoard;
     std::string oneUsers;
+    std::string onePage;
     for (const RowSharing& sharing : sharings) {
       SCOPED_TRACE(std::to_string(sharing.threads) + " threads, blocks of " + std::to_string(sharing.blockBytes) +
                    " bytes");
@@ -513,6 +513,18 @@ TEST(JsonFeed, TopListsFromTheOnePassAreTheSameOnAnyNumberOfThreads) {
       }
       EXPECT_EQ(feed, oneBoard);
       EXPECT_EQ(board.file("users.json"), oneUsers);
+
+      // The top lists page ranks in blocks of its own the same way.
+      if (monthBefore) {
+        board.fs.addFile(monthFile, *monthBefore);
+      } else {
+        board.fs.removeFile(monthFile);
+      }
+      board.fs.removeFile("/dos/c/RG/WWW/TOP.htm");
+      EXPECT_EQ(generatePage(board.input(), kTopPage).kind, PageOutcome::Kind::built);
+      EXPECT_EQ(board.fs.contents(monthFile), monthOfPage);
+      if (onePage.empty()) onePage = board.file("TOP.htm");
+      EXPECT_EQ(board.file("TOP.htm"), onePage);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "colour/path_hint.h"
 #include "pages/month_file.h"
+#include "pages/row_workers.h"
 
 namespace webtally {
 namespace {
@@ -97,10 +98,28 @@ void TopRankings::rank(const PageInput& input, RecordStream& records) {
     begin(input);
     const UserLayout& layout = input.layouts->users;
     const std::int64_t count = records.recordCount();
-    for (std::int64_t index = 0; index < count; ++index) {
-      const RecordBytes record = records.record(index);
-      if (record.empty()) break;
-      offer(index, UserView(record, layout));
+    if (rendersInParallel(input.rowSharing, count, records.recordBytes())) {
+      // A large board's users are ranked in blocks, as a page's rows are
+      // rendered, each block by its own lists; the blocks are taken in, in
+      // record order, at their turns. Nothing is written: a block's rows
+      // are empty.
+      const auto makeRenderer = [&]() -> BlockRenderer {
+        std::shared_ptr<TopRankingBlock> block = makeBlock();
+        return {.row = [block, &layout](std::int64_t index, RecordBytes record,
+                                        std::string&) { block->offer(index, UserView(record, layout)); },
+                .turn =
+                    [this, block](bool listed) {
+                      if (listed) take(*block);
+                      block->clear();
+                    }};
+      };
+      renderRecordBlocks(records, 0, input.rowSharing, 1, makeRenderer, [](std::string_view) {});
+    } else {
+      for (std::int64_t index = 0; index < count; ++index) {
+        const RecordBytes record = records.record(index);
+        if (record.empty()) break;
+        offer(index, UserView(record, layout));
+      }
     }
     finish();
   } catch (...) {
