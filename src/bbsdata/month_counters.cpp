@@ -25,11 +25,14 @@ void putS32(std::string& record, std::size_t at, std::int32_t value) {
 }
 
 // FNV-1a over the handle in capitals: Renegade stores handles in capitals,
-// and a sysop's edit of their case is no new user.
+// and a sysop's edit of their case is no new user. Every user's mark is
+// made on every run: "a".."z" lose their 0x20 bit with no branch on the
+// letter's case (as upperCaseChar makes capitals, every other byte kept).
 std::int32_t handleMark(std::string_view handle) {
   std::uint32_t hash = 2166136261u;
   for (const char c : handle) {
-    hash ^= static_cast<std::uint8_t>(upperCaseChar(c));
+    const auto byte = static_cast<std::uint8_t>(c);
+    hash ^= byte ^ (static_cast<std::uint8_t>(byte - 'a') < 26 ? 0x20u : 0u);
     hash *= 16777619u;
   }
   return static_cast<std::int32_t>(hash);
