@@ -9,7 +9,10 @@
 #
 # Each run starts from a fresh copy of the BBS and an empty state
 # directory, at one fixed moment (faketime, Debian's faketime package), so
-# that what differs can only come from the threads. Exits 1 at the first
+# that what differs can only come from the threads. The zone is central
+# European time, written out so that no zone data is needed: the feed's
+# offsets then change twice a year, and the hour the clock shows twice in
+# autumn is among the moments read. Exits 1 at the first
 # difference, naming the file.
 set -euo pipefail
 
@@ -47,7 +50,7 @@ run_all() {
   mkdir -p "$out/state" "$work/run"
   cp -a "$board" "$copy"
   for word in all json top users bbslist lastcall nodelist history all; do
-    (cd "$copy" && WEBTALLY_THREADS=$threads XDG_STATE_HOME="$out/state" TZ=UTC0 \
+    (cd "$copy" && WEBTALLY_THREADS=$threads XDG_STATE_HOME="$out/state" TZ='CET-1CEST,M3.5.0,M10.5.0/3' \
       faketime '2027-01-03 12:00:00' "$webtally" "$word" >>"$out/console" 2>&1) || echo "status $?" >>"$out/console"
     # What each word left, as a later word may write the same files again.
     (cd "$copy" && echo "after $word:" && md5sum WWW/* && cd "$out" && md5sum state/*/*) >>"$out/sums"
@@ -57,15 +60,18 @@ run_all() {
 
 failed=0
 for board in "${boards[@]}"; do
+  same=1
   for threads in $thread_counts; do
     run_all "$board" "$threads"
     [ "$threads" = 1 ] && continue
     if ! diff -r "$work/out/1" "$work/out/$threads" >"$work/diff" 2>&1; then
       echo "$(basename "$board"): $threads threads differ from one:" >&2
       head -n 20 "$work/diff" >&2
+      same=0
       failed=1
     fi
   done
+  [ "$same" = 1 ] || continue
   files=$(find "$work/out/1" -type f | wc -l)
   bytes=$(find "$work/out/1" -type f -exec cat {} + | wc -c)
   echo "$(basename "$board"): the same on $(echo "$thread_counts" | tr ' ' ',') threads ($files files, $bytes bytes)"

@@ -21,10 +21,18 @@ int BoardZone::offsetAt(std::int32_t stored) const {
   if (system_ == nullptr) return fixedSeconds_;
   // Floor division: the days before 1970 stay apart from those after.
   const std::int64_t start = std::int64_t{stored} - (std::int64_t{stored} % 86400 + 86400) % 86400;
+  const DayOffsets day = dayOf(start);
+  return day.first == day.last ? day.first : system_->utcOffsetAt(stored);
+}
+
+BoardZone::DayOffsets BoardZone::dayOf(std::int64_t start) const {
+  if (recent_.empty()) recent_.resize(kRecentDays);
+  RecentDay& slot = recent_[static_cast<std::uint64_t>(start / 86400) % kRecentDays];
+  if (slot.start == start) return slot.offsets;
   auto [at, added] = days_.try_emplace(start, DayOffsets{0, 0});
   if (added) at->second = {system_->utcOffsetAt(start), system_->utcOffsetAt(start + 86399)};
-  const DayOffsets& day = at->second;
-  return day.first == day.last ? day.first : system_->utcOffsetAt(stored);
+  slot = {.start = start, .offsets = at->second};
+  return at->second;
 }
 
 std::optional<int> readZoneOffset(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -38,9 +39,22 @@ class BoardZone {
     int last;
   };
 
+  // The days asked for last, one for each slot of day number modulo its
+  // size, in front of the map of every day asked for: a feed asks for a
+  // million moments, most of them on days asked for before, and a slot
+  // costs less to look at than the map.
+  struct RecentDay {
+    std::int64_t start = -1;  // no day: a day's start is a multiple of 86400
+    DayOffsets offsets = {0, 0};
+  };
+  static constexpr std::size_t kRecentDays = 1024;
+
+  DayOffsets dayOf(std::int64_t start) const;
+
   int fixedSeconds_ = 0;
   const Clock* system_ = nullptr;
   mutable std::unordered_map<std::int64_t, DayOffsets> days_;
+  mutable std::vector<RecentDay> recent_;
 };
 
 // The seconds east of UTC of a zone text: "UTC" (any letter case), or a
