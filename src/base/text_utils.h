@@ -16,7 +16,7 @@ namespace webtally {
 std::string upperCase(const std::string& text);
 
 // "a".."z" become "A".."Z"; any other character is returned unchanged.
-inline char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // "A".."Z" become "a".."z"; any other character is returned unchanged.
 inline char lowerCaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

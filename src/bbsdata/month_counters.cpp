@@ -24,12 +24,24 @@ void putS32(std::string& record, std::size_t at, std::int32_t value) {
   writeS32(std::span(reinterpret_cast<std::uint8_t*>(record.data()), record.size()), at, value);
 }
 
+// Each byte as upperCaseChar gives it: "a".."z" as capitals, every other
+// byte as it is.
+constexpr std::array<std::uint8_t, 256> kUpperCase = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte] = static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(byte)));
+  }
+  return table;
+}();
+
 // FNV-1a over the handle in capitals: Renegade stores handles in capitals,
-// and a sysop's edit of their case is no new user.
+// and a sysop's edit of their case is no new user. Every user's mark is
+// made on every run, its bytes made capitals by a table, with no branch on
+// their case.
 std::int32_t handleMark(std::string_view handle) {
   std::uint32_t hash = 2166136261u;
   for (const char c : handle) {
-    hash ^= static_cast<std::uint8_t>(upperCaseChar(c));
+    hash ^= kUpperCase[static_cast<std::uint8_t>(c)];
     hash *= 16777619u;
   }
   return static_cast<std::int32_t>(hash);
@@ -82,10 +94,11 @@ void appendMonthUser(std::string& out, const UserView& user, const UserCounters&
 UserCounters monthBaseline(RecordBytes kept, const UserView& user) {
   UserCounters baseline{};
   if (kept.size() < kMonthRecordSize) return baseline;
-  const auto at = [&](std::size_t offset) {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(kept[offset]) | (static_cast<std::uint32_t>(kept[offset + 1]) << 8) |
-        (static_cast<std::uint32_t>(kept[offset + 2]) << 16) | (static_cast<std::uint32_t>(kept[offset + 3]) << 24));
+  const auto at = [bytes = kept.data()](std::size_t offset) {
+    const std::uint8_t* word = bytes + offset;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word[0]) | (static_cast<std::uint32_t>(word[1]) << 8) |
+                                     (static_cast<std::uint32_t>(word[2]) << 16) |
+                                     (static_cast<std::uint32_t>(word[3]) << 24));
   };
   if (at(kFirstOnAt) != user.number(UserField::firstOnTime) ||
       at(kHandleMarkAt) != handleMark(user.text(UserField::userName))) {

@@ -1,5 +1,7 @@
 #include "bbsdata/month_counters.h"
 
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,41 @@ TEST(MonthCountersTest, ABaselineIsKeptOnlyForTheSameUser) {
     const UserView now(bytesOf(c.now), y2kLayouts().users);
     EXPECT_EQ(monthBaseline(bytesOf(kept), now)[0], c.calls);
   }
+}
+
+// The mark of a handle, as the kept files hold it: FNV-1a over its bytes,
+// "a".."z" made capitals first.
+std::uint32_t markByDefinition(const std::string& handle) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : handle) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    hash ^= byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+// Every byte value comes up in the handles (those next to the letters,
+// "@", "[", "`" and "{", and those of 128 and more, among them), and a
+// handle of none.
+TEST(MonthCountersTest, AHandleIsMarkedAsFilesAlreadyKeptMarkedIt) {
+  const auto markOf = [](const std::string& handle) {
+    const std::string record = TestRecord(512).text(0, handle).bytes();
+    std::string kept;
+    appendMonthUser(kept, UserView(bytesOf(record), y2kLayouts().users), UserCounters{});
+    return static_cast<std::uint32_t>(readS32(bytesOf(kept), 0));
+  };
+  std::mt19937 rng(1984);
+  for (int round = 0; round < 300; ++round) {
+    std::string handle(round == 0 ? 0 : 1 + rng() % 36, '\0');
+    for (char& c : handle) c = static_cast<char>(1 + rng() % 255);
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(markOf(handle), markByDefinition(handle));
+  }
+  // Marks as files already kept hold them.
+  EXPECT_EQ(markOf(""), 0x811c9dc5u);
+  EXPECT_EQ(markOf("Zaphod"), 0x4e57f977u);
+  EXPECT_EQ(markOf("ZAPHOD"), 0x4e57f977u);
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ class RecordView {
   RecordView(RecordBytes bytes, const RecordLayout<Id>& layout) : bytes_(bytes), layout_(&layout) {}
 
   RecordBytes bytes() const { return bytes_; }
+  const RecordLayout<Id>& layout() const { return *layout_; }
 
   std::string_view text(Id id) const {
     const FieldLayout& field = (*layout_)[id];

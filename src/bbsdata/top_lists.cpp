@@ -94,7 +94,41 @@ bool rankedUser(std::int64_t index, const UserView& user) {
   return index > 0 && !user.flag(UserField::deleted) && !user.flag(UserField::lockedOut);
 }
 
-TopRanking::TopRanking(const TopListDef& list, std::size_t length) : list_(&list), length_(length) {
+void CountersReader::lookUp(const UserLayout& layout) {
+  layout_ = &layout;
+  direct_ = true;
+  for (std::size_t i = 0; i < kCountedFields.size(); ++i) {
+    const FieldLayout& field = layout[kCountedFields[i]];
+    Place& place = places_[i];
+    switch (field.kind) {
+      case ValueKind::u8:
+      case ValueKind::flag:
+        place = {.offset = field.offset, .mask = 0xffu};
+        break;
+      case ValueKind::u16:
+        place = {.offset = field.offset, .mask = 0xffffu};
+        break;
+      case ValueKind::s32:
+        place = {.offset = field.offset, .mask = 0xffffffffu};
+        break;
+      case ValueKind::absent:
+        place = {.offset = 0, .mask = 0};
+        break;
+      case ValueKind::s16:
+      case ValueKind::text:
+        direct_ = false;
+        break;
+    }
+    if (place.offset + 4 > layout.size) direct_ = false;
+  }
+}
+
+TopRanking::TopRanking(const TopListDef& list, std::size_t length)
+    : list_(&list),
+      length_(length),
+      counted_(list.counted),
+      quotient_(list.below.has_value()),
+      below_(list.below.value_or(0)) {
   best_.reserve(length);
 }
 
@@ -113,6 +147,7 @@ void TopRanking::keep(TopEntry entry) {
   }
   best_.push_back(std::move(entry));
   std::push_heap(best_.begin(), best_.end(), entryBefore);
+  if (best_.size() == length_) toBeat_ = best_.front().value;
 }
 
 // Offered in record order, as the users themselves would be: of two equal
@@ -123,7 +158,7 @@ void TopRanking::absorb(TopRanking& later) {
   for (TopEntry& entry : later.best_) {
     if (admits(entry.value)) keep(std::move(entry));
   }
-  later.best_.clear();
+  later.clear();
 }
 
 std::vector<TopEntry> TopRanking::ranked() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,47 @@ using UserCounters = std::array<std::int64_t, kCountedFields.size()>;
 // A user's totals as the record holds them (a 16-bit count as 0..65535; a
 // field the version lacks as 0).
 UserCounters countersOf(const UserView& user);
+
+// Reads users' totals as countersOf does, for a pass that reads them from
+// every user: the fields' places are looked up once for each layout, not
+// field by field for each user, and a whole record's totals are read
+// straight from its bytes. Keeps what it looked up: one reader for each
+// thread.
+class CountersReader {
+ public:
+  UserCounters operator()(const UserView& user) {
+    if (&user.layout() != layout_) lookUp(user.layout());
+    // Made in the caller's place either way, never copied.
+    return direct_ && user.bytes().size() >= layout_->size ? readDirect(user.bytes()) : countersOf(user);
+  }
+
+ private:
+  void lookUp(const UserLayout& layout);
+
+  UserCounters readDirect(RecordBytes bytes) const {
+    UserCounters counters;
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+      const std::uint8_t* at = bytes.data() + places_[i].offset;
+      const std::uint32_t word = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+                                 (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+      counters[i] = static_cast<std::int32_t>(word & places_[i].mask);
+    }
+    return counters;
+  }
+
+  // A total is the 32-bit word at `offset` masked: all of it for a 32-bit
+  // field, its low 16 bits for a 16-bit count (so 0..65535), its low byte
+  // for a byte, none of it for a field the version lacks.
+  struct Place {
+    std::size_t offset = 0;
+    std::uint32_t mask = 0;
+  };
+  const UserLayout* layout_ = nullptr;
+  std::array<Place, kCountedFields.size()> places_{};
+  // Whether every total can be read so (no signed 16-bit field, each
+  // field's four bytes inside the record); otherwise countersOf reads them.
+  bool direct_ = false;
+};
 
 // What a list ranks by: a count, or a quotient of two counts.
 struct TopValue {
@@ -104,8 +146,11 @@ class TopRanking {
   std::size_t length() const { return length_; }
 
   // Ranks the user `user` of record `index` with the totals `counters`.
+  // Every user is offered to every list: what the list counts is kept
+  // here, beside the value to beat, so that most offers cost a compare.
   void offer(std::int64_t index, const UserCounters& counters, const UserView& user) {
-    const TopValue value = topValueOf(*list_, counters);
+    TopValue value{.above = counters[counted_]};
+    if (quotient_) value.below = std::max<std::int64_t>(counters[below_], 1);
     if (admits(value)) keep(index, value, user);
   }
 
@@ -119,20 +164,28 @@ class TopRanking {
   void absorb(TopRanking& later);
 
   // Forgets every entry kept.
-  void clear() { best_.clear(); }
+  void clear() {
+    best_.clear();
+    toBeat_ = {};
+  }
 
  private:
   // Whether a user of `value`, offered after those kept, ranks among them:
   // most do not, so this is all most offers cost. One who only equals the
   // worst kept comes later in the file and stays out.
-  bool admits(const TopValue& value) const {
-    return length_ > 0 && value.above > 0 && (best_.size() < length_ || rankedBefore(value, best_.front().value));
-  }
+  bool admits(const TopValue& value) const { return rankedBefore(value, toBeat_) && length_ > 0; }
   void keep(std::int64_t index, const TopValue& value, const UserView& user);
   void keep(TopEntry entry);
 
   const TopListDef* list_;
   std::size_t length_;
+  // The list's counts (list_->counted and below), as plain members.
+  std::size_t counted_;
+  bool quotient_;
+  std::size_t below_;
+  // The value a user must rank before to be kept: the worst kept once the
+  // list is full, till then 0 (a value of 0 or less is left out).
+  TopValue toBeat_ = {};
   // A heap whose front is the worst kept entry.
   std::vector<TopEntry> best_;
 };

@@ -1,6 +1,9 @@
 #include "bbsdata/top_lists.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,89 @@ TEST(TopListsTest, AMonthCountsWhatEachTotalRose) {
   EXPECT_EQ(since[0], 4);
   EXPECT_EQ(since[1], 0);
   EXPECT_EQ(since[2], 2);
+}
+
+// Random bytes, so that 16-bit words of 32768 and more and negative 32-bit
+// totals come up, in records of each layout in turn, all read by one
+// reader (which looks the fields up again for each new layout), some
+// records cut short of their layout's size.
+TEST(TopListsTest, TheCountersReaderReadsWhatCountersOfReads) {
+  UserLayout signedCalls = y2kLayouts().users;
+  signedCalls.fields[static_cast<std::size_t>(UserField::calls)].kind = ValueKind::s16;
+  const UserLayout* layouts[] = {&y2kLayouts().users, &v119Layouts().users, &signedCalls};
+  std::mt19937 rng(1977);
+  CountersReader read;
+  for (int round = 0; round < 600; ++round) {
+    const UserLayout& layout = *layouts[round % 3];
+    std::string record(rng() % 8 == 0 ? rng() % layout.size : layout.size, '\0');
+    for (char& c : record) c = static_cast<char>(rng());
+    SCOPED_TRACE(std::string(layout.name) + " record of " + std::to_string(record.size()) + " bytes, round " +
+                 std::to_string(round));
+    const UserView user(bytesOf(record), layout);
+    EXPECT_EQ(read(user), countersOf(user));
+  }
+}
+
+// What a list should keep, by its definition: every value above 0 sorted,
+// the larger first, of equal values the earlier record, cut at `length`.
+// An entry as the record index and the value's two counts.
+using Kept = std::array<std::int64_t, 3>;
+
+std::vector<Kept> bestByDefinition(const TopListDef& list, std::size_t length, const std::vector<UserCounters>& users) {
+  std::vector<Kept> all;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    const TopValue value = topValueOf(list, users[i]);
+    if (value.above > 0) all.push_back({static_cast<std::int64_t>(i), value.above, value.below});
+  }
+  std::stable_sort(all.begin(), all.end(), [](const Kept& a, const Kept& b) {
+    return rankedBefore({.above = a[1], .below = a[2]}, {.above = b[1], .below = b[2]});
+  });
+  all.resize(std::min(all.size(), length));
+  return all;
+}
+
+std::vector<Kept> keptBy(const TopRanking& ranking) {
+  std::vector<Kept> kept;
+  for (const TopEntry& entry : ranking.ranked()) kept.push_back({entry.index, entry.value.above, entry.value.below});
+  return kept;
+}
+
+// Small counts, so that ties (at the cut too) and values of 0 or less come
+// up often; every list, short and long; users offered to one ranking, and
+// the same users split in two, the later part absorbed, with the rankings
+// cleared and used again between rounds.
+TEST(TopListsTest, ARankingKeepsWhatSortingEveryUserWouldKeep) {
+  std::mt19937 rng(2027);
+  const std::string record(v119Layouts().users.size, '\0');
+  const UserView user(bytesOf(record), v119Layouts().users);
+  for (const TopListDef& list : topLists()) {
+    for (const std::size_t length : {0, 1, 3, 10}) {
+      TopRanking whole(list, length);
+      TopRanking early(list, length);
+      TopRanking later(list, length);
+      for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(std::string(list.name) + ", length " + std::to_string(length) + ", round " +
+                     std::to_string(round));
+        std::vector<UserCounters> users(rng() % 40);
+        for (UserCounters& counters : users) {
+          for (std::int64_t& count : counters) count = static_cast<std::int64_t>(rng() % 7) - 1;
+        }
+        const std::size_t split = users.empty() ? 0 : rng() % users.size();
+        whole.clear();
+        early.clear();
+        later.clear();
+        for (std::size_t i = 0; i < users.size(); ++i) {
+          const auto index = static_cast<std::int64_t>(i);
+          whole.offer(index, users[i], user);
+          (i < split ? early : later).offer(index, users[i], user);
+        }
+        early.absorb(later);
+        const auto expected = bestByDefinition(list, length, users);
+        EXPECT_EQ(keptBy(whole), expected);
+        EXPECT_EQ(keptBy(early), expected);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -153,17 +153,16 @@ void MonthCounts::padTo(std::int64_t index) {
   for (; written_ < index; ++written_) anew_->buffer().append(kMonthRecordSize, '\0');
 }
 
-UserCounters MonthCounts::baseline(std::int64_t index, const UserView& user) {
+UserCounters MonthCounts::baseline(std::int64_t index, const UserView& user, const UserCounters& totals) {
   if (anew_) {
     padTo(index);
-    const UserCounters now = countersOf(user);
-    appendMonthUser(anew_->buffer(), user, now);
+    appendMonthUser(anew_->buffer(), user, totals);
     ++written_;
     anew_->maybeFlush();
-    return now;
+    return totals;
   }
   // Without a file to count against, the month counts nothing.
-  if (!counting_ || !kept_) return countersOf(user);
+  if (!counting_ || !kept_) return totals;
   if (index + 1 >= kept_->recordCount()) return UserCounters{};
   return monthBaseline(kept_->record(index + 1), user);
 }
@@ -209,18 +208,17 @@ MonthBlock::MonthBlock(const MonthCounts& counts)
                                                : Mode::nothing),
       kept_(counts.kept_ ? &*counts.kept_ : nullptr) {}
 
-UserCounters MonthBlock::baseline(std::int64_t index, const UserView& user) {
-  const UserCounters now = countersOf(user);
+UserCounters MonthBlock::baseline(std::int64_t index, const UserView& user, const UserCounters& totals) {
   switch (mode_) {
     case Mode::nothing:
-      return now;
+      return totals;
     case Mode::anew:
       if (anew_.empty()) anewFirst_ = index;
       // Records between two asked for are kept as zeros, as the whole
       // pass keeps them.
       anew_.resize(static_cast<std::size_t>(index - anewFirst_) * kMonthRecordSize, '\0');
-      appendMonthUser(anew_, user, now);
-      return now;
+      appendMonthUser(anew_, user, totals);
+      return totals;
     case Mode::kept:
       break;
   }

@@ -41,10 +41,10 @@ class MonthCounts {
   MonthCounts(const MonthCounts&) = delete;
   MonthCounts& operator=(const MonthCounts&) = delete;
 
-  // What the month of the user of record `index` counts from; to be asked
-  // in increasing record order (a record not asked for counts from 0 next
-  // time).
-  UserCounters baseline(std::int64_t index, const UserView& user);
+  // What the month of the user of record `index`, of the totals `totals`
+  // (countersOf(user)), counts from; to be asked in increasing record
+  // order (a record not asked for counts from 0 next time).
+  UserCounters baseline(std::int64_t index, const UserView& user, const UserCounters& totals);
 
   // Puts a file made anew in place, once the pass is over, and gives the
   // lock back.
@@ -96,7 +96,7 @@ class MonthBlock {
   explicit MonthBlock(const MonthCounts& counts);
 
   // As MonthCounts::baseline, for the block's records in increasing order.
-  UserCounters baseline(std::int64_t index, const UserView& user);
+  UserCounters baseline(std::int64_t index, const UserView& user, const UserCounters& totals);
 
   // Forgets what the block collected, for the next block.
   void clear();

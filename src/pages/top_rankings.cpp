@@ -1,5 +1,6 @@
 #include "pages/top_rankings.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "colour/path_hint.h"
@@ -24,14 +25,17 @@ void sortByPeriod(std::vector<std::optional<TopRanking>>& rankings, std::vector<
   }
 }
 
-// Offers the user of record `index`, whose month counts from `baseline`.
+// Offers the user of record `index`, of the totals `totals`, whose month
+// counts from `baseline`. Most users counted nothing since the month
+// began (their totals are still those kept), and a value of 0 enters no
+// list: the month's lists are not asked.
 void offerTo(const std::vector<TopRanking*>& allTime, const std::vector<TopRanking*>& month, std::int64_t index,
-             const UserView& user, const UserCounters& baseline) {
+             const UserView& user, const UserCounters& totals, const UserCounters& baseline) {
   if (!rankedUser(index, user)) return;
-  const UserCounters totals = countersOf(user);
   for (TopRanking* ranking : allTime) ranking->offer(index, totals, user);
-  if (month.empty()) return;
+  if (month.empty() || totals == baseline) return;
   const UserCounters sinceMonth = countersSince(totals, baseline);
+  if (std::ranges::all_of(sinceMonth, [](std::int64_t count) { return count == 0; })) return;
   for (TopRanking* ranking : month) ranking->offer(index, sinceMonth, user);
 }
 
@@ -59,9 +63,9 @@ void TopRankings::begin(const PageInput& input) {
 }
 
 void TopRankings::offer(std::int64_t index, const UserView& user) {
-  UserCounters baseline{};
-  if (counts_) baseline = counts_->baseline(index, user);
-  offerTo(allTime_, monthRankings_, index, user, baseline);
+  const UserCounters totals = readCounters_(user);
+  const UserCounters baseline = counts_ ? counts_->baseline(index, user, totals) : UserCounters{};
+  offerTo(allTime_, monthRankings_, index, user, totals, baseline);
 }
 
 std::unique_ptr<TopRankingBlock> TopRankings::makeBlock() const {
@@ -140,9 +144,9 @@ TopRankingBlock::TopRankingBlock(std::vector<std::optional<TopRanking>> rankings
 TopRankingBlock::~TopRankingBlock() = default;
 
 void TopRankingBlock::offer(std::int64_t index, const UserView& user) {
-  UserCounters baseline{};
-  if (month_) baseline = month_->baseline(index, user);
-  offerTo(allTime_, monthRankings_, index, user, baseline);
+  const UserCounters totals = readCounters_(user);
+  const UserCounters baseline = month_ ? month_->baseline(index, user, totals) : UserCounters{};
+  offerTo(allTime_, monthRankings_, index, user, totals, baseline);
 }
 
 void TopRankingBlock::clear() {

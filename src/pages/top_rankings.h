@@ -75,6 +75,7 @@ class TopRankings {
   std::unique_ptr<MonthCounts> counts_;
   std::vector<TopRanking*> allTime_;
   std::vector<TopRanking*> monthRankings_;
+  CountersReader readCounters_;
   // The month's warnings, from begin and finish.
   std::vector<Problem> warnings_;
 };
@@ -102,6 +103,7 @@ class TopRankingBlock {
   std::unique_ptr<MonthBlock> month_;
   std::vector<TopRanking*> allTime_;
   std::vector<TopRanking*> monthRankings_;
+  CountersReader readCounters_;
 };
 
 }  // namespace webtally
