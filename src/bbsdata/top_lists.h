@@ -138,7 +138,10 @@ struct TopEntry {
 // each, in record order: memory for `length` entries whatever the number
 // of users. A value of 0 or less is left out; of two equal values the
 // earlier record ranks first.
-class TopRanking {
+//
+// A cache line or more of its own: a block's lists are read for every user
+// offered, and those of another thread's block may be made next to them.
+class alignas(64) TopRanking {
  public:
   TopRanking(const TopListDef& list, std::size_t length);
 

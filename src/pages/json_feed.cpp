@@ -223,7 +223,11 @@ class FeedFile final : public FeedEntry {
     // Each thread's entries are made with a copy of the run's input of its
     // own: the board's zone keeps what it learnt of each day.
     using Tally = decltype(makeTally());
-    struct Worker {
+    // Each on cache lines of its own: the workers are made one after
+    // another on this thread, and a worker writing its entries next to
+    // another's members slowed both (measured: json on two threads took a
+    // quarter longer in some runs, depending on how the heap was laid out).
+    struct alignas(128) Worker {
       Worker(const PageInput& from, Tally made) : input(from), feed(input, kDepth), tally(std::move(made)) {}
       PageInput input;
       FeedFile feed;

@@ -91,7 +91,10 @@ class MonthCounts {
 // while other blocks are asked for on others: the kept file is read at the
 // block's own records, and the records of a file made anew are collected
 // for MonthCounts::take. Made on the pass's thread, after `counts`.
-class MonthBlock {
+// On cache lines of its own: the blocks of several threads are made one
+// after another, and two threads writing next to each other's members slow
+// both.
+class alignas(128) MonthBlock {
  public:
   explicit MonthBlock(const MonthCounts& counts);
 

@@ -83,7 +83,9 @@ class TopRankings {
 // One block of users of a ranking pass on several threads (see
 // TopRankings::makeBlock): lists of the same lengths as the whole's, of
 // the block's users alone.
-class TopRankingBlock {
+// On cache lines of its own, as each thread's block is made on the
+// pass's thread next to the others (see MonthBlock).
+class alignas(128) TopRankingBlock {
  public:
   TopRankingBlock(std::vector<std::optional<TopRanking>> rankings, std::unique_ptr<MonthBlock> month);
   ~TopRankingBlock();
